@@ -1,0 +1,32 @@
+# Helpers shared by the build files: source globs, one test program per *_test.cpp.
+
+# Collects the .cpp files of the given source folders (new files are picked up on the next build).
+function(vesk_glob_sources out)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND all ${found})
+  endforeach()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# Every tests/<folder>/<Name>_test.cpp becomes one test program linked with <library>.
+# Files named *_gui_test.cpp open windows: they run under a private Xvfb and carry the label "gui".
+function(vesk_add_tests folder library)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  foreach(file IN LISTS files)
+    get_filename_component(name ${file} NAME_WE)
+    set(target ${folder}_${name})
+    add_executable(${target} ${file})
+    target_link_libraries(${target} PRIVATE ${library} vesk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+                               VESK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(name MATCHES "_gui_test$")
+      add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-display $<TARGET_FILE:${target}>)
+      set_tests_properties(${target} PROPERTIES LABELS gui TIMEOUT 300)
+    else()
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES LABELS core TIMEOUT 300)
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,10 @@
+#include "support/Globals.h"
+
+namespace vesk {
+
+TProxy Proxy;
+TPopups Popups;
+std::string SettingsPath;
+std::string TempFolder;
+
+} // namespace vesk

@@ -1,0 +1,22 @@
+// Small support routines: random names, file sizes, size texts, progress arithmetic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vesk {
+
+// Count characters drawn uniformly from the name characters; empty for Count <= 0.
+std::string RandomText(int Count);
+
+// Size in bytes of a regular file, -1 when there is none.
+int64_t FileSizeOf(const std::string &FileName);
+
+// "12.34KB" and the like.
+std::string SizeText(int64_t Size);
+
+// The progress bar position for Value against the stage's denominator Tag: Value * 100 / Tag,
+// capped at 100; -1 (leave the bar alone) when Tag is 0 or negative. 64-bit, so large downloads do not overflow.
+int ProgressPosition(int64_t Value, int64_t Tag);
+
+} // namespace vesk

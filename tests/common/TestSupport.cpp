@@ -1,0 +1,71 @@
+#include "common/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vesk::test {
+
+TTempDir::TTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vesk-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot create a temporary folder");
+  FPath = pattern;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(FPath, ec);
+}
+
+std::string ReadFileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+  out << bytes;
+}
+
+std::string DataFile(const std::string &name) { return std::string(VESK_TEST_DATA_DIR) + "/" + name; }
+
+static std::string Visible(const std::string &s, size_t from, size_t len) {
+  std::string out;
+  for (size_t i = from; i < s.size() && i < from + len; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 32 || c >= 127) {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    } else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
+::testing::AssertionResult BytesEqual(const std::string &expected, const std::string &actual) {
+  if (expected == actual)
+    return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i])
+    ++i;
+  size_t from = i > 30 ? i - 30 : 0;
+  return ::testing::AssertionFailure()
+         << "texts differ at byte " << i << " (expected " << expected.size() << " bytes, got " << actual.size()
+         << ")\n  expected: ..." << Visible(expected, from, 80) << "\n  actual:   ..." << Visible(actual, from, 80);
+}
+
+} // namespace vesk::test
