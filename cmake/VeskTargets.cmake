@@ -7,6 +7,12 @@ function(vesk_glob_sources out)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND all ${found})
   endforeach()
+  if(NOT all)
+    # A layer with no sources yet still builds, so the targets that depend on it do too.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${out}_empty.cpp)
+    file(WRITE ${empty} "")
+    set(all ${empty})
+  endif()
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
