@@ -1,0 +1,117 @@
+// The content window: the program's second top-level window, holding the browser that shows the
+// channel, item and about pages, with its own title strip, navigation buttons and status bar.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/WebView.h"
+
+namespace vesk {
+
+class TContentForm : public Gtk::Window {
+public:
+  TContentForm();
+  ~TContentForm() override;
+
+  TContentForm(const TContentForm &) = delete;
+  TContentForm &operator=(const TContentForm &) = delete;
+
+  // Replaces the browser's content with a built page; returns once the text is handed to the
+  // browser (the caller may release it then). A later call replaces a page still being loaded.
+  void ShowHtml(const std::string &Html);
+
+  // Places the window beside the main window at 350 by 400 and shows it, but only when hidden:
+  // a visible window keeps the place and size the user gave it.
+  void ShowContentWindow(int MainLeft, int MainTop, int MainWidth);
+
+  // HomeBt: the main window answers with the channel page of the feed now loaded.
+  sigc::signal<void> signal_home_request() { return FHomeRequest; }
+
+  // Hides the window (CloseBt, and the loading chain at the start of a download).
+  void Close();
+
+  // The browser layer, for the window's owner and for tests.
+  TWebView &WebBrowser() { return *FWebBrowser; }
+
+  bool Enlarged() const { return FTopPanelTag == 1; }
+  bool DownloadRunning() const { return FWebBrowserTag == 1; }
+
+  // Handlers; public so the window's behaviour can be driven directly.
+  void TopPanelDblClick();
+  void ResizeImageMouseDown();
+  void ResizeImageMouseMove(int ScreenX, int ScreenY);
+  void ResizeImageMouseUp();
+  void BackBtClick();
+  void ForBtClick();
+  void StopBtClick();
+  void HomeBtClick();
+  void PrintBtClick();
+  void CloseBtClick();
+  void WebBrowserDownloadBegin();
+  void WebBrowserDownloadComplete();
+  void WebBrowserProgressChange(long Progress, long ProgressMax);
+  void WebBrowserStatusTextChange(const std::string &Text);
+  void WebBrowserCommandStateChange(int Command, bool Enable);
+  void WebBrowserTitleChange(const std::string &Title);
+
+  // State the tests read.
+  int ProgressPosition() const;
+  bool ProgressShown() const;
+  std::string StatusText() const;
+  int WrkFrameIndex() const { return FWrkFrameShown; } // -1 until the first download event
+
+  // The controls, by their names.
+  Gtk::EventBox TopPanel;  // the title strip
+  Gtk::Image TopImage;     // the strip's picture at its left end
+  Gtk::Label CaptionLabel;
+  Gtk::Button CloseBt;     // plain stand-in for the skinned close button
+  Gtk::Button BackBt, ForBt, StopBt, HomeBt, PrintBt;
+  Gtk::Image WrkFrame;
+  Gtk::ProgressBar ProgressBar;
+  Gtk::EventBox ResizeImage;
+
+protected:
+  void on_show() override;
+  void on_hide() override;
+  bool on_delete_event(GdkEventAny *Event) override;
+
+private:
+  struct TGlyphs;
+
+  void FormCreate();
+  void FormClose();
+  void FormResize();
+  void StatusBarResize();
+  bool TopPanelMouseDown(GdkEventButton *Event);
+  bool WrkTimerTimer();
+  void SetButtonEnabled(Gtk::Button &Button, int GlyphIndex, bool Enabled);
+  void ShowWrkPicture(int Index);
+
+  std::unique_ptr<TGlyphs> FGlyphs;
+  std::unique_ptr<TWebView> FWebBrowser;
+  sigc::signal<void> FHomeRequest;
+
+  Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Fixed FTopFixed;
+  Gtk::Fixed FCtrlPanel;
+  Gtk::EventBox FWebPanel;
+  Gtk::Box FBottomPanel{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Box FStatusBar{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Box FStatusPanel0{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Label FStatusPanel1;
+  Gtk::Image FResizePicture;
+
+  sigc::connection FWrkTimer;
+  int FWrkTimerTag = 0;       // the next animation frame, 0 to 2
+  int FWrkFrameShown = -1;
+  int FWebBrowserTag = 0;     // 1 while a download runs
+  int FTopPanelTag = 0;       // 1 while enlarged
+  bool FResizing = false;
+  int FSavedLeft = -1, FSavedTop = -1, FSavedWidth = -1, FSavedHeight = -1;
+  int FLastWidth = -1;
+};
+
+} // namespace vesk
