@@ -1,0 +1,81 @@
+// Asynchronous HTTP(S) client over libsoup 3 on the GLib main loop, raising its events on the
+// main thread in this order for one request:
+//   OnCookie       for each Set-Cookie of every response (relocations included), as headers arrive;
+//   OnDocBegin     when the final response's headers are in (announced length, or -1);
+//   OnDocData      for each piece of body stored (count of body bytes received so far);
+//   OnDocEnd       when the whole body was received (not when it was cut off);
+//   OnRequestDone  always last, once per started request: ErrCode 0 when the request completed
+//                  (StatusCode/ReasonPhrase hold the final status), otherwise one of HttpErr::*
+//                  (src/net/Download.h): 10051, 10060, 10061, 11001, 11004 as the network layer
+//                  names them, 20001 certificate not trusted, 20002 other TLS failure, 20003 body
+//                  cut off, 20004 answer not understood, 20005 aborted, 20006 proxy failure,
+//                  20007 the receive sink refused data, 20008 other name lookup failure, 20099 other.
+// Relocations (3xx with Location) are followed here, at most FollowRelocationLimit times; a 3xx
+// that is not followed completes with its own status and body. Cookies live in memory for the
+// client's life and go only to the hosts that set them. TLS certificates are verified.
+#pragma once
+
+#include "net/Download.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vesk {
+
+enum class THttpRequest { httpGET };
+
+class THttpCli {
+public:
+  THttpCli();
+  ~THttpCli(); // aborts a running request without raising events
+  THttpCli(const THttpCli &) = delete;
+  THttpCli &operator=(const THttpCli &) = delete;
+
+  // Request settings, read when a request starts.
+  std::string URL;
+  std::string Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
+  std::string Agent = "Mozilla/4.0 (compatible)";
+  std::string Proxy;         // proxy host; empty: no proxy
+  std::string ProxyPort = "80";
+  std::string ProxyUsername; // answered once, only to a proxy that asks (407), when set
+  std::string ProxyPassword;
+  int FollowRelocationLimit = 5;
+
+  // The receive sink: body bytes go here while it is set; false from it aborts the request
+  // with HttpErr::WriteFailed. Empty: the body is read and dropped.
+  std::function<bool(const char *Data, size_t Len)> RcvdStream;
+
+  // Events (see above). Handlers may change RcvdStream; they must not destroy the client.
+  std::function<void(int64_t ContentLength)> OnDocBegin;
+  std::function<void(int64_t RcvdCount)> OnDocData;
+  std::function<void()> OnDocEnd;
+  std::function<void(const std::string &Data, bool &Accept)> OnCookie;
+  std::function<void(THttpRequest RqType, uint16_t ErrCode)> OnRequestDone;
+
+  // Starts an asynchronous GET of URL. False (and no events) when it can't start: a request
+  // is already running, or the URL is empty, not http(s) or has no host.
+  bool GetASync();
+  // Ends a running request: OnRequestDone follows with HttpErr::Aborted from the main loop.
+  void Abort();
+  bool Busy() const;
+
+  int StatusCode() const { return FStatusCode; }
+  const std::string &ReasonPhrase() const { return FReasonPhrase; }
+  int64_t RcvdCount() const { return FRcvdCount; }
+  // The URL of the last response (after relocations).
+  const std::string &Location() const { return FLocation; }
+
+  struct TImpl; // libsoup state of one request and the cookie jar
+
+private:
+  friend struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+  int FStatusCode = 0;
+  std::string FReasonPhrase;
+  int64_t FRcvdCount = 0;
+  std::string FLocation;
+};
+
+} // namespace vesk

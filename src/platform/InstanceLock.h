@@ -1,0 +1,33 @@
+// One copy per user: an exclusive, non-blocking lock on "VESKRSSmutex" in the user's runtime
+// folder, held until the process ends.
+#pragma once
+
+#include <string>
+
+namespace vesk {
+
+enum class TLockResult { Acquired, AlreadyRunning, Failed };
+
+constexpr const char *SMutexError = "Error, cannot create \"mutex\".";
+constexpr const char *SAlreadyRunning = "VeskRSS is already running. Cannot continue.";
+
+class TInstanceLock {
+public:
+  TInstanceLock() = default;
+  ~TInstanceLock(); // releases the lock (the process's end does the same)
+  TInstanceLock(const TInstanceLock &) = delete;
+  TInstanceLock &operator=(const TInstanceLock &) = delete;
+
+  // Folder: where the lock file lives; empty for the default (LockFolder()).
+  TLockResult Acquire(const std::string &Folder = std::string());
+  bool Held() const { return FFd >= 0; }
+
+  // $XDG_RUNTIME_DIR when set and usable, else a 0700 folder of this user under the temporary
+  // folder (created when missing; refused when it is a link or not ours). Empty on failure.
+  static std::string LockFolder();
+
+private:
+  int FFd = -1;
+};
+
+} // namespace vesk
