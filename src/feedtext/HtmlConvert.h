@@ -2,6 +2,7 @@
 // turned into one line of text; also the numeric character reference decoder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,5 +24,22 @@ bool IsXmlTextChar(int64_t Value);
 
 // Every non-overlapping occurrence of Old replaced by New, left to right, inserted text not rescanned.
 std::string ReplaceAll(const std::string &Text, const std::string &Old, const std::string &New);
+
+// UTF-16 units as UTF-8 bytes; an unpaired surrogate, which no character can stand for, becomes "?".
+std::string Utf16ToUtf8(const std::u16string &Text);
+
+namespace detail {
+
+// Replaces numeric references in Text, always taking the leftmost "&#" whose first ";" lies at
+// most MaxDistance bytes after its "&" and judging every "&#" afresh after each replacement
+// (a decoded character can complete an earlier reference). Runs in linear time.
+// MaxDistance == npos means any distance. Raises EConvertError for a refused reference.
+void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance);
+
+// The steps of HtmlToText before the numeric references, for the tests and benchmarks.
+std::string RemoveTags(const std::string &Text);
+std::string ReplaceNamedEntities(const std::string &Text);
+
+} // namespace detail
 
 } // namespace vesk

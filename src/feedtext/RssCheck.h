@@ -5,6 +5,7 @@
 #include "support/LineList.h"
 
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -17,5 +18,24 @@ int CheckRssFile(const std::string &FileName, TLineList &Dest);
 // The text with every numeric character reference replaced by its character (UTF-8).
 // Raises EConvertError for a refused reference.
 std::string DecodeCharRefs(const std::string &Text);
+
+namespace detail {
+
+// The rebuild of a feed text already in memory (what CheckRssFile does after reading the file):
+// returns rcOk with the document appended to Dest, or rcNoRssFormat with Dest untouched.
+int RebuildRssText(const std::string &Text, TLineList &Dest);
+
+// The file's text split at CR LF, CR or LF; a NUL byte ends the text.
+TLineList SplitTextLines(const std::string &Text);
+
+// The steps of the rebuild, on line lists, for the tests.
+bool SplitHead(TLineList &Lines, TLineList &Head);
+bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out);
+bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List);
+bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines);
+std::string EscapeElementText(const std::string &Text);
+void AppendWithSpace(std::string &Acc, const std::string &S);
+
+} // namespace detail
 
 } // namespace vesk
