@@ -1,14 +1,94 @@
 #include "net/Download.h"
 
+#include "support/Globals.h"
+#include "support/Support.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vesk {
 
-const char *const SCertificateError = "Error, the server's certificate is not trusted.";
+const char *const SCertificateError = "Error, the server's security certificate is not trusted.";
 
-std::string NewTempFileName(const std::function<void()> &) { return {}; }
-TTempFile::~TTempFile() = default;
-bool TTempFile::Create(const std::string &) { return false; }
-bool TTempFile::Write(const char *, size_t) { return false; }
-bool TTempFile::Close() { return true; }
-TDownloadOutcome DownloadOutcome(int, uint16_t, int64_t) { return {}; }
+std::string NewTempFileName(const std::function<void()> &ProcessMessages) {
+  std::string Name;
+  struct stat St;
+  do {
+    Name = TempFolder + RandomText(8) + ".dat";
+    if (ProcessMessages) ProcessMessages();
+    // lstat: a dangling link of that name counts as taken too.
+  } while (lstat(Name.c_str(), &St) == 0);
+  return Name;
+}
+
+TTempFile::~TTempFile() { Close(); }
+
+bool TTempFile::Create(const std::string &FileName) {
+  Close();
+  // The temporary folder is shared: never reuse or follow what someone else put there.
+  FFd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  return FFd >= 0;
+}
+
+bool TTempFile::Write(const char *Data, size_t Len) {
+  if (FFd < 0) return false;
+  while (Len > 0) {
+    ssize_t N = ::write(FFd, Data, Len);
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Data += N;
+    Len -= static_cast<size_t>(N);
+  }
+  return true;
+}
+
+bool TTempFile::Close() {
+  if (FFd < 0) return true;
+  int R = ::close(FFd);
+  FFd = -1;
+  return R == 0;
+}
+
+TDownloadOutcome DownloadOutcome(int StatusCode, uint16_t ErrCode, int64_t FileSize) {
+  TDownloadOutcome O;
+  if (ErrCode == 0) {
+    if (StatusCode >= 200 && StatusCode <= 299) {
+      if (FileSize > 0)
+        O.Good = true;
+      else if (FileSize == 0)
+        O.Message = "Error downloading file.";
+    } else if (StatusCode >= 300 && StatusCode <= 399) {
+      // A relocation not followed (no Location, or too many): say so and free the controls.
+      O.Message = "Error, cannot download (code " + std::to_string(StatusCode) + ")";
+    } else if (StatusCode == 404) {
+      O.Message = "Error: Page not found.";
+    } else if (StatusCode >= 400) {
+      O.Message = "Error, cannot download (code " + std::to_string(StatusCode) + ")";
+    }
+  } else {
+    switch (ErrCode) {
+    case HttpErr::NetUnreachable:
+    case HttpErr::TimedOut:
+    case HttpErr::ConnRefused:
+      O.Message = "Service unavailable.";
+      break;
+    case HttpErr::HostNotFound:
+    case HttpErr::NoAddress:
+      O.Message = "Connection failed.";
+      break;
+    case HttpErr::Certificate:
+      O.Message = SCertificateError;
+      break;
+    default:
+      O.Message = "Error code " + std::to_string(ErrCode);
+    }
+  }
+  O.DeleteFile = !O.Good;
+  return O;
+}
 
 } // namespace vesk

@@ -1,0 +1,163 @@
+// The download stage's decisions: the outcome of every request end, the free temporary name,
+// and the exclusively created download file (against real files in a private folder).
+#include "net/Download.h"
+
+#include "common/TestSupport.h"
+#include "support/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace vesk;
+
+namespace {
+
+struct TOutcomeCase {
+  const char *Name;
+  int Status;
+  uint16_t Err;
+  int64_t FileSize;
+  bool Good;
+  const char *Message;
+};
+
+const TOutcomeCase OutcomeCases[] = {
+    {"Ok200WithBody", 200, 0, 10, true, ""},
+    {"Ok299WithBody", 299, 0, 1, true, ""},
+    {"Ok200EmptyFile", 200, 0, 0, false, "Error downloading file."},
+    {"Ok204NoFile", 204, 0, -1, false, ""},
+    {"Informational101", 101, 0, 5, false, ""},
+    {"StatusZero", 0, 0, -1, false, ""},
+    {"Relocation302", 302, 0, 0, false, "Error, cannot download (code 302)"},
+    {"Relocation399", 399, 0, 7, false, "Error, cannot download (code 399)"},
+    {"NotFound404", 404, 0, 100, false, "Error: Page not found."},
+    {"BadRequest400", 400, 0, 100, false, "Error, cannot download (code 400)"},
+    {"ProxyAuth407", 407, 0, -1, false, "Error, cannot download (code 407)"},
+    {"Server500", 500, 0, 100, false, "Error, cannot download (code 500)"},
+    {"Odd999", 999, 0, 100, false, "Error, cannot download (code 999)"},
+    {"NetUnreachable", 0, 10051, -1, false, "Service unavailable."},
+    {"TimedOut", 0, 10060, -1, false, "Service unavailable."},
+    {"Refused", 0, 10061, -1, false, "Service unavailable."},
+    {"HostNotFound", 0, 11001, -1, false, "Connection failed."},
+    {"NoAddress", 0, 11004, -1, false, "Connection failed."},
+    {"Certificate", 0, HttpErr::Certificate, -1, false, "Error, the server's security certificate is not trusted."},
+    // An error wins over a status and a full file: the body was cut off.
+    {"CutOffAfter200", 200, HttpErr::ConnLost, 500, false, "Error code 20003"},
+    {"Tls", 0, HttpErr::Tls, -1, false, "Error code 20002"},
+    {"Aborted", 0, HttpErr::Aborted, -1, false, "Error code 20005"},
+    {"WriteFailed", 200, HttpErr::WriteFailed, 3, false, "Error code 20007"},
+    {"Other", 0, HttpErr::Other, -1, false, "Error code 20099"},
+    {"UnknownNumber", 0, 1, -1, false, "Error code 1"},
+    {"LargestNumber", 0, 65535, -1, false, "Error code 65535"},
+};
+
+class DownloadOutcomeTest : public ::testing::TestWithParam<TOutcomeCase> {};
+
+TEST_P(DownloadOutcomeTest, GivesTheChainsNextStep) {
+  const TOutcomeCase &C = GetParam();
+  TDownloadOutcome O = DownloadOutcome(C.Status, C.Err, C.FileSize);
+  EXPECT_EQ(O.Good, C.Good);
+  EXPECT_EQ(O.Message, C.Message);
+  EXPECT_TRUE(O.RestoreControls); // every outcome frees the Download button, 3xx included
+  EXPECT_EQ(O.DeleteFile, !C.Good);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, DownloadOutcomeTest, ::testing::ValuesIn(OutcomeCases),
+                         [](const ::testing::TestParamInfo<TOutcomeCase> &I) { return std::string(I.param.Name); });
+
+class TempFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSaved = TempFolder;
+    TempFolder = FDir.Path() + "/";
+  }
+  void TearDown() override { TempFolder = FSaved; }
+  test::TTempDir FDir;
+  std::string FSaved;
+};
+
+TEST_F(TempFolderTest, NewNameIsFreeAndShaped) {
+  const std::string Chars = "Aa0Bb1Cc2Dd3Ee4Ff5Gg6Hh7Ii8Jj9Kk0Ll1Mm2Nn3Oo4Pp5Qq6Rr7Ss8Tt9UuVvWwXxYyZz";
+  int Calls = 0;
+  std::string Name = NewTempFileName([&] { ++Calls; });
+  EXPECT_GE(Calls, 1); // waiting messages run on every try
+  ASSERT_EQ(Name.size(), TempFolder.size() + 12);
+  EXPECT_EQ(Name.compare(0, TempFolder.size(), TempFolder), 0);
+  EXPECT_EQ(Name.substr(Name.size() - 4), ".dat");
+  for (char Ch : Name.substr(TempFolder.size(), 8)) EXPECT_NE(Chars.find(Ch), std::string::npos) << Ch;
+  struct stat St;
+  EXPECT_NE(lstat(Name.c_str(), &St), 0);
+  // Nothing is created or reserved.
+  EXPECT_NE(NewTempFileName(nullptr), Name);
+}
+
+TEST_F(TempFolderTest, FileIsCreatedExclusivelyPrivateAndWritten) {
+  std::string Name = FDir.File("a.dat");
+  {
+    TTempFile F;
+    ASSERT_TRUE(F.Create(Name));
+    EXPECT_TRUE(F.IsOpen());
+    EXPECT_TRUE(F.Write("abc", 3));
+    EXPECT_TRUE(F.Write("", 0));
+    EXPECT_TRUE(F.Write("def", 3));
+    EXPECT_TRUE(F.Close());
+    EXPECT_FALSE(F.IsOpen());
+    EXPECT_FALSE(F.Write("x", 1)); // closed
+  }
+  struct stat St;
+  ASSERT_EQ(stat(Name.c_str(), &St), 0);
+  EXPECT_EQ(St.st_mode & 0777, 0600u);
+  EXPECT_EQ(test::ReadFileBytes(Name), "abcdef");
+
+  // An existing file is never replaced.
+  TTempFile Again;
+  EXPECT_FALSE(Again.Create(Name));
+  EXPECT_FALSE(Again.IsOpen());
+  EXPECT_EQ(test::ReadFileBytes(Name), "abcdef");
+}
+
+TEST_F(TempFolderTest, LinksAreNeverFollowed) {
+  std::string Target = FDir.File("target");
+  test::WriteFileBytes(Target, "keep");
+  std::string Live = FDir.File("live.dat"), Dangling = FDir.File("dangling.dat");
+  ASSERT_EQ(symlink(Target.c_str(), Live.c_str()), 0);
+  ASSERT_EQ(symlink(FDir.File("nowhere").c_str(), Dangling.c_str()), 0);
+  TTempFile F;
+  EXPECT_FALSE(F.Create(Live));
+  EXPECT_FALSE(F.Create(Dangling));
+  EXPECT_EQ(test::ReadFileBytes(Target), "keep");
+  struct stat St;
+  EXPECT_NE(stat(FDir.File("nowhere").c_str(), &St), 0);
+}
+
+TEST_F(TempFolderTest, MissingFolderFailsCreation) {
+  TTempFile F;
+  EXPECT_FALSE(F.Create(FDir.File("gone/x.dat")));
+  EXPECT_FALSE(F.IsOpen());
+}
+
+size_t OpenDescriptors() {
+  size_t N = 0;
+  for (const auto &E : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)E;
+    ++N;
+  }
+  return N;
+}
+
+TEST(TempFile, DestructionClosesTheDescriptor) {
+  test::TTempDir Dir;
+  size_t Before = OpenDescriptors();
+  {
+    TTempFile F;
+    ASSERT_TRUE(F.Create(Dir.File("d.dat")));
+    EXPECT_EQ(OpenDescriptors(), Before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), Before);
+}
+
+} // namespace
