@@ -1,0 +1,160 @@
+#include "feedtext/PageBuilder.h"
+
+#include "support/BuiltinTexts.h"
+#include "support/Languages.h"
+#include "support/Scrambler.h"
+
+namespace vesk {
+
+namespace {
+
+// The fixed footer closing every channel page.
+const char *const SChannelFooter = "<p align=\"center\"><font face=\"Arial\" size=\"1\">Vesk RSS News Reader</font></p>";
+
+} // namespace
+
+std::string QuoteAttribute(const std::string &Value) {
+  std::string Result;
+  Result.reserve(Value.size());
+  for (char C : Value) {
+    if (C == '"')
+      Result += "&quot;";
+    else
+      Result += C;
+  }
+  return Result;
+}
+
+std::string BuildChannelPage(const TRssHead &Head) {
+  const TRssImage &Image = Head.Image;
+  std::string Page;
+  Page.reserve(1024 + Head.Description.size() + Image.Description.size());
+  Page += "<head>";
+  if (!Head.Language.empty()) {
+    Page += "<meta http-equiv=\"Content-Language\" content=\"";
+    Page += QuoteAttribute(Head.Language);
+    Page += "\">";
+  }
+  Page += "</head>";
+  Page += "<body bgcolor=\"#FFF2EC\">";
+  if (!Image.Url.empty()) {
+    Page += "<p align=\"center\"><a href=\"";
+    Page += QuoteAttribute(Image.Link);
+    Page += "\">";
+    Page += "<img src=\"";
+    Page += QuoteAttribute(Image.Url);
+    Page += "\" border=\"0\" align=\"center\" alt=\"";
+    Page += QuoteAttribute(Image.Title);
+    Page += "\"></a></p>";
+    if (!Image.Description.empty()) {
+      Page += "<p align=\"center\"><font face=\"Arial\" size=\"1\">";
+      Page += Image.Description;
+      Page += "</font></p>";
+    }
+    Page += "<hr>";
+  } else {
+    Page += "<br>";
+  }
+  if (!Head.Title.empty()) {
+    Page += "<p align=\"center\"><font face=\"Arial\"><b><a href=\"";
+    Page += QuoteAttribute(Head.Link);
+    Page += "\">";
+    Page += Head.Title;
+    Page += "</a></b></font></p>";
+  }
+  if (!Head.Description.empty()) {
+    Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">";
+    Page += Head.Description;
+    Page += "</font></p>";
+  }
+  if (!Head.Language.empty()) {
+    Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">Actual language: ";
+    Page += LanguageName(Head.Language);
+    Page += "</font></p>";
+  }
+  if (!Head.LastBuildDate.empty()) {
+    Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">Last update: ";
+    Page += Head.LastBuildDate;
+    Page += "</font></p>";
+  }
+  if (!Head.Copyright.empty()) {
+    Page += "<p align=\"center\"><font face=\"Arial\" size=\"1\">";
+    Page += Head.Copyright;
+    Page += "</font></p>";
+  }
+  Page += SChannelFooter;
+  Page += "</body>";
+  return Page;
+}
+
+std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head) {
+  std::string Page;
+  Page.reserve(512 + Item.Title.size() + Item.Description.size() + Item.Link.size());
+  Page += "<head>";
+  if (!Head.Language.empty()) {
+    Page += "<meta http-equiv=\"Content-Language\" content=\"";
+    Page += QuoteAttribute(Head.Language);
+    Page += "\">";
+  }
+  Page += "</head>";
+  Page += "<body bgcolor=\"#FFF2EC\">";
+  Page += "<p align=\"center\"><b><font face=\"Verdana\" size=\"2\" color=\"#000080\">";
+  Page += Item.Title;
+  Page += "</font></b></p>";
+  if (!Item.Description.empty()) {
+    Page += "<p><font face=\"Verdana\" size=\"2\">";
+    Page += Item.Description;
+    Page += "</font></p>";
+  }
+  if (!Item.Link.empty()) {
+    Page += "<p><font face=\"Verdana\" size=\"2\"><a href=\"";
+    Page += QuoteAttribute(Item.Link);
+    Page += "\">[+]</a></font></p>";
+  }
+  if (!Item.PubDate.empty()) {
+    Page += "<p><font face=\"Verdana\" size=\"1\">Published date: ";
+    Page += Item.PubDate;
+    Page += "</font></p>";
+  }
+  Page += "</body>";
+  return Page;
+}
+
+std::string BuildAboutPage(const TPopups &Popups) {
+  const std::string SiteLink = QuoteAttribute(Popups.SiteLink);
+  std::string Page;
+  Page += "<body bgcolor=\"#FFF2EC\">";
+  Page += "<div align=\"center\"><table border=\"1\" style=\"border-collapse: collapse\" width=\"140\" height=\"140\">";
+  Page += "<tr><td bgcolor=\"#FFFFFF\" align=\"center\"><a href=\"";
+  Page += SiteLink;
+  Page += "\">";
+  Page += "<img src=\"";
+  Page += SiteLink;
+  Page += "/logo.jpg";
+  Page += "\" border=\"0\" align=\"center\" alt=\"";
+  Page += QuoteAttribute(UnscrambleText(SAboutLogoAlt));
+  Page += "\"></a></td>";
+  Page += "</tr></table></div>";
+  Page += "<p align=\"center\"><font face=\"Verdana\"><font color=\"#006699\"><b>";
+  Page += UnscrambleText(SCaption);
+  Page += "<br></b>";
+  Page += "</font><font size=\"1\">for RSS version 2.1</font></font></p>";
+  Page += "<p align=\"center\"><font face=\"Arial\" size=\"1\">";
+  Page += UnscrambleText(SAboutSmallPrint1);
+  Page += "<br>";
+  Page += UnscrambleText(SAboutSmallPrint2);
+  Page += "</font></p>";
+  Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">";
+  Page += UnscrambleText(SAboutMailWords);
+  Page += "<a href=\"";
+  Page += QuoteAttribute(Popups.MailLink);
+  Page += "\">e-mail</a></font><br>";
+  Page += "<font face=\"Arial\" size=\"2\">download more free products... click ";
+  Page += "<a href=\"";
+  Page += QuoteAttribute(Popups.ProductsLink);
+  Page += "\">HERE</a></font></p>";
+  Page += "</body>";
+  return Page;
+}
+
+} // namespace vesk

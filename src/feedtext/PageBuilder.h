@@ -1,0 +1,24 @@
+// The three HTML pages the content window shows: the channel page, an item page and the about
+// page, built anew per request from the records. Feed values written as content go in verbatim
+// (markup renders as markup); values inside an attribute have each double quote written as
+// "&quot;" and nothing else changed. No page declares a character set.
+#pragma once
+
+#include "feedtext/RssRecords.h"
+#include "support/Globals.h"
+
+#include <string>
+
+namespace vesk {
+
+// The channel's image, title, description, language, last update and copyright, and the footer.
+std::string BuildChannelPage(const TRssHead &Head);
+// One item's title, description, link and date; the language is the channel's.
+std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head);
+// The fixed about page: logo from Popups.SiteLink + "/logo.jpg", the built-in texts and the links.
+std::string BuildAboutPage(const TPopups &Popups);
+
+// The attribute rule: every double quote written as "&quot;".
+std::string QuoteAttribute(const std::string &Value);
+
+} // namespace vesk
