@@ -120,8 +120,7 @@ int32_t RefValue(std::string_view Ref)
   for (char C : Digits) {
     Value = Value * (Hex ? 16 : 10) + (Hex ? HexDigitValue(C) : C - '0');
     if (Value > INT32_MAX) // the number itself does not fit a 32-bit integer
-      throw EConvertError("'" + std::string(Hex ? "$" : "") + std::string(Digits) +
-                          "' is not a valid integer value, in the reference " + std::string(Ref) + ".");
+      throw EConvertError("The number in " + std::string(Ref) + " is not a valid integer value.");
   }
   const bool Accepted =
       Value <= 0x10FFFF && (Value >= 0x10000 || (IsXmlTextChar(Value) && (Value < 0xD800 || Value > 0xDFFF)));
