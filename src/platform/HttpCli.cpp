@@ -1,13 +1,370 @@
+// The HTTP client over libsoup 3: one SoupSession per request (so the proxy in force is the one
+// set when the request starts), the body read in chunks from the main loop, relocations handled
+// here so the event order and the relocation count stay ours.
 #include "platform/HttpCli.h"
+
+#include <libsoup/soup.h>
+
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
-struct THttpCli::TImpl {};
+namespace {
 
-THttpCli::THttpCli() = default;
-THttpCli::~THttpCli() = default;
-bool THttpCli::GetASync() { return false; }
-void THttpCli::Abort() {}
-bool THttpCli::Busy() const { return false; }
+struct TUnref {
+  void operator()(gpointer P) const {
+    if (P) g_object_unref(P);
+  }
+};
+template <class T> using TGPtr = std::unique_ptr<T, TUnref>;
+
+struct TErrorFree {
+  void operator()(GError *E) const {
+    if (E) g_error_free(E);
+  }
+};
+using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
+
+struct TUriUnref {
+  void operator()(GUri *U) const {
+    if (U) g_uri_unref(U);
+  }
+};
+using TUriPtr = std::unique_ptr<GUri, TUriUnref>;
+
+struct TBytesUnref {
+  void operator()(GBytes *B) const {
+    if (B) g_bytes_unref(B);
+  }
+};
+using TBytesPtr = std::unique_ptr<GBytes, TBytesUnref>;
+
+struct TGFree {
+  void operator()(gpointer P) const { g_free(P); }
+};
+using TCharPtr = std::unique_ptr<char, TGFree>;
+
+constexpr gsize ChunkSize = 64 * 1024;
+const GUriFlags UriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
+
+// The design's error numbers for the network layer's failures; ours for the rest.
+uint16_t ErrorNumber(const GError *E) {
+  if (E->domain == G_IO_ERROR) {
+    switch (E->code) {
+    case G_IO_ERROR_CONNECTION_REFUSED:
+      return HttpErr::ConnRefused;
+    case G_IO_ERROR_TIMED_OUT:
+      return HttpErr::TimedOut;
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_HOST_UNREACHABLE:
+      return HttpErr::NetUnreachable;
+    case G_IO_ERROR_CANCELLED:
+      return HttpErr::Aborted;
+    case G_IO_ERROR_PARTIAL_INPUT:
+    case G_IO_ERROR_CONNECTION_CLOSED:
+  // BROKEN_PIPE is the same code as CONNECTION_CLOSED.
+      return HttpErr::ConnLost;
+    case G_IO_ERROR_PROXY_FAILED:
+    case G_IO_ERROR_PROXY_AUTH_FAILED:
+    case G_IO_ERROR_PROXY_NEED_AUTH:
+    case G_IO_ERROR_PROXY_NOT_ALLOWED:
+      return HttpErr::Proxy;
+    case G_IO_ERROR_INVALID_DATA:
+      return HttpErr::BadResponse;
+    default:
+      return HttpErr::Other;
+    }
+  }
+  if (E->domain == G_RESOLVER_ERROR)
+    // GLib reports "no such name" and "name without address" alike, as NOT_FOUND.
+    return E->code == G_RESOLVER_ERROR_NOT_FOUND ? HttpErr::HostNotFound : HttpErr::NameLookup;
+  if (E->domain == G_TLS_ERROR)
+    return E->code == G_TLS_ERROR_BAD_CERTIFICATE ? HttpErr::Certificate : HttpErr::Tls;
+  if (E->domain == SOUP_SESSION_ERROR) return HttpErr::BadResponse;
+  return HttpErr::Other;
+}
+
+bool IsHttpUri(GUri *U) {
+  const char *Scheme = g_uri_get_scheme(U);
+  const char *Host = g_uri_get_host(U);
+  return Scheme && (g_ascii_strcasecmp(Scheme, "http") == 0 || g_ascii_strcasecmp(Scheme, "https") == 0) && Host &&
+         *Host;
+}
+
+} // namespace
+
+// One running request. Async callbacks hold it alive; Owner is null once the client let go
+// (request finished, or the client destroyed), and then the callbacks only clean up.
+struct TRequest {
+  THttpCli *Owner = nullptr;
+  TGPtr<SoupSession> Session;
+  TGPtr<SoupMessage> Msg;
+  TGPtr<GInputStream> Body;
+  TGPtr<GCancellable> Cancel;
+  TGPtr<SoupCookieJar> Jar;
+  std::string Accept, Agent, ProxyUser, ProxyPass;
+  int Limit = 5;
+  int Relocations = 0;
+  bool ProxyAuthAnswered = false;
+  bool Aborted = false;
+
+  ~TRequest() { DropMessage(); }
+  void DropMessage() {
+    if (Msg) g_signal_handlers_disconnect_by_data(Msg.get(), this);
+    Msg.reset();
+  }
+};
+
+using TRequestRef = std::shared_ptr<TRequest>;
+
+struct THttpCli::TImpl {
+  TGPtr<SoupCookieJar> Jar{soup_cookie_jar_new()}; // in memory, for the client's life
+  TRequestRef Current;
+
+  static gboolean OnAuthenticate(SoupMessage *Msg, SoupAuth *Auth, gboolean Retrying, gpointer Data);
+  static void Send(const TRequestRef &Req, GUri *Uri);
+  static void OnSent(GObject *Source, GAsyncResult *Res, gpointer Data);
+  static void ReadNext(const TRequestRef &Req);
+  static void OnRead(GObject *Source, GAsyncResult *Res, gpointer Data);
+  static void CloseBody(TRequest &Req);
+  static void Finish(const TRequestRef &Req, uint16_t ErrCode);
+  static bool Cookies(const TRequestRef &Req);
+};
+
+namespace {
+
+// Each async call carries its own reference to the request.
+gpointer Hold(const TRequestRef &Req) { return new TRequestRef(Req); }
+TRequestRef Take(gpointer Data) {
+  std::unique_ptr<TRequestRef> P(static_cast<TRequestRef *>(Data));
+  return *P;
+}
+
+void OnBodyClosed(GObject *Source, GAsyncResult *Res, gpointer) {
+  GError *Raw = nullptr;
+  g_input_stream_close_finish(G_INPUT_STREAM(Source), Res, &Raw);
+  // Deliberately dropped: the body is done with (read, discarded or aborted) whatever the close says.
+  TErrorPtr Err(Raw);
+}
+
+} // namespace
+
+THttpCli::THttpCli() : FImpl(std::make_unique<TImpl>()) {}
+
+THttpCli::~THttpCli() {
+  if (FImpl->Current) {
+    FImpl->Current->Owner = nullptr;
+    g_cancellable_cancel(FImpl->Current->Cancel.get());
+    FImpl->Current.reset();
+  }
+}
+
+bool THttpCli::Busy() const { return FImpl->Current != nullptr; }
+
+bool THttpCli::GetASync() {
+  if (FImpl->Current) return false;
+  GError *Raw = nullptr;
+  TUriPtr Uri(g_uri_parse(URL.c_str(), UriFlags, &Raw));
+  TErrorPtr Err(Raw); // a URL that does not parse means the request can't start; the caller says so
+  if (!Uri || !IsHttpUri(Uri.get())) return false;
+
+  auto Req = std::make_shared<TRequest>();
+  Req->Owner = this;
+  Req->Cancel.reset(g_cancellable_new());
+  Req->Jar.reset(SOUP_COOKIE_JAR(g_object_ref(FImpl->Jar.get())));
+  Req->Accept = Accept;
+  Req->Agent = Agent;
+  Req->ProxyUser = ProxyUsername;
+  Req->ProxyPass = ProxyPassword;
+  Req->Limit = FollowRelocationLimit;
+
+  Req->Session.reset(soup_session_new());
+  // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
+  soup_session_remove_feature_by_type(Req->Session.get(), SOUP_TYPE_CONTENT_DECODER);
+  if (Proxy.empty()) {
+    // Null: no proxy at all, not even the system's; the settings decide.
+    soup_session_set_proxy_resolver(Req->Session.get(), nullptr);
+  } else {
+    std::string Host = Proxy;
+    if (Host.find(':') != std::string::npos && Host.front() != '[') Host = "[" + Host + "]";
+    std::string ProxyUri = "http://" + Host + ":" + (ProxyPort.empty() ? std::string("80") : ProxyPort);
+    TGPtr<GProxyResolver> Resolver(g_simple_proxy_resolver_new(ProxyUri.c_str(), nullptr));
+    soup_session_set_proxy_resolver(Req->Session.get(), Resolver.get());
+  }
+
+  FStatusCode = 0;
+  FReasonPhrase.clear();
+  FRcvdCount = 0;
+  FLocation = URL;
+  FImpl->Current = Req;
+  TImpl::Send(Req, Uri.get());
+  return true;
+}
+
+void THttpCli::Abort() {
+  if (!FImpl->Current) return;
+  FImpl->Current->Aborted = true;
+  g_cancellable_cancel(FImpl->Current->Cancel.get());
+}
+
+gboolean THttpCli::TImpl::OnAuthenticate(SoupMessage *, SoupAuth *Auth, gboolean Retrying, gpointer Data) {
+  auto *Req = static_cast<TRequest *>(Data);
+  // Only a proxy gets credentials, only when the settings give them, and only once: a refused
+  // answer ends with the proxy's status instead of asking again.
+  if (!soup_auth_is_for_proxy(Auth) || Retrying || Req->ProxyAuthAnswered || Req->ProxyUser.empty()) return FALSE;
+  Req->ProxyAuthAnswered = true;
+  soup_auth_authenticate(Auth, Req->ProxyUser.c_str(), Req->ProxyPass.c_str());
+  return TRUE;
+}
+
+void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
+  Req->DropMessage();
+  Req->Msg.reset(soup_message_new_from_uri(SOUP_METHOD_GET, Uri));
+  SoupMessage *Msg = Req->Msg.get();
+  soup_message_add_flags(Msg, SOUP_MESSAGE_NO_REDIRECT);
+  SoupMessageHeaders *H = soup_message_get_request_headers(Msg);
+  if (!Req->Accept.empty()) soup_message_headers_replace(H, "Accept", Req->Accept.c_str());
+  if (!Req->Agent.empty()) soup_message_headers_replace(H, "User-Agent", Req->Agent.c_str());
+  TCharPtr CookieText(soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE));
+  if (CookieText) soup_message_headers_replace(H, "Cookie", CookieText.get());
+  Req->ProxyAuthAnswered = false;
+  g_signal_connect(Msg, "authenticate", G_CALLBACK(OnAuthenticate), Req.get());
+  soup_session_send_async(Req->Session.get(), Msg, G_PRIORITY_DEFAULT, Req->Cancel.get(), OnSent, Hold(Req));
+}
+
+// Raises the cookie events of the response in hand and keeps the accepted cookies.
+// False when the request was aborted meanwhile.
+bool THttpCli::TImpl::Cookies(const TRequestRef &Req) {
+  GUri *Uri = soup_message_get_uri(Req->Msg.get());
+  std::vector<std::string> Lines;
+  SoupMessageHeadersIter It;
+  soup_message_headers_iter_init(&It, soup_message_get_response_headers(Req->Msg.get()));
+  const char *Name, *Value;
+  while (soup_message_headers_iter_next(&It, &Name, &Value))
+    if (g_ascii_strcasecmp(Name, "Set-Cookie") == 0) Lines.emplace_back(Value);
+  for (const std::string &Line : Lines) {
+    bool Accept = true;
+    if (Req->Owner && Req->Owner->OnCookie) Req->Owner->OnCookie(Line, Accept);
+    if (!Req->Owner || Req->Aborted) return false;
+    if (!Accept) continue;
+    if (SoupCookie *C = soup_cookie_parse(Line.c_str(), Uri)) // null: malformed or for another domain
+      soup_cookie_jar_add_cookie_full(Req->Jar.get(), C, Uri, Uri);
+  }
+  return true;
+}
+
+void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) {
+  TRequestRef Req = Take(Data);
+  GError *Raw = nullptr;
+  TGPtr<GInputStream> Body(soup_session_send_finish(SOUP_SESSION(Source), Res, &Raw));
+  TErrorPtr Err(Raw);
+  if (!Req->Owner) return;
+  if (!Body) {
+    Finish(Req, Req->Aborted ? HttpErr::Aborted : ErrorNumber(Err.get()));
+    return;
+  }
+  Req->Body = std::move(Body);
+  THttpCli &Cli = *Req->Owner;
+  SoupMessage *Msg = Req->Msg.get();
+  Cli.FStatusCode = static_cast<int>(soup_message_get_status(Msg));
+  const char *Reason = soup_message_get_reason_phrase(Msg);
+  Cli.FReasonPhrase = Reason ? Reason : "";
+  if (!Cookies(Req)) {
+    Finish(Req, HttpErr::Aborted);
+    return;
+  }
+
+  if (Cli.FStatusCode >= 300 && Cli.FStatusCode <= 399 && Req->Relocations < Req->Limit) {
+    const char *Location = soup_message_headers_get_one(soup_message_get_response_headers(Msg), "Location");
+    if (Location) {
+      GError *RawLoc = nullptr;
+      TUriPtr Next(g_uri_parse_relative(soup_message_get_uri(Msg), Location, UriFlags, &RawLoc));
+      // A Location that does not parse, or leads away from http(s), is not followed: the 3xx stands.
+      TErrorPtr LocErr(RawLoc);
+      if (Next && IsHttpUri(Next.get())) {
+        ++Req->Relocations;
+        CloseBody(*Req); // the relocation's own body is discarded
+        TCharPtr Text(g_uri_to_string(Next.get()));
+        Cli.FLocation = Text.get();
+        Send(Req, Next.get());
+        return;
+      }
+    }
+  }
+
+  SoupMessageHeaders *H = soup_message_get_response_headers(Msg);
+  int64_t Length = soup_message_headers_get_encoding(H) == SOUP_ENCODING_CONTENT_LENGTH
+                       ? static_cast<int64_t>(soup_message_headers_get_content_length(H))
+                       : -1;
+  if (Cli.OnDocBegin) Cli.OnDocBegin(Length);
+  if (!Req->Owner || Req->Aborted) {
+    Finish(Req, HttpErr::Aborted);
+    return;
+  }
+  ReadNext(Req);
+}
+
+void THttpCli::TImpl::ReadNext(const TRequestRef &Req) {
+  g_input_stream_read_bytes_async(Req->Body.get(), ChunkSize, G_PRIORITY_DEFAULT, Req->Cancel.get(), OnRead, Hold(Req));
+}
+
+void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) {
+  TRequestRef Req = Take(Data);
+  GError *Raw = nullptr;
+  TBytesPtr Bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(Source), Res, &Raw));
+  TErrorPtr Err(Raw);
+  if (!Req->Owner) {
+    CloseBody(*Req);
+    return;
+  }
+  if (!Bytes) {
+    Finish(Req, Req->Aborted ? HttpErr::Aborted : ErrorNumber(Err.get()));
+    return;
+  }
+  THttpCli &Cli = *Req->Owner;
+  gsize Len = 0;
+  const char *Chunk = static_cast<const char *>(g_bytes_get_data(Bytes.get(), &Len));
+  if (Len == 0) {
+    CloseBody(*Req);
+    if (Cli.OnDocEnd) Cli.OnDocEnd();
+    if (!Req->Owner) return;
+    Finish(Req, 0); // an Abort from the handler comes too late: the request is complete
+    return;
+  }
+  Cli.FRcvdCount += static_cast<int64_t>(Len);
+  if (Cli.RcvdStream && !Cli.RcvdStream(Chunk, Len)) {
+    Finish(Req, HttpErr::WriteFailed);
+    return;
+  }
+  if (Cli.OnDocData) Cli.OnDocData(Cli.FRcvdCount);
+  if (!Req->Owner || Req->Aborted) {
+    Finish(Req, HttpErr::Aborted);
+    return;
+  }
+  ReadNext(Req);
+}
+
+void THttpCli::TImpl::CloseBody(TRequest &Req) {
+  if (!Req.Body) return;
+  // Asynchronous: a synchronous close would wait for the rest of an unread body.
+  TGPtr<GCancellable> C(g_cancellable_new());
+  if (!Req.Owner || Req.Aborted) g_cancellable_cancel(C.get());
+  g_input_stream_close_async(Req.Body.get(), G_PRIORITY_DEFAULT, C.get(), OnBodyClosed, nullptr);
+  Req.Body.reset();
+}
+
+void THttpCli::TImpl::Finish(const TRequestRef &Req, uint16_t ErrCode) {
+  THttpCli *Cli = Req->Owner;
+  if (!Cli) return;
+  if (ErrCode != 0) {
+    Req->Aborted = true; // stops what is still in flight
+    g_cancellable_cancel(Req->Cancel.get());
+  }
+  CloseBody(*Req);
+  Req->Owner = nullptr;
+  Cli->FImpl->Current.reset();
+  if (Cli->OnRequestDone) Cli->OnRequestDone(THttpRequest::httpGET, ErrCode);
+}
 
 } // namespace vesk
