@@ -41,9 +41,6 @@ public:
 
   // Handlers; public so the window's behaviour can be driven directly.
   void TopPanelDblClick();
-  void ResizeImageMouseDown();
-  void ResizeImageMouseMove(int ScreenX, int ScreenY);
-  void ResizeImageMouseUp();
   void BackBtClick();
   void ForBtClick();
   void StopBtClick();
@@ -58,10 +55,12 @@ public:
   void WebBrowserTitleChange(const std::string &Title);
 
   // State the tests read.
-  int ProgressPosition() const;
-  bool ProgressShown() const;
-  std::string StatusText() const;
+  int ProgressPosition() const { return FProgressPosition; }
+  std::string StatusText() const { return FStatusPanel1.get_text(); }
   int WrkFrameIndex() const { return FWrkFrameShown; } // -1 until the first download event
+
+  static constexpr int MinWidth = 350, MinHeight = 300;
+  static constexpr int ShownWidth = 350, ShownHeight = 400;
 
   // The controls, by their names.
   Gtk::EventBox TopPanel;  // the title strip
@@ -74,7 +73,6 @@ public:
   Gtk::EventBox ResizeImage;
 
 protected:
-  void on_show() override;
   void on_hide() override;
   bool on_delete_event(GdkEventAny *Event) override;
 
@@ -83,11 +81,10 @@ private:
 
   void FormCreate();
   void FormClose();
-  void FormResize();
-  void StatusBarResize();
   bool TopPanelMouseDown(GdkEventButton *Event);
+  bool ResizeImageMouseDown(GdkEventButton *Event);
   bool WrkTimerTimer();
-  void SetButtonEnabled(Gtk::Button &Button, int GlyphIndex, bool Enabled);
+  void SetButtonEnabled(Gtk::Button &Button, int Glyph, bool Enabled);
   void ShowWrkPicture(int Index);
 
   std::unique_ptr<TGlyphs> FGlyphs;
@@ -95,8 +92,10 @@ private:
   sigc::signal<void> FHomeRequest;
 
   Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box FTopBox{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Fixed FTopFixed;
-  Gtk::Fixed FCtrlPanel;
+  Gtk::Box FCtrlPanel{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Fixed FCtrlFixed;
   Gtk::EventBox FWebPanel;
   Gtk::Box FBottomPanel{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box FStatusBar{Gtk::ORIENTATION_HORIZONTAL};
@@ -109,9 +108,8 @@ private:
   int FWrkFrameShown = -1;
   int FWebBrowserTag = 0;     // 1 while a download runs
   int FTopPanelTag = 0;       // 1 while enlarged
-  bool FResizing = false;
+  int FProgressPosition = 0;
   int FSavedLeft = -1, FSavedTop = -1, FSavedWidth = -1, FSavedHeight = -1;
-  int FLastWidth = -1;
 };
 
 } // namespace vesk
