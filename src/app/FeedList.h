@@ -1,0 +1,45 @@
+// The feed list and its sections in the settings file: one section "Feed<n>" per feed, numbered
+// from 1 without gaps, each with the keys Name and Address.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+class TIniBatch;
+
+struct TFeed {
+  std::string Name;
+  std::string Address;
+};
+
+// The main window's FFeeds: the list owns its records; list-view rows only point at them.
+using TFeedList = std::vector<std::unique_ptr<TFeed>>;
+
+// "Feed" + Position (1-based, decimal).
+std::string FeedSectionName(size_t Position);
+
+// Appends the feeds of the sections Feed1, Feed2, ... up to the first one that is not present
+// (holds no key). Names and addresses are taken as they are; an absent key reads empty.
+void LoadFeedList(TFeedList &Feeds, const std::string &SettingsPath);
+
+// Erases the feed sections from Feed1 up to the first absent one, then writes one section per
+// feed in order. All of it reaches the file in one atomic write: on failure (EFileError) the
+// file keeps the previous list whole. Feeds is never changed.
+void SaveFeedList(const TFeedList &Feeds, const std::string &SettingsPath);
+
+// SaveFeedList's changes, made in a batch of other changes.
+void WriteFeedSections(TIniBatch &Batch, const TFeedList &Feeds);
+
+// The default feeds in their order (the eighth unscrambled from the built-in texts).
+std::vector<TFeed> DefaultFeeds();
+
+// Appends the default feeds after those already in the list, then SaveFeedList.
+void AddDefaultFeeds(TFeedList &Feeds, const std::string &SettingsPath);
+
+// Disposes every record and leaves the list empty.
+void FreeFeedList(TFeedList &Feeds);
+
+} // namespace vesk

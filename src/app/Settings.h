@@ -1,0 +1,72 @@
+// The settings kept between runs: window position, proxy, Popups' DateShown and the format
+// version, read when the main window is shown and written when it closes. Plain logic over plain
+// state; the window supplies its position and the steps that touch controls through THost.
+#pragma once
+
+#include "app/FeedList.h"
+#include "support/Globals.h"
+
+#include <functional>
+#include <string>
+
+namespace vesk {
+
+class IPasswordSeal;
+class ISystemProxySource;
+class TIniBatch;
+
+// The settings format version this program writes.
+extern const char *const SettingsVersion; // "021000"
+
+// The name of the section holding Version (the second data folder name, unscrambled).
+std::string VersionSectionName();
+
+// Start values of Proxy and Popups, set when the main window is created.
+void SetSettingsStartValues(TProxy &Proxy, TPopups &Popups);
+
+class TSettings {
+public:
+  // What the main window does for the settings.
+  struct THost {
+    std::function<void(int &Left, int &Top)> GetWindowPosition; // the window's left and top edge now
+    std::function<void(int Left, int Top)> MoveWindow;
+    std::function<void()> FillSiteList;
+    std::function<void()> ShowAboutPage; // as a click on AboutBt
+  };
+
+  // All references must outlive this object.
+  TSettings(std::string SettingsPath, TProxy &Proxy, TPopups &Popups, TFeedList &Feeds, IPasswordSeal &Seal,
+            ISystemProxySource &ProxySource, THost Host);
+
+  // Reads MainX/MainY (kept here), the proxy (from the system when Autodetect) and DateShown;
+  // returns the stored Version ("" when absent).
+  std::string LoadSettings();
+  // Writes every key, version first, in one atomic write; EFileError when it can't (the file then
+  // stays as it was). A password that can't be sealed is refused the same way, never written in clear.
+  void SaveSettings();
+  // The show handler's sequence: load settings and feeds, first-run defaults, rewrite of a file of
+  // another version, window placement, site list, about page on a first run.
+  void StartSequence();
+  // Replaces the file with one holding only the settings and the feed list, in one atomic write
+  // (the file is never missing in between; on failure it stays as it was).
+  void RewriteFile();
+
+  int MainX() const { return FMainX; }
+  int MainY() const { return FMainY; }
+  const std::string &SettingsPath() const { return FSettingsPath; }
+
+private:
+  std::string FSettingsPath;
+  TProxy &FProxy;
+  TPopups &FPopups;
+  TFeedList &FFeeds;
+  IPasswordSeal &FSeal;
+  ISystemProxySource &FProxySource;
+  THost FHost;
+  int FMainX = 100;
+  int FMainY = 100;
+
+  void WriteSettings(TIniBatch &Batch);
+};
+
+} // namespace vesk

@@ -1,0 +1,32 @@
+// Where the program keeps its files: the per-user data folder under the configuration folder,
+// the settings file's path, and the system temporary folder.
+#pragma once
+
+#include <string>
+
+namespace vesk {
+
+// The named per-user shell folder with a trailing "/". "AppData" is the user's configuration
+// folder (XDG_CONFIG_HOME, normally ~/.config). Any other name gives an empty text.
+std::string GetShellFolder(const std::string &Name);
+
+// The data folder: the AppData folder plus the two built-in folder names, each level created
+// (0700) when missing; with a trailing "/"; empty when it can't be had.
+std::string GetDataFolder();
+// The same under a given base folder (with or without a trailing "/"); empty base gives empty.
+// A missing base folder is created with its parents (0700), as a fresh account may lack ~/.config.
+std::string GetDataFolderIn(const std::string &BaseFolder);
+
+// The running program file's name without its folder, from /proc/self/exe.
+std::string ProgramFileName();
+
+// DataFolder + the program file's name lower-cased with its extension replaced by ".ini"
+// (added when it has none). With an empty DataFolder the result is the bare file name.
+std::string MakeSettingsPath(const std::string &DataFolder, const std::string &ProgramFile);
+// MakeSettingsPath(GetDataFolder(), ProgramFileName()).
+std::string GetSettingsPath();
+
+// The system temporary folder with a trailing "/".
+std::string GetTempFolder();
+
+} // namespace vesk
