@@ -532,9 +532,11 @@ bool OnLines(TLineList &Lines, TLineList *Out, TStep Step)
   if (Out)
     O = ToViews(*Out);
   const bool Result = Step(V, O, Arena);
-  Lines = ToLines(V);
+  // Both lists may view into the other's old strings: build both before assigning either.
+  TLineList NewLines = ToLines(V), NewOut = ToLines(O);
+  Lines.swap(NewLines);
   if (Out)
-    *Out = ToLines(O);
+    Out->swap(NewOut);
   return Result;
 }
 
