@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "controls/ButtonPictures.h"
+#include "controls/WindowFrame.h"
 
 namespace vesk {
 
@@ -141,19 +142,13 @@ void TRegionBt::SetEnabled(bool Value) {
 }
 
 void TRegionBt::SetHint(const Glib::ustring &Text) {
+  bool Shown = get_has_tooltip();
   FHint = Text;
-  if (get_has_tooltip())
-    set_tooltip_text(FHint);
+  SetTimedHint(*this, FHint);
+  ShowTimedHint(*this, Shown || !FModel.ShowHotHint());
 }
 
-void TRegionBt::SetShowHint(bool On) {
-  if (On) {
-    set_tooltip_text(FHint);
-    set_has_tooltip(!FHint.empty());
-  } else {
-    set_has_tooltip(false);
-  }
-}
+void TRegionBt::SetShowHint(bool On) { ShowTimedHint(*this, On); }
 
 bool TRegionBt::on_draw(const Cairo::RefPtr<Cairo::Context> &Cr) {
   const TRgbImage *Face = FModel.Face();
@@ -226,7 +221,7 @@ void TRegionBt::SetScreenCursor(bool Hand) {
     auto Window = Top->get_window();
     if (!Window)
       continue;
-    Window->set_cursor(Hand ? Gdk::Cursor::create(Window->get_display(), "pointer") : Glib::RefPtr<Gdk::Cursor>());
+    Window->set_cursor(Hand ? HandCursor(Window->get_display()) : Glib::RefPtr<Gdk::Cursor>());
   }
 }
 
