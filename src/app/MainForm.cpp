@@ -1,0 +1,373 @@
+// The main window: its controls, its look, and its create, show, close and destroy handlers.
+#include "app/MainForm.h"
+
+#include "app/PipelineRules.h"
+#include "app/Settings.h"
+#include "content/ContentForm.h"
+#include "controls/DropURLTarget.h"
+#include "feedtext/PageBuilder.h"
+#include "platform/PasswordSeal.h"
+#include "platform/SystemProxyReader.h"
+#include "support/BuiltinTexts.h"
+#include "support/DataFolder.h"
+#include "support/Globals.h"
+#include "support/Scrambler.h"
+
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gdkmm/general.h>
+
+#include <exception>
+#include <unistd.h>
+
+namespace vesk {
+
+namespace {
+
+constexpr const char *SFormCss = R"(
+window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .vesk-panel {
+  background-color: #FFE6D9; background-image: none; }
+.vesk-main { font-family: "Liberation Sans", "DejaVu Sans", sans-serif; font-size: 8pt; }
+.vesk-main .vesk-strip { background-color: #FF7735; }
+.vesk-main .vesk-caption { color: #FFFFFF; font-family: "Liberation Serif", serif; font-weight: bold;
+  font-size: 8pt; }
+.vesk-main treeview.view, .vesk-main treeview.view:not(:selected) { background-color: #FFF2EC; }
+.vesk-main button { padding: 0; min-height: 0; min-width: 0; border-radius: 0; }
+.vesk-main .vesk-stripbt { background: #FF7735; color: #FFFFFF; border: none; box-shadow: none;
+  font-size: 8pt; font-weight: bold; }
+.vesk-main .vesk-stripbt:hover { background: #FFA448; }
+.vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
+tooltip, tooltip.background { background-color: #E1DCCD; color: #000000; }
+)";
+
+// One of the small pictures of ImageList1: 0 a feed, 1 an item.
+Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
+  auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
+  auto Cr = Cairo::Context::create(Surface);
+  if (Index == 0) {
+    // An orange rounded square with the feed waves.
+    Cr->set_source_rgb(1.0, 0.467, 0.208);
+    Cr->rectangle(1, 1, 14, 14);
+    Cr->fill();
+    Cr->set_source_rgb(1, 1, 1);
+    Cr->arc(4.5, 11.5, 1.6, 0, 2 * G_PI);
+    Cr->fill();
+    Cr->set_line_width(1.6);
+    Cr->arc(4, 12, 5, -G_PI / 2, 0);
+    Cr->stroke();
+    Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
+    Cr->stroke();
+  } else {
+    // A small page with lines of text.
+    Cr->set_source_rgb(1, 1, 1);
+    Cr->rectangle(3, 1, 10, 14);
+    Cr->fill_preserve();
+    Cr->set_source_rgb(0.6, 0.4, 0.3);
+    Cr->set_line_width(1);
+    Cr->stroke();
+    Cr->set_source_rgb(1.0, 0.467, 0.208);
+    for (int y = 4; y <= 12; y += 3) {
+      Cr->move_to(5, y + 0.5);
+      Cr->line_to(11, y + 0.5);
+      Cr->stroke();
+    }
+  }
+  return Gdk::Pixbuf::create(Surface, 0, 0, 16, 16);
+}
+
+void SetHandCursor(Gtk::Widget &Widget) {
+  Widget.signal_realize().connect([&Widget] {
+    if (auto Window = Widget.get_window())
+      Window->set_cursor(Gdk::Cursor::create(Widget.get_display(), "pointer"));
+  });
+}
+
+} // namespace
+
+TMainForm::TMainForm(IDialogService &Dialogs) : FDialogs(Dialogs), FFeeds(std::make_unique<TFeedList>()) {
+  BuildControls();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::SetContentForm(TContentForm *Form) {
+  FContentForm = Form;
+  if (FContentForm)
+    FContentForm->signal_home_request().connect([this] { Guarded([this] { ShowChannelPage(); }); });
+}
+
+void TMainForm::BuildControls() {
+  set_decorated(false);
+  set_default_size(250, 400);
+  set_size_request(250, 300);
+  get_style_context()->add_class("vesk-main");
+
+  // Title strip: a grip for moving the window, with the caption and the two buttons.
+  TopPanel.set_size_request(-1, 20);
+  TopPanel.get_style_context()->add_class("vesk-strip");
+  TopPanel.add(FTopBox);
+  CaptionLabel.get_style_context()->add_class("vesk-caption");
+  CaptionLabel.set_margin_start(6);
+  CaptionLabel.set_margin_top(3);
+  CaptionLabel.set_valign(Gtk::ALIGN_START);
+  FTopBox.pack_start(CaptionLabel, Gtk::PACK_SHRINK);
+  BuildButtons();
+  TopPanel.add_events(Gdk::BUTTON_PRESS_MASK);
+  TopPanel.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::TopPanelMouseDown), false);
+  FFormBox.pack_start(TopPanel, Gtk::PACK_SHRINK);
+
+  // "Sites": the control panel, the feed list and the bottom panel.
+  CtrlPanel.set_size_request(-1, 30);
+  CtrlPanel.get_style_context()->add_class("vesk-panel");
+  DownloadBt.set_label("Download");
+  DownloadBt.set_size_request(80, 26);
+  DownloadBt.signal_clicked().connect([this] { Guarded([this] { DownloadBtClick(); }); });
+  CtrlPanel.put(DownloadBt, 2, 2);
+  ItemsLabel.set_xalign(0);
+  CtrlPanel.put(ItemsLabel, 90, 2);
+  ProgressBar.SetMax(100);
+  ProgressBar.SetPosition(0);
+  ProgressBar.SetShowText(false);
+  ProgressBar.SetSize(150, 14);
+  CtrlPanel.put(ProgressBar, 87, 16);
+  SitesTab.pack_start(CtrlPanel, Gtk::PACK_SHRINK);
+
+  MakeImageList();
+  FSiteStore = Gtk::ListStore::create(FSiteColumns);
+  SiteList.set_model(FSiteStore);
+  {
+    auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Name"));
+    Column->pack_start(FSiteColumns.Image, false);
+    Column->pack_start(FSiteColumns.Name, true);
+    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    Column->set_fixed_width(230);
+    Column->set_resizable(true);
+    SiteList.append_column(*Column);
+    SiteList.append_column("Address", FSiteColumns.Address);
+    SiteList.get_column(1)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    SiteList.get_column(1)->set_fixed_width(230);
+    SiteList.get_column(1)->set_resizable(true);
+  }
+  SiteList.set_headers_clickable(false);
+  SiteList.set_enable_search(false);
+  SiteList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
+  SiteList.get_selection()->signal_changed().connect([this] { Guarded([this] { SiteListSelectItem(); }); });
+  SiteList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::SiteListButtonPress), false);
+  FSiteScroll.add(SiteList);
+  FSiteScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  SitesTab.pack_start(FSiteScroll, Gtk::PACK_EXPAND_WIDGET);
+
+  BottomPanel.set_size_request(-1, 25);
+  BottomPanel.get_style_context()->add_class("vesk-panel");
+  AddBt.set_label("Add");
+  EditBt.set_label("Edit");
+  DeleteBt.set_label("Delete");
+  int X = 2;
+  for (Gtk::Button *Bt : {&AddBt, &EditBt, &DeleteBt}) {
+    Bt->set_size_request(50, 21);
+    BottomPanel.put(*Bt, X, 2);
+    X += 52;
+  }
+  AboutBt.set_relief(Gtk::RELIEF_NONE);
+  AboutBt.set_tooltip_text("About...");
+  AboutBt.set_image(*Gtk::manage(new Gtk::Image(FImageList1[0])));
+  AboutBt.set_size_request(23, 21);
+  SetHandCursor(AboutBt);
+  BottomPanel.put(AboutBt, 222, 2);
+  AddBt.signal_clicked().connect([this] { Guarded([this] { AddBtClick(); }); });
+  EditBt.signal_clicked().connect([this] { Guarded([this] { EditBtClick(); }); });
+  DeleteBt.signal_clicked().connect([this] { Guarded([this] { DeleteBtClick(); }); });
+  AboutBt.signal_clicked().connect([this] { Guarded([this] { AboutBtClick(); }); });
+  SitesTab.pack_start(BottomPanel, Gtk::PACK_SHRINK);
+
+  // "Items": the item list; its columns are set by each listing.
+  FItemStore = Gtk::ListStore::create(FItemColumns);
+  ItemList.set_model(FItemStore);
+  {
+    auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
+    Column->pack_start(FItemColumns.Image, false);
+    Column->pack_start(FItemColumns.Title, true);
+    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    Column->set_fixed_width(210);
+    ItemList.append_column(*Column);
+  }
+  ItemList.set_headers_clickable(false);
+  ItemList.set_enable_search(false);
+  ItemList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
+  ItemList.get_selection()->signal_changed().connect([this] { Guarded([this] { ItemListSelectItem(); }); });
+  ItemList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::ItemListButtonPress), false);
+  FItemScroll.add(ItemList);
+  FItemScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  ItemTab.pack_start(FItemScroll, Gtk::PACK_EXPAND_WIDGET);
+
+  FSitesTabLabel.set_text("Sites");
+  FItemsTabLabel.set_text("Items");
+  FSitesTabLabel.set_size_request(100, 14);
+  FItemsTabLabel.set_size_request(100, 14);
+  PageControl.append_page(SitesTab, FSitesTabLabel);
+  PageControl.append_page(ItemTab, FItemsTabLabel);
+  PageControl.set_current_page(0);
+  FFormBox.pack_start(PageControl, Gtk::PACK_EXPAND_WIDGET);
+
+  add(FFormBox);
+  ApplyLook();
+  FFormBox.show_all();
+
+  FMessages.SetHandler(WM_FEEDDOWNLOAD, [this](intptr_t Index) { Guarded([this, Index] { WMFeedDownload(Index); }); });
+  FMessages.SetHandler(WM_FEEDLOAD, [this](intptr_t) { Guarded([this] { WMFeedLoad(); }); });
+  FMessages.SetHandler(WM_FEEDPARSE, [this](intptr_t) { Guarded([this] { WMFeedParse(); }); });
+  FMessages.SetHandler(WM_FEEDSHOW, [this](intptr_t) { Guarded([this] { WMFeedShow(); }); });
+
+  HttpCli.OnDocBegin = [this](int64_t Length) { Guarded([&] { HttpCliDocBegin(Length); }); };
+  HttpCli.OnDocData = [this](int64_t Count) { Guarded([&] { HttpCliDocData(Count); }); };
+  HttpCli.OnDocEnd = [this] { Guarded([&] { HttpCliDocEnd(); }); };
+  HttpCli.OnCookie = [this](const std::string &Data, bool &Accept) { Guarded([&] { HttpCliCookie(Data, Accept); }); };
+  HttpCli.OnRequestDone = [this](THttpRequest Rq, uint16_t Err) { Guarded([&] { HttpCliRequestDone(Rq, Err); }); };
+  XMLDoc.SignalAsyncLoad.connect([this](int State) { Guarded([&] { XMLDocAsyncLoad(State); }); });
+  XMLDoc.SignalAfterOpen.connect([this] { Guarded([&] { XMLDocAfterOpen(); }); });
+  XMLDoc.SignalLoadFailed.connect([this] { Guarded([&] { XMLDocLoadFailed(); }); });
+  XMLDoc.SignalAfterClose.connect([this] { Guarded([&] { XMLDocAfterClose(); }); });
+}
+
+void TMainForm::BuildButtons() {
+  MinimizeBt.set_label("_");
+  MinimizeBt.set_size_request(25, 17);
+  MinimizeBt.set_tooltip_text("Minimize");
+  MinimizeBt.set_margin_top(1);
+  ExitBt.set_label("Exit");
+  ExitBt.set_size_request(41, 17);
+  ExitBt.set_tooltip_text("Exit");
+  ExitBt.set_margin_top(1);
+  ExitBt.set_margin_end(1);
+  for (Gtk::Button *Bt : {&MinimizeBt, &ExitBt}) {
+    Bt->set_relief(Gtk::RELIEF_NONE);
+    Bt->set_can_focus(false);
+    Bt->set_valign(Gtk::ALIGN_START);
+    Bt->get_style_context()->add_class("vesk-stripbt");
+    SetHandCursor(*Bt);
+  }
+  // Kept at the same distance from the right edge.
+  FTopBox.pack_end(ExitBt, Gtk::PACK_SHRINK);
+  FTopBox.pack_end(MinimizeBt, Gtk::PACK_SHRINK);
+  MinimizeBt.signal_clicked().connect([this] { Guarded([this] { MinimizeBtClick(); }); });
+  ExitBt.signal_clicked().connect([this] { Guarded([this] { ExitBtClick(); }); });
+}
+
+void TMainForm::ApplyLook() {
+  FCss = Gtk::CssProvider::create();
+  FCss->load_from_data(SFormCss);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), FCss,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void TMainForm::MakeImageList() {
+  FImageList1.clear();
+  FImageList1.push_back(MakeSmallImage(0));
+  FImageList1.push_back(MakeSmallImage(1));
+}
+
+void TMainForm::FormCreate() {
+  SettingsPath = GetSettingsPath();
+  TempFolder = GetTempFolder();
+  const std::string Caption = UnscrambleText(SCaption);
+  set_title(Caption);
+  CaptionLabel.set_text(Caption);
+  SetSettingsStartValues(Proxy, Popups);
+  FDropURLTarget = std::make_unique<TDropURLTarget>();
+  FDropURLTarget->Attach(*this);
+  FRssText.reset();
+  FRssItems.reset();
+}
+
+void TMainForm::on_show() {
+  Gtk::Window::on_show();
+  if (!FShown) {
+    FShown = true;
+    Guarded([this] { FormShow(); });
+  }
+}
+
+void TMainForm::FormShow() { LoadSettingsAndFeeds(); }
+
+void TMainForm::LoadSettingsAndFeeds() {
+  TSettings::THost Host;
+  Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
+  Host.MoveWindow = [this](int Left, int Top) { move(Left, Top); };
+  Host.FillSiteList = [this] { FillSiteList(); };
+  Host.ShowAboutPage = [this] { AboutBtClick(); };
+  auto Seal = NewUserPasswordSeal();
+  TSystemProxyReader ProxySource;
+  TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
+  Settings.StartSequence();
+}
+
+bool TMainForm::on_delete_event(GdkEventAny *) {
+  Guarded([this] { FormClose(); });
+  return false; // the close is never refused
+}
+
+void TMainForm::FormClose() {
+  TSettings::THost Host;
+  Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
+  auto Seal = NewUserPasswordSeal();
+  TSystemProxyReader ProxySource;
+  TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
+  Settings.SaveSettings();
+}
+
+void TMainForm::FormDestroy() {
+  if (FDestroyed)
+    return;
+  FDestroyed = true;
+  FreeRssItems();
+  if (FFeeds)
+    FreeFeedList(*FFeeds);
+  FTempFile.Close();
+  if (!FTempFileName.empty() && ::access(FTempFileName.c_str(), F_OK) == 0)
+    ::unlink(FTempFileName.c_str());
+  if (FDropURLTarget)
+    FDropURLTarget->Detach();
+}
+
+void TMainForm::MinimizeBtClick() {
+  iconify();
+  if (FContentForm && FContentForm->get_visible())
+    FContentForm->iconify();
+}
+
+void TMainForm::ExitBtClick() {
+  // The close handler saves the settings, then the window goes and the message loop ends.
+  close();
+}
+
+bool TMainForm::TopPanelMouseDown(GdkEventButton *Event) {
+  if (Event->type != GDK_BUTTON_PRESS || Event->button != 1)
+    return false;
+  begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root),
+                  static_cast<int>(Event->y_root), Event->time);
+  return true;
+}
+
+void TMainForm::Guarded(const std::function<void()> &Handler) {
+  try {
+    Handler();
+  } catch (const std::exception &E) {
+    FDialogs.ShowError(E.what());
+  } catch (const Glib::Exception &E) {
+    FDialogs.ShowError(E.what());
+  }
+}
+
+void TMainForm::AboutBtClick() { ShowPage(BuildAboutPage(Popups)); }
+
+void TMainForm::ShowPage(const std::string &Html) {
+  if (!FContentForm)
+    return;
+  FContentForm->ShowHtml(Html);
+  int Left = 0, Top = 0;
+  get_position(Left, Top);
+  FContentForm->ShowContentWindow(Left, Top, get_width());
+}
+
+} // namespace vesk

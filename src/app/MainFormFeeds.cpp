@@ -1,0 +1,142 @@
+// The feed list on the "Sites" tab: filling it, and adding, editing and deleting feeds. Every
+// accepted change is saved at once, then the list is rebuilt.
+#include "app/MainForm.h"
+
+#include "app/PipelineRules.h"
+#include "support/Globals.h"
+
+namespace vesk {
+
+void TMainForm::FillSiteList() {
+  SiteList.get_selection()->unselect_all();
+  FSiteStore->clear();
+  for (const auto &Feed : *FFeeds) {
+    Gtk::TreeModel::Row Row = *FSiteStore->append();
+    Row[FSiteColumns.Image] = FImageList1[0];
+    Row[FSiteColumns.Name] = Feed->Name;
+    Row[FSiteColumns.Address] = Feed->Address;
+    Row[FSiteColumns.Feed] = Feed.get();
+  }
+  SiteList.get_selection()->unselect_all();
+}
+
+void TMainForm::AddBtClick() {
+  std::string Name;
+  if (!FDialogs.InputQuery(SCaptionNewFeed, SPromptName, Name) || Name.empty())
+    return;
+  if (FindFeedName(SiteNames(), Name) >= 0) {
+    FDialogs.ShowInformation(NameTakenText(Name));
+    return;
+  }
+  std::string Address = SDefaultAddress;
+  if (!FDialogs.InputQuery(SCaptionNewFeed, SPromptAddress, Address) || Address.empty())
+    return;
+  FFeeds->push_back(std::make_unique<TFeed>(TFeed{Name, Address}));
+  SaveFeedList(*FFeeds, SettingsPath);
+  FillSiteList();
+  FocusSiteRow(SiteListCount() - 1);
+}
+
+void TMainForm::EditBtClick() {
+  const int Selected = SiteListSelected();
+  if (Selected < 0) {
+    FDialogs.ShowInformation(SSelectFeed);
+    return;
+  }
+  TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
+  if (!Feed)
+    return;
+  std::string Name = Feed->Name;
+  if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptName, Name) || Name.empty())
+    return;
+  const int First = FindFeedName(SiteNames(), Name);
+  if (First >= 0 && First != Selected) {
+    FDialogs.ShowInformation(NameTakenText(Name));
+    return;
+  }
+  std::string Address = Feed->Address;
+  if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
+    return;
+  Feed->Name = Name;
+  Feed->Address = Address;
+  SaveFeedList(*FFeeds, SettingsPath);
+  FillSiteList();
+  FocusSiteRow(Selected);
+}
+
+void TMainForm::DeleteBtClick() {
+  const int Selected = SiteListSelected();
+  if (Selected < 0) {
+    FDialogs.ShowInformation(SSelectFeed);
+    return;
+  }
+  Gtk::TreeModel::Row Row = *FSiteStore->children()[static_cast<unsigned>(Selected)];
+  const std::string Name = Glib::ustring(Row[FSiteColumns.Name]);
+  if (FDialogs.Confirm(DeleteQuestionText(Name))) {
+    const int Next = RowAfterDelete(Selected, SiteListCount());
+    TFeed *Feed = Row[FSiteColumns.Feed];
+    for (auto It = FFeeds->begin(); It != FFeeds->end(); ++It)
+      if (It->get() == Feed) {
+        FFeeds->erase(It);
+        break;
+      }
+    SaveFeedList(*FFeeds, SettingsPath);
+    FillSiteList();
+    if (Next >= 0)
+      FocusSiteRow(Next);
+  }
+  SiteList.grab_focus();
+}
+
+void TMainForm::SiteListSelectItem() {
+  // A row that loses its selection keeps no focus mark of its own here: the tree view moves its
+  // cursor with the selection, so there is nothing to clear.
+}
+
+bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
+  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1)
+    Guarded([this] { SiteListDblClick(); });
+  return false;
+}
+
+std::vector<std::string> TMainForm::SiteNames() const {
+  std::vector<std::string> Names;
+  for (const auto &Row : FSiteStore->children())
+    Names.push_back(Glib::ustring(Row[FSiteColumns.Name]));
+  return Names;
+}
+
+void TMainForm::FocusSiteRow(int Index) {
+  if (Index < 0 || Index >= SiteListCount())
+    return;
+  Gtk::TreeModel::Path Path(std::to_string(Index));
+  SiteList.set_cursor(Path);
+  SiteList.get_selection()->select(Path);
+  SiteList.scroll_to_row(Path);
+}
+
+int TMainForm::SiteListSelected() const {
+  auto Iter = const_cast<Gtk::TreeView &>(SiteList).get_selection()->get_selected();
+  if (!Iter)
+    return -1;
+  return FSiteStore->get_path(Iter)[0];
+}
+
+void TMainForm::SelectSiteRow(int Index) {
+  if (Index < 0 || Index >= SiteListCount()) {
+    SiteList.get_selection()->unselect_all();
+    return;
+  }
+  SiteList.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Index)));
+}
+
+int TMainForm::SiteListCount() const { return static_cast<int>(FSiteStore->children().size()); }
+
+std::string TMainForm::SiteListCell(int Row, int Column) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return {};
+  Gtk::TreeModel::Row R = *FSiteStore->children()[static_cast<unsigned>(Row)];
+  return Column == 0 ? Glib::ustring(R[FSiteColumns.Name]) : Glib::ustring(R[FSiteColumns.Address]);
+}
+
+} // namespace vesk

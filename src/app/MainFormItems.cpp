@@ -1,0 +1,143 @@
+// The item list: WM_FEEDSHOW fills it from the records read, and a selected or double-clicked row
+// shows that item's page in the content window.
+#include "app/MainForm.h"
+
+#include "app/PipelineRules.h"
+#include "feedtext/HtmlConvert.h"
+#include "feedtext/PageBuilder.h"
+
+namespace vesk {
+
+void TMainForm::WMFeedShow() {
+  // This is the chain's last stage, whatever happens in it.
+  struct TChainEnd {
+    TMainForm &Form;
+    ~TChainEnd() { Form.EndChain(); }
+  } ChainEnd{*this};
+
+  if (!FRssItems)
+    return;
+  const TRssItemList &Items = *FRssItems;
+  ItemsLabel.set_text(ItemsReadyText(Items.size()));
+
+  const TItemColumns Columns = ItemColumnsOf(Items);
+  ItemList.remove_all_columns();
+  for (const TColumnSpec &Spec : ItemColumnSpecs(Columns)) {
+    auto *Column = Gtk::manage(new Gtk::TreeViewColumn(Spec.Title));
+    if (Spec.Title == "Title") {
+      Column->pack_start(FItemColumns.Image, false);
+      Column->pack_start(FItemColumns.Title, true);
+    } else if (Spec.Title == "Date") {
+      Column->pack_start(FItemColumns.Date, true);
+    } else {
+      Column->pack_start(FItemColumns.Category, true);
+    }
+    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    Column->set_fixed_width(Spec.Width);
+    Column->set_resizable(true);
+    ItemList.append_column(*Column);
+  }
+
+  {
+    // Repainting is suspended while the rows go in; the model comes back whatever happens.
+    FFillingItems = true;
+    ItemList.unset_model();
+    struct TResume {
+      TMainForm &Form;
+      ~TResume() {
+        Form.ItemList.set_model(Form.FItemStore);
+        Form.ProgressBar.SetPosition(0);
+        Form.FFillingItems = false;
+      }
+    } Resume{*this};
+
+    FProgressTag = static_cast<int64_t>(Items.size()) - 1;
+    ProgressBar.Tag = static_cast<int>(FProgressTag);
+    for (size_t i = 0; i < Items.size(); ++i) {
+      TRssItem *Item = Items[i].get();
+      const std::string Title = HtmlToText(Item->Title);
+      Gtk::TreeModel::Row Row = *FItemStore->append();
+      Row[FItemColumns.Title] = Title;
+      if (Columns.HasDates)
+        Row[FItemColumns.Date] = Item->PubDate;
+      if (Columns.HasCategories)
+        Row[FItemColumns.Category] = Item->Category;
+      Row[FItemColumns.Item] = Item;
+      Row[FItemColumns.Image] = FImageList1[1];
+      ShowProgress(static_cast<int64_t>(i));
+    }
+  }
+
+  PageControl.set_current_page(1);
+  ShowChannelPage();
+}
+
+void TMainForm::ItemListSelectItem() {
+  if (FFillingItems)
+    return;
+  const int Index = ItemListSelected();
+  if (Index < 0)
+    return; // a row lost its selection: nothing new is shown
+  ShowItemPage((*FItemStore->children()[static_cast<unsigned>(Index)])[FItemColumns.Item]);
+}
+
+void TMainForm::ItemListDblClick() {
+  const int Index = ItemListSelected();
+  if (Index >= 0)
+    ShowItemPage((*FItemStore->children()[static_cast<unsigned>(Index)])[FItemColumns.Item]);
+}
+
+bool TMainForm::ItemListButtonPress(GdkEventButton *Event) {
+  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1)
+    Guarded([this] { ItemListDblClick(); });
+  return false;
+}
+
+void TMainForm::ShowChannelPage() { ShowPage(BuildChannelPage(FRssHead)); }
+
+void TMainForm::ShowItemPage(const TRssItem *Item) {
+  if (!Item)
+    return;
+  ShowPage(BuildItemPage(*Item, FRssHead));
+}
+
+int TMainForm::ItemListSelected() const {
+  auto Iter = const_cast<Gtk::TreeView &>(ItemList).get_selection()->get_selected();
+  if (!Iter)
+    return -1;
+  return FItemStore->get_path(Iter)[0];
+}
+
+void TMainForm::SelectItemRow(int Index) {
+  if (Index < 0 || Index >= ItemListCount()) {
+    ItemList.get_selection()->unselect_all();
+    return;
+  }
+  ItemList.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Index)));
+}
+
+int TMainForm::ItemListCount() const { return static_cast<int>(FItemStore->children().size()); }
+
+std::vector<std::string> TMainForm::ItemListColumns() const {
+  std::vector<std::string> Titles;
+  for (const Gtk::TreeViewColumn *Column : const_cast<Gtk::TreeView &>(ItemList).get_columns())
+    Titles.push_back(Column->get_title());
+  return Titles;
+}
+
+std::string TMainForm::ItemListCell(int Row, int Column) const {
+  if (Row < 0 || Row >= ItemListCount())
+    return {};
+  Gtk::TreeModel::Row R = *FItemStore->children()[static_cast<unsigned>(Row)];
+  const std::vector<std::string> Titles = ItemListColumns();
+  if (Column < 0 || Column >= static_cast<int>(Titles.size()))
+    return {};
+  const std::string &Title = Titles[static_cast<size_t>(Column)];
+  if (Title == "Date")
+    return Glib::ustring(R[FItemColumns.Date]);
+  if (Title == "Category")
+    return Glib::ustring(R[FItemColumns.Category]);
+  return Glib::ustring(R[FItemColumns.Title]);
+}
+
+} // namespace vesk
