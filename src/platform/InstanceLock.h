@@ -25,6 +25,9 @@ public:
   // $XDG_RUNTIME_DIR when set and usable, else a 0700 folder of this user under the temporary
   // folder (created when missing; refused when it is a link or not ours). Empty on failure.
   static std::string LockFolder();
+  // The per-user folder "vesk-<uid>" under TempDir: made 0700 when missing; empty when it is a
+  // link, not a folder, not ours, or open to others.
+  static std::string UserFolderUnder(const std::string &TempDir);
 
 private:
   int FFd = -1;
