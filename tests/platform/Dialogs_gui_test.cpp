@@ -1,0 +1,130 @@
+// The GTK dialog service on a real display: each box is found while it runs modally, its
+// caption, kind, text and (for the input query) entry are checked, and it is answered.
+#include "platform/Dialogs.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <functional>
+
+using namespace vesk;
+
+namespace {
+
+class GtkEnv : public ::testing::Environment {
+public:
+  void SetUp() override { Kit = std::make_unique<Gtk::Main>(); }
+  std::unique_ptr<Gtk::Main> Kit;
+};
+const auto *Env = ::testing::AddGlobalTestEnvironment(new GtkEnv);
+
+// Answers the next dialog that shows with Answer (run from the main loop while it is modal).
+void WhenShown(std::function<void(Gtk::Dialog &)> Answer) {
+  auto Poll = std::make_shared<sigc::connection>();
+  *Poll = Glib::signal_timeout().connect(
+      [Answer, Poll]() {
+        for (Gtk::Window *W : Gtk::Window::list_toplevels()) {
+          auto *D = dynamic_cast<Gtk::Dialog *>(W);
+          if (D && D->get_visible() && D->get_mapped()) {
+            Answer(*D);
+            return false;
+          }
+        }
+        return true;
+      },
+      20);
+}
+
+template <class T> T *FindChild(Gtk::Widget &Root) {
+  if (auto *Hit = dynamic_cast<T *>(&Root)) return Hit;
+  if (auto *C = dynamic_cast<Gtk::Container *>(&Root))
+    for (Gtk::Widget *Child : C->get_children())
+      if (T *Hit = FindChild<T>(*Child)) return Hit;
+  return nullptr;
+}
+
+struct TBoxSeen {
+  std::string Title, Text;
+  Gtk::MessageType Type = Gtk::MESSAGE_OTHER;
+};
+
+TBoxSeen Answer(Gtk::Dialog &D, int Response) {
+  TBoxSeen S;
+  S.Title = D.get_title();
+  if (auto *M = dynamic_cast<Gtk::MessageDialog *>(&D)) {
+    S.Text = M->property_text().get_value();
+    S.Type = M->property_message_type().get_value();
+  }
+  D.response(Response);
+  return S;
+}
+
+TEST(GtkDialogs, MessageBoxesHaveTheirCaptionsAndKinds) {
+  TGtkDialogService Service;
+  struct {
+    std::function<void()> Show;
+    const char *Title, *Text;
+    Gtk::MessageType Type;
+  } Cases[] = {
+      {[&] { Service.ShowInformation("Error: Page not found."); }, "Information", "Error: Page not found.", Gtk::MESSAGE_INFO},
+      {[&] { Service.ShowPlain("Error, no RSS format."); }, "Vesk RSS News Reader", "Error, no RSS format.", Gtk::MESSAGE_OTHER},
+      {[&] { Service.ShowError("Element does not contain a single text node"); }, "Vesk RSS News Reader",
+       "Element does not contain a single text node.", Gtk::MESSAGE_ERROR},
+  };
+  for (const auto &C : Cases) {
+    TBoxSeen Seen;
+    WhenShown([&](Gtk::Dialog &D) { Seen = Answer(D, Gtk::RESPONSE_OK); });
+    C.Show();
+    EXPECT_EQ(Seen.Title, C.Title);
+    EXPECT_EQ(Seen.Text, C.Text);
+    EXPECT_EQ(Seen.Type, C.Type);
+  }
+}
+
+TEST(GtkDialogs, ConfirmationAnswersYesOrNo) {
+  TGtkDialogService Service;
+  for (int Response : {Gtk::RESPONSE_YES, Gtk::RESPONSE_NO, Gtk::RESPONSE_DELETE_EVENT}) {
+    TBoxSeen Seen;
+    WhenShown([&](Gtk::Dialog &D) { Seen = Answer(D, Response); });
+    bool Yes = Service.Confirm("Feed \"News\" will be deleted, continue?");
+    EXPECT_EQ(Yes, Response == Gtk::RESPONSE_YES);
+    EXPECT_EQ(Seen.Type, Gtk::MESSAGE_QUESTION);
+    EXPECT_EQ(Seen.Text, "Feed \"News\" will be deleted, continue?");
+  }
+}
+
+TEST(GtkDialogs, InputQueryOffersTheValueSelectedAndKeepsAtMost255) {
+  TGtkDialogService Service;
+  std::string Title, Prompt, Offered;
+  int Start = -1, End = -1, Max = 0;
+  WhenShown([&](Gtk::Dialog &D) {
+    Title = D.get_title();
+    Gtk::Entry *E = FindChild<Gtk::Entry>(D);
+    Gtk::Label *L = FindChild<Gtk::Label>(D);
+    ASSERT_TRUE(E && L);
+    Prompt = L->get_text();
+    Offered = E->get_text();
+    E->get_selection_bounds(Start, End);
+    Max = E->get_max_length();
+    E->set_text(std::string(300, 'y'));
+    D.response(Gtk::RESPONSE_OK);
+  });
+  std::string Value = "http://";
+  ASSERT_TRUE(Service.InputQuery("Creating new RSS feed", "Enter feed address", Value));
+  EXPECT_EQ(Title, "Creating new RSS feed");
+  EXPECT_EQ(Prompt, "Enter feed address");
+  EXPECT_EQ(Offered, "http://");
+  EXPECT_EQ(Start, 0);
+  EXPECT_EQ(End, 7);
+  EXPECT_EQ(Max, 255);
+  EXPECT_EQ(Value, std::string(255, 'y'));
+
+  WhenShown([](Gtk::Dialog &D) { D.response(Gtk::RESPONSE_CANCEL); });
+  std::string Kept = "News";
+  EXPECT_FALSE(Service.InputQuery("Editing RSS feed", "Enter feed name", Kept));
+  EXPECT_EQ(Kept, "News");
+  WhenShown([](Gtk::Dialog &D) { D.response(Gtk::RESPONSE_DELETE_EVENT); }); // closed
+  EXPECT_FALSE(Service.InputQuery("Editing RSS feed", "Enter feed name", Kept));
+}
+
+} // namespace
