@@ -146,7 +146,7 @@ void TIniText::Parse(const std::string &Bytes) {
     size_t Next = End == std::string::npos ? Bytes.size() : End + 1;
     if (End == std::string::npos)
       End = Bytes.size();
-    if (End > Pos && Bytes[End - 1] == '\r')
+    while (End > Pos && Bytes[End - 1] == '\r')
       --End;
     FLines.push_back(MakeLine(Bytes.substr(Pos, End - Pos)));
     Pos = Next;
@@ -226,8 +226,8 @@ std::string TIniText::EncodeValue(const std::string &Value) {
 size_t TIniText::SectionEnd(size_t SectionLine) const {
   size_t Last = SectionLine;
   for (size_t I = SectionLine + 1; I < FLines.size() && FLines[I].Kind != lkSection; ++I)
-    if (!Trim(FLines[I].Raw).empty())
-      Last = I;
+    if (FLines[I].Kind == lkKey || (!Trim(FLines[I].Raw).empty() && Trim(FLines[I].Raw)[0] != ';'))
+      Last = I; // trailing comments and blank lines lead into the next section
   return Last + 1;
 }
 

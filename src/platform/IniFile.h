@@ -61,7 +61,8 @@ private:
   std::vector<TLine> FLines;
 
   static TLine MakeLine(const std::string &Raw);
-  // Where a new key of the section that starts at line SectionLine goes: after its last non-blank line.
+  // Where a new key of the section that starts at line SectionLine goes: after its last line that
+  // is neither blank nor a comment.
   size_t SectionEnd(size_t SectionLine) const;
 };
 

@@ -1,0 +1,226 @@
+// The sealed proxy password: round trips through the key-file store, clear-text fallback for values
+// that don't open, keys that persist between runs, and the Secret Service store against a private
+// gnome-keyring-daemon on a private session bus (the test re-runs this program under
+// dbus-run-session; it is skipped, with the reason printed, only when no such service can be started).
+#include "platform/PasswordSeal.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vesk;
+using vesk::test::ReadFileBytes;
+using vesk::test::TTempDir;
+using vesk::test::WriteFileBytes;
+
+namespace {
+
+std::unique_ptr<TPasswordSeal> FileSeal(const std::string &KeyFile) {
+  return std::make_unique<TPasswordSeal>(std::make_unique<TKeyFileStore>(KeyFile));
+}
+
+unsigned ModeOf(const std::string &Path) {
+  struct stat St;
+  return ::stat(Path.c_str(), &St) == 0 ? St.st_mode & 0777u : 0xFFFFu;
+}
+
+} // namespace
+
+TEST(PasswordSeal, RoundTripThroughKeyFile) {
+  TTempDir Dir;
+  const std::string KeyFile = Dir.File("a/b/seal.key");
+  auto Seal = FileSeal(KeyFile);
+  const std::string Passwords[] = {"hunter2", " spaced ", "caf\xC3\xA9", std::string(300, 'p'), "x=y"};
+  for (const std::string &P : Passwords) {
+    std::string Sealed;
+    ASSERT_TRUE(Seal->Seal(P, Sealed));
+    EXPECT_TRUE(std::regex_match(Sealed, std::regex("[A-Za-z0-9+/]+=*"))) << Sealed;
+    EXPECT_EQ(std::string::npos, Sealed.find(P));
+    EXPECT_EQ(P, Seal->Unseal(Sealed));
+    std::string Again;
+    ASSERT_TRUE(Seal->Seal(P, Again));
+    EXPECT_NE(Sealed, Again); // a fresh nonce each time
+  }
+  EXPECT_EQ(0600u, ModeOf(KeyFile));
+  EXPECT_EQ(0700u, ModeOf(Dir.File("a/b")));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(KeyFile).find("hunter2"));
+}
+
+TEST(PasswordSeal, EmptyStaysEmptyWithoutMakingAKey) {
+  TTempDir Dir;
+  auto Seal = FileSeal(Dir.File("seal.key"));
+  std::string Sealed = "x";
+  ASSERT_TRUE(Seal->Seal("", Sealed));
+  EXPECT_EQ("", Sealed);
+  EXPECT_EQ("", Seal->Unseal(""));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("seal.key")));
+}
+
+TEST(PasswordSeal, ValuesThatDontOpenAreClearPasswords) {
+  TTempDir Dir;
+  auto Seal = FileSeal(Dir.File("seal.key"));
+  std::string Sealed;
+  ASSERT_TRUE(Seal->Seal("secret", Sealed));
+  std::string Tampered = Sealed;
+  Tampered[Tampered.size() / 2] = Tampered[Tampered.size() / 2] == 'A' ? 'B' : 'A';
+  const std::string Clear[] = {
+      "hunter2",                                                      // typed in by hand
+      "aGVsbG8gd29ybGQ=",                                             // Base64, too short for a box
+      "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB", // Base64, long enough, no box
+      Tampered,                                                       // a box that fails its check
+      Sealed + "\n",                                                  // not strict Base64
+      Sealed.substr(0, Sealed.size() - 4),
+  };
+  for (const std::string &C : Clear)
+    EXPECT_EQ(C, Seal->Unseal(C)) << C;
+  EXPECT_EQ("secret", Seal->Unseal(Sealed));
+}
+
+TEST(PasswordSeal, KeyPersistsAndIsPerUser) {
+  TTempDir Dir;
+  std::string Sealed;
+  ASSERT_TRUE(FileSeal(Dir.File("user1.key"))->Seal("secret", Sealed));
+  // A later run with the same key file opens it.
+  EXPECT_EQ("secret", FileSeal(Dir.File("user1.key"))->Unseal(Sealed));
+  // Another key (another user) does not: the stored text is taken as it stands, and no key is made
+  // just for reading.
+  EXPECT_EQ(Sealed, FileSeal(Dir.File("user2.key"))->Unseal(Sealed));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("user2.key")));
+}
+
+TEST(PasswordSeal, DamagedKeyFileIsReplaced) {
+  TTempDir Dir;
+  const std::string KeyFile = Dir.File("seal.key");
+  WriteFileBytes(KeyFile, "c2hvcnQ=\n"); // a key of the wrong length
+  TKeyFileStore Store(KeyFile);
+  std::string Key;
+  EXPECT_FALSE(Store.Lookup(Key));
+  auto Seal = FileSeal(KeyFile);
+  std::string Sealed;
+  ASSERT_TRUE(Seal->Seal("pw", Sealed));
+  EXPECT_TRUE(Store.Lookup(Key));
+  EXPECT_EQ(32u, Key.size());
+  EXPECT_EQ("pw", FileSeal(KeyFile)->Unseal(Sealed));
+}
+
+TEST(PasswordSeal, NoStoreRefusesToSeal) {
+  TTempDir Dir;
+  WriteFileBytes(Dir.File("file"), "x");
+  // The key file's folder is a file: no key can be kept, so nothing is sealed (never written in clear).
+  auto Seal = FileSeal(Dir.File("file") + "/seal.key");
+  std::string Sealed;
+  EXPECT_FALSE(Seal->Seal("pw", Sealed));
+  auto Nowhere = FileSeal("");
+  EXPECT_FALSE(Nowhere->Seal("pw", Sealed));
+  EXPECT_EQ("pw", Nowhere->Unseal("pw"));
+}
+
+TEST(PasswordSeal, UserStoreWithoutServiceUsesKeyFile) {
+  TTempDir Dir;
+  TPasswordSeal Seal(std::make_unique<TUserKeyStore>(nullptr, std::make_unique<TKeyFileStore>(Dir.File("k"))));
+  std::string Sealed;
+  ASSERT_TRUE(Seal.Seal("pw", Sealed));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("k")));
+  EXPECT_EQ("pw", FileSeal(Dir.File("k"))->Unseal(Sealed));
+}
+
+// Runs inside the private session bus started by SecretService.KeyLivesInTheService.
+TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
+  const char *Folder = std::getenv("VESK_SEAL_TEST_DIR");
+  ASSERT_NE(nullptr, Folder);
+  const std::string KeyFile = std::string(Folder) + "/seal.key";
+  TSecretServiceStore Probe;
+  std::string Key;
+  bool Found = true;
+  if (!Probe.Query(Key, Found)) {
+    std::printf("VESK-SKIP: the private gnome-keyring-daemon did not answer on the session bus\n");
+    std::fflush(stdout);
+    std::_Exit(77);
+  }
+  EXPECT_FALSE(Found);
+
+  // A key kept in the file while no service answered...
+  std::string Sealed1;
+  ASSERT_TRUE(FileSeal(KeyFile)->Seal("first", Sealed1));
+  ASSERT_TRUE(std::filesystem::exists(KeyFile));
+  // ...moves into the service once one answers, and the file goes.
+  auto NewUserSeal = [&] {
+    return std::make_unique<TPasswordSeal>(std::make_unique<TUserKeyStore>(
+        std::make_unique<TSecretServiceStore>(), std::make_unique<TKeyFileStore>(KeyFile)));
+  };
+  EXPECT_EQ("first", NewUserSeal()->Unseal(Sealed1));
+  EXPECT_FALSE(std::filesystem::exists(KeyFile));
+  ASSERT_TRUE(Probe.Query(Key, Found));
+  EXPECT_TRUE(Found);
+  EXPECT_EQ(32u, Key.size());
+
+  // From now on the key comes from the service only.
+  std::string Sealed2;
+  ASSERT_TRUE(NewUserSeal()->Seal("second", Sealed2));
+  EXPECT_FALSE(std::filesystem::exists(KeyFile));
+  auto Later = NewUserSeal();
+  EXPECT_EQ("first", Later->Unseal(Sealed1));
+  EXPECT_EQ("second", Later->Unseal(Sealed2));
+  EXPECT_EQ(Sealed2, FileSeal(std::string(Folder) + "/other.key")->Unseal(Sealed2));
+}
+
+TEST(SecretService, KeyLivesInTheService) {
+  std::unique_ptr<gchar, decltype(&g_free)> Bus(g_find_program_in_path("dbus-run-session"), g_free);
+  std::unique_ptr<gchar, decltype(&g_free)> Keyring(g_find_program_in_path("gnome-keyring-daemon"), g_free);
+  if (!Bus || !Keyring)
+    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+
+  TTempDir Dir;
+  std::filesystem::create_directories(Dir.File("data"));
+  std::filesystem::create_directories(Dir.File("run"));
+  std::filesystem::permissions(Dir.File("run"), std::filesystem::perms::owner_all);
+  char Self[4096];
+  ssize_t N = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
+  ASSERT_GT(N, 0);
+  Self[N] = '\0';
+
+  const std::string Script =
+      "echo '' | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || "
+      "{ echo 'VESK-SKIP: gnome-keyring-daemon did not start'; exit 77; }; "
+      "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=SecretServiceChild.*";
+  std::vector<std::string> Args = {"timeout", "120", Bus.get(), "--", "sh", "-c", Script, Self};
+  std::vector<char *> Argv;
+  for (std::string &A : Args)
+    Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+
+  gchar **Env = g_get_environ();
+  Env = g_environ_setenv(Env, "VESK_SEAL_TEST_DIR", Dir.Path().c_str(), TRUE);
+  Env = g_environ_setenv(Env, "XDG_DATA_HOME", Dir.File("data").c_str(), TRUE);
+  Env = g_environ_setenv(Env, "XDG_RUNTIME_DIR", Dir.File("run").c_str(), TRUE);
+  Env = g_environ_setenv(Env, "HOME", Dir.Path().c_str(), TRUE);
+  Env = g_environ_unsetenv(Env, "DBUS_SESSION_BUS_ADDRESS");
+  Env = g_environ_unsetenv(Env, "DISPLAY");
+  gchar *Out = nullptr, *Err = nullptr;
+  gint Status = 0;
+  GError *Error = nullptr;
+  gboolean Ran = g_spawn_sync(nullptr, Argv.data(), Env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &Out, &Err,
+                              &Status, &Error);
+  g_strfreev(Env);
+  std::string Output = std::string(Out ? Out : "") + std::string(Err ? Err : "");
+  g_free(Out);
+  g_free(Err);
+  if (!Ran) {
+    std::string Why = Error ? Error->message : "unknown";
+    g_clear_error(&Error);
+    GTEST_SKIP() << "could not start dbus-run-session: " << Why;
+  }
+  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77)
+    GTEST_SKIP() << "no Secret Service could be started here:\n" << Output;
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output;
+  EXPECT_NE(std::string::npos, Output.find("[  PASSED  ] 1 test")) << Output;
+}
