@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <utility>
+
 namespace vesk {
 
 TMessageQueue::~TMessageQueue() {
@@ -38,7 +40,8 @@ int TMessageQueue::DispatchOne(void *Self) {
 }
 
 void ProcessMessages() {
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  // Bounded, so a source that is always ready can't hold the caller here for ever.
+  for (int Turn = 0; Turn < 10000 && g_main_context_pending(nullptr); ++Turn) g_main_context_iteration(nullptr, FALSE);
 }
 
 } // namespace vesk

@@ -35,8 +35,9 @@ private:
   unsigned FSource = 0; // idle source id while messages wait
 };
 
-// Lets all waiting events of the default main context run (repaints, input, posted messages,
-// network callbacks), then returns.
+// Lets all waiting events of the default main context run (repaints, input, network callbacks,
+// posted messages), then returns. Called from inside a posted message's handler, it does not
+// run that queue's further messages: they wait for the handler to return.
 void ProcessMessages();
 
 } // namespace vesk
