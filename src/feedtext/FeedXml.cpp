@@ -2,9 +2,11 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -13,6 +15,10 @@ namespace {
 constexpr int FeedParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
 // Enough of the input's start to hold any sensible XML declaration.
 constexpr size_t DeclarationLookahead = 1024;
+// The most text all declared entities may stand for together, fully expanded. libxml2 expands
+// each entity once to check it, in time that grows with the expansion, so a nested-entity bomb
+// is refused at its declarations, before any of it is expanded.
+constexpr size_t MaxEntityExpansion = 1u << 20;
 
 bool IsBlankChar(xmlChar C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
@@ -96,6 +102,8 @@ struct TFeedXmlParser::TImpl {
   std::string Head; // the input's first bytes, for the declared encoding
   bool Refused = false;
   std::string FirstError;
+  std::unordered_map<std::string, size_t> GeneralSizes, ParameterSizes; // expanded sizes
+  size_t ExpansionTotal = 0;
 
   ~TImpl() {
     if (Ctxt) {
@@ -128,6 +136,52 @@ struct TFeedXmlParser::TImpl {
     xmlStopParser(Ctxt);
   }
 
+  void Refuse(const char *Why) {
+    if (FirstError.empty())
+      FirstError = Why;
+    Refused = true;
+    xmlStopParser(Ctxt);
+  }
+
+  // The size of an entity's replacement text with every reference to a known entity expanded.
+  size_t ExpandedSize(const std::string &Content) const {
+    size_t Size = 0;
+    for (size_t P = 0; P < Content.size();) {
+      char C = Content[P];
+      size_t End;
+      if ((C == '&' || C == '%') && P + 1 < Content.size() && Content[P + 1] != '#' &&
+          (End = Content.find(';', P + 1)) != std::string::npos) {
+        const auto &Sizes = C == '&' ? GeneralSizes : ParameterSizes;
+        auto Found = Sizes.find(Content.substr(P + 1, End - P - 1));
+        Size += Found != Sizes.end() ? Found->second : End - P + 1;
+        P = End + 1;
+      } else {
+        ++Size;
+        ++P;
+      }
+      if (Size > MaxEntityExpansion)
+        break;
+    }
+    return Size;
+  }
+
+  static void OnEntityDecl(void *Data, const xmlChar *Name, int Type, const xmlChar *PublicId,
+                           const xmlChar *SystemId, xmlChar *Content) {
+    auto *Ctxt = static_cast<xmlParserCtxtPtr>(Data);
+    auto *Self = static_cast<TImpl *>(Ctxt->_private);
+    if (Self && Name) {
+      size_t Size = Content ? Self->ExpandedSize(reinterpret_cast<const char *>(Content)) : 0;
+      Self->ExpansionTotal += Size;
+      if (Size > MaxEntityExpansion || Self->ExpansionTotal > MaxEntityExpansion) {
+        Self->Refuse("entity expansion too large");
+        return;
+      }
+      bool Parameter = Type == XML_INTERNAL_PARAMETER_ENTITY || Type == XML_EXTERNAL_PARAMETER_ENTITY;
+      (Parameter ? Self->ParameterSizes : Self->GeneralSizes)[reinterpret_cast<const char *>(Name)] = Size;
+    }
+    xmlSAX2EntityDecl(Data, Name, Type, PublicId, SystemId, Content);
+  }
+
   // No external entity or DTD is ever read, whatever the options say.
   static xmlParserInputPtr RefuseEntity(void *, const xmlChar *, const xmlChar *) { return nullptr; }
   static void IgnoreExternalSubset(void *, const xmlChar *, const xmlChar *, const xmlChar *) {}
@@ -142,6 +196,7 @@ TFeedXmlParser::TFeedXmlParser() : FImpl(std::make_unique<TImpl>()) {
   FImpl->Sax.serror = &TImpl::OnError;
   FImpl->Sax.resolveEntity = &TImpl::RefuseEntity;
   FImpl->Sax.externalSubset = &TImpl::IgnoreExternalSubset;
+  FImpl->Sax.entityDecl = &TImpl::OnEntityDecl;
   // Without user data the SAX callbacks get the context itself, as libxml2's tree builder needs.
   FImpl->Ctxt = xmlCreatePushParserCtxt(&FImpl->Sax, nullptr, nullptr, 0, nullptr);
   if (!FImpl->Ctxt) {
