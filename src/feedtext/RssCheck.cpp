@@ -9,7 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <algorithm>
+#include <memory>
 #include <string_view>
 
 #include <fcntl.h>
@@ -24,17 +25,33 @@ using TView = std::string_view;
 using TViews = std::vector<TView>;
 constexpr size_t npos = TView::npos;
 
-// Owner of the lines that had to be built; views into them stay valid while it lives.
+// Owner of the lines that had to be built: copies them into large blocks, so keeping a line
+// costs no allocation of its own; views into them stay valid while the arena lives.
 class TArena {
 public:
-  TView Keep(std::string &&S)
+  TView Keep(TView S)
   {
-    FStore.push_back(std::move(S));
-    return FStore.back();
+    if (S.empty())
+      return TView("", 0);
+    if (S.size() > FLeft) {
+      const size_t Size = std::max(BlockSize, S.size());
+      FBlocks.emplace_back(new char[Size]);
+      FNext = FBlocks.back().get();
+      FLeft = Size;
+    }
+    std::memcpy(FNext, S.data(), S.size());
+    const TView Kept(FNext, S.size());
+    FNext += S.size();
+    FLeft -= S.size();
+    return Kept;
   }
+  TView Keep(const std::string &S) { return Keep(TView(S)); }
 
 private:
-  std::deque<std::string> FStore;
+  static constexpr size_t BlockSize = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> FBlocks;
+  char *FNext = nullptr;
+  size_t FLeft = 0;
 };
 
 const char *const ChannelTags[] = {"title", "link", "description", "language", "lastBuildDate", "copyright", "TTL"};
@@ -46,12 +63,25 @@ const char *const EscapedTags[] = {"title", "description", "category", "copyrigh
 constexpr TView CdataOpen = "<![CDATA[";
 constexpr TView CdataClose = "]]>";
 
+// First occurrence at or after From. The texts searched are mostly short lines, where a scan
+// for the first byte beats the setup of a general substring search.
 size_t Find(TView Text, TView What, size_t From = 0)
 {
-  if (From > Text.size())
+  if (What.empty())
+    return From <= Text.size() ? From : npos;
+  if (What.size() > Text.size() || From > Text.size() - What.size())
     return npos;
-  const void *P = memmem(Text.data() + From, Text.size() - From, What.data(), What.size());
-  return P ? static_cast<size_t>(static_cast<const char *>(P) - Text.data()) : npos;
+  const char *P = Text.data() + From;
+  const char *const Last = Text.data() + Text.size() - What.size();
+  while (P <= Last) {
+    P = static_cast<const char *>(std::memchr(P, What[0], static_cast<size_t>(Last - P) + 1));
+    if (!P)
+      return npos;
+    if (What.size() == 1 || (P[1] == What[1] && std::memcmp(P + 2, What.data() + 2, What.size() - 2) == 0))
+      return static_cast<size_t>(P - Text.data());
+    ++P;
+  }
+  return npos;
 }
 
 size_t FindChar(TView Text, char C, size_t From = 0)
@@ -145,7 +175,7 @@ bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
         if (P > 0)
           AppendSpaced(Acc, L.substr(0, P));
         L.remove_prefix(P);
-        Head.push_back(Arena.Keep(std::move(Acc)));
+        Head.push_back(Arena.Keep(Acc));
         Acc.clear();
         State = 2;
       } else {
@@ -158,7 +188,7 @@ bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
       if (P != npos) {
         AppendSpaced(Acc, L.substr(0, P + 1));
         L.remove_prefix(P + 1);
-        Head.push_back(Arena.Keep(std::move(Acc)));
+        Head.push_back(Arena.Keep(Acc));
         Acc.clear();
         State = 3;
       } else {
@@ -175,16 +205,17 @@ bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
   return State == 3;
 }
 
-// Moves every element Name out of Lines into Out as its opening tag, its trimmed content on one
-// line and its closing tag. The lines before an element are final once the element has started,
-// so the walk needs no deletions: it writes the kept lines to a new list. The lines of an element
-// still open at the end stay, as far as they were cut.
-bool ExtractElementsV(const std::string &Name, TViews &Lines, TViews &Out, TArena &Arena)
+// Moves every element Name out of Lines, handing each to Sink as its opening tag (Open), its
+// content joined and trimmed (Content; the view lasts until Close) and its closing tag (Close).
+// The lines before an element are final once the element has started, so the walk needs no
+// deletions: it writes the kept lines to a new list. The lines of an element still open at the
+// end stay, as far as they were cut.
+template <typename TSink>
+bool ExtractElementsV(const std::string &Name, TViews &Lines, TSink &Sink)
 {
   const std::string Open = "<" + Name, Close = "</" + Name;
-  const TView OpenTag = Arena.Keep("<" + Name + ">"), CloseTag = Arena.Keep("</" + Name + ">");
   TViews Rest;
-  Rest.reserve(Lines.size());
+  Rest.reserve(Lines.size() / 2 + 16);
   TViews Pending; // the cut lines of the element being read
   TPieces Content;
   int State = 0; // 0 outside, 1 in the opening tag, 2 in the content, 3 in the closing tag
@@ -214,7 +245,7 @@ bool ExtractElementsV(const std::string &Name, TViews &Lines, TViews &Out, TAren
           break;
         }
         L.remove_prefix(P + 1);
-        Out.push_back(OpenTag);
+        Sink.Open();
         State = 2;
       }
       if (State == 2) {
@@ -226,8 +257,7 @@ bool ExtractElementsV(const std::string &Name, TViews &Lines, TViews &Out, TAren
         }
         Content.Add(L.substr(0, P));
         L.remove_prefix(P);
-        const TView Text = Trim(Content.Text());
-        Out.push_back(Content.Owned() ? Arena.Keep(std::string(Text)) : Text);
+        Sink.Content(Trim(Content.Text()), Content.Owned());
         State = 3;
       }
       // State 3
@@ -237,7 +267,7 @@ bool ExtractElementsV(const std::string &Name, TViews &Lines, TViews &Out, TAren
         break;
       }
       L.remove_prefix(P + 1);
-      Out.push_back(CloseTag);
+      Sink.Close();
       Content.Clear();
       Pending.clear();
       State = 0;
@@ -253,10 +283,8 @@ bool ExtractElementsV(const std::string &Name, TViews &Lines, TViews &Out, TAren
   return Any;
 }
 
-std::string Escape(TView S)
+void AppendEscaped(std::string &Out, TView S)
 {
-  std::string Out;
-  Out.reserve(S.size() + S.size() / 8);
   for (char C : S) {
     switch (C) {
     case '&': Out += "&amp;"; break;
@@ -267,7 +295,6 @@ std::string Escape(TView S)
     default: Out.push_back(C);
     }
   }
-  return Out;
 }
 
 // One entity replaced everywhere, in place; the inserted character is not rescanned.
@@ -311,22 +338,25 @@ bool HoldsXmlEntity(TView S)
   return false;
 }
 
-std::string EscapeText(TView Text)
+// Appends the repaired form of an element's text to Result.
+void AppendEscapedText(std::string &Result, TView Text)
 {
+  thread_local std::string Part;
   const bool Cdata = Contains(Text, CdataOpen);
-  std::string Result;
-  Result.reserve(Text.size() + 16);
+  const size_t Begin = Result.size();
+  if (Cdata)
+    Result.append(CdataOpen.data(), CdataOpen.size());
   size_t Pos = 0;
   for (;;) {
     const size_t Q = Find(Text, CdataOpen, Pos);
     const TView Outside = Text.substr(Pos, (Q == npos ? Text.size() : Q) - Pos);
     if (!Outside.empty()) {
       if (Cdata) {
-        std::string Part(Outside);
+        Part.assign(Outside.data(), Outside.size());
         Unescape(Part);
         Result += Part;
       } else if (!HoldsXmlEntity(Outside)) {
-        Result += Escape(Outside);
+        AppendEscaped(Result, Outside);
       } else {
         Result.append(Outside.data(), Outside.size());
       }
@@ -339,45 +369,100 @@ std::string EscapeText(TView Text)
       Pos += 2; // only "<!" goes; the rest is taken as outside text
       continue;
     }
-    std::string Part(Text.substr(Pos + CdataOpen.size(), E - Pos - CdataOpen.size()));
+    Part.assign(Text.data() + Pos + CdataOpen.size(), E - Pos - CdataOpen.size());
     Unescape(Part);
     Result += Part;
     Pos = E + CdataClose.size();
     if (Pos >= Text.size())
       break;
   }
-  if (Result.find("&amp;#") != std::string::npos)
-    Result = ReplaceAll(Result, "&amp;#", "&#");
+  // Numeric references survive the escaping; double-escaped ones become real ones.
+  const size_t From = Begin + (Cdata ? CdataOpen.size() : 0);
+  if (Find(Result, "&amp;#", From) != npos) {
+    Part.assign(Result, From, std::string::npos);
+    Result.resize(From);
+    Result += ReplaceAll(Part, "&amp;#", "&#");
+  }
   if (Cdata)
-    return std::string(CdataOpen) + Result + std::string(CdataClose);
+    Result.append(CdataClose.data(), CdataClose.size());
+}
+
+std::string EscapeText(TView Text)
+{
+  std::string Result;
+  AppendEscapedText(Result, Text);
   return Result;
 }
 
-struct TTags {
-  const char *const *Names;
-  size_t Count;
-  const char *const *begin() const { return Names; }
-  const char *const *end() const { return Names + Count; }
+// An element name with the search texts made from it.
+struct TTag {
+  std::string Name, Start, End, OpenTag, CloseTag; // "<n", "</n", "<n>", "</n>"
+  explicit TTag(const std::string &N) : Name(N), Start("<" + N), End("</" + N), OpenTag(Start + ">"), CloseTag(End + ">") {}
 };
 
-template <size_t N>
-constexpr TTags Table(const char *const (&Names)[N])
+using TTags = std::vector<TTag>;
+
+TTags MakeTags(const char *const *Names, size_t Count)
 {
-  return {Names, N};
+  TTags Tags;
+  for (size_t I = 0; I < Count; ++I)
+    Tags.emplace_back(Names[I]);
+  return Tags;
 }
 
-bool NormalizeChildrenV(TTags Tags, TViews &Lines, TArena &Arena)
+const TTags &Table(const char *const *Names)
 {
-  std::vector<std::string> New;
-  for (const char *Tag : Tags) {
-    const std::string Open = std::string("<") + Tag, Close = std::string("</") + Tag;
+  // One set per table; the tables are few and fixed.
+  static const TTags ChannelSet = MakeTags(ChannelTags, std::size(ChannelTags));
+  static const TTags ImageSet = MakeTags(ImageTags, std::size(ImageTags));
+  static const TTags ItemSet = MakeTags(ItemTags, std::size(ItemTags));
+  static const TTags CdataSet = MakeTags(CdataTags, std::size(CdataTags));
+  static const TTags EscapedSet = MakeTags(EscapedTags, std::size(EscapedTags));
+  if (Names == ChannelTags)
+    return ChannelSet;
+  if (Names == ImageTags)
+    return ImageSet;
+  if (Names == ItemTags)
+    return ItemSet;
+  if (Names == CdataTags)
+    return CdataSet;
+  return EscapedSet;
+}
+
+// Appends to Out one line for each tag of Tags found in Lines (Count lines), in Tags order, with
+// links wrapped in CDATA and texts repaired. True if it found at least one element.
+bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLineList &Out)
+{
+  thread_local std::string Scratch; // its buffer is reused from call to call
+  thread_local std::vector<size_t> FirstStart;
+  thread_local std::vector<const TTag *> Plain; // per new line: its tag when its text holds no "<"
+  const size_t First = Out.size();
+  // A single line (an item's or image's content) is swept once for the first place of every tag
+  // instead of once per tag.
+  if (Count == 1) {
+    FirstStart.assign(Tags.size(), npos);
+    const TView L = Lines[0];
+    size_t Missing = Tags.size();
+    for (size_t P = FindChar(L, '<'); P != npos && Missing > 0; P = FindChar(L, '<', P + 1)) {
+      const TView At = L.substr(P);
+      for (size_t T = 0; T < Tags.size(); ++T)
+        if (FirstStart[T] == npos && At.size() >= Tags[T].Start.size() && At[1] == Tags[T].Start[1] &&
+            At.compare(0, Tags[T].Start.size(), Tags[T].Start) == 0) {
+          FirstStart[T] = P;
+          --Missing;
+        }
+    }
+  }
+  Plain.clear();
+  for (size_t T = 0; T < Tags.size(); ++T) {
+    const TTag &Tag = Tags[T];
     int State = 0; // 0 looking, 2 in the opening tag, 3 in the content, 4 done
     size_t Start = 0;
     TPieces Content;
-    for (size_t I = 0; I < Lines.size() && State != 4; ++I) {
+    for (size_t I = 0; I < Count && State != 4; ++I) {
       const TView L = Lines[I];
       if (State == 0) {
-        const size_t P = Find(L, Open);
+        const size_t P = Count == 1 ? FirstStart[T] : Find(L, Tag.Start);
         if (P == npos)
           continue;
         Start = P;
@@ -398,14 +483,15 @@ bool NormalizeChildrenV(TTags Tags, TViews &Lines, TArena &Arena)
         Start = Q + 1;
       }
       // State 3
-      const size_t R = Find(L, Close, Start);
+      const size_t R = Find(L, Tag.End, Start);
       if (R != npos) {
         Content.Add(L.substr(Start, R - Start));
         const TView Text = Trim(Content.Text());
-        std::string Line;
-        Line.reserve(Text.size() + 2 * std::strlen(Tag) + 5);
-        Line.append("<").append(Tag).append(">").append(Text.data(), Text.size()).append("</").append(Tag).append(">");
-        New.push_back(std::move(Line));
+        std::string &Line = Out.emplace_back();
+        Line.reserve(Text.size() + Tag.OpenTag.size() + Tag.CloseTag.size());
+        Line.append(Tag.OpenTag).append(Text.data(), Text.size()).append(Tag.CloseTag);
+        // Without a "<" in its text, the line's only tags are its own two.
+        Plain.push_back(FindChar(Text, '<') == npos ? &Tag : nullptr);
         State = 4;
       } else {
         Content.Add(L.substr(Start));
@@ -414,60 +500,122 @@ bool NormalizeChildrenV(TTags Tags, TViews &Lines, TArena &Arena)
     }
   }
 
-  for (const char *Tag : CdataTags) {
-    const std::string Open = std::string("<") + Tag + ">", Close = std::string("</") + Tag + ">";
-    for (std::string &Line : New) {
-      const size_t P = Find(Line, Open);
+  const TTags &Cdata = Table(CdataTags), &Escaped = Table(EscapedTags);
+  for (size_t K = First; K < Out.size(); ++K) {
+    if (!Plain[K - First])
+      continue;
+    // The repairs below come down to the line's own tag: a link is wrapped, a text escaped.
+    std::string &Line = Out[K];
+    const TTag &Own = *Plain[K - First];
+    if (std::any_of(Cdata.begin(), Cdata.end(), [&](const TTag &T) { return T.Name == Own.Name; })) {
+      Line.insert(Own.OpenTag.size(), CdataOpen.data(), CdataOpen.size());
+      Line.insert(Line.size() - Own.CloseTag.size(), CdataClose.data(), CdataClose.size());
+    } else if (std::any_of(Escaped.begin(), Escaped.end(), [&](const TTag &T) { return T.Name == Own.Name; })) {
+      const TView Inner = TView(Line).substr(Own.OpenTag.size(), Line.size() - Own.OpenTag.size() - Own.CloseTag.size());
+      Scratch.assign(Own.OpenTag);
+      AppendEscapedText(Scratch, Inner);
+      Scratch.append(Own.CloseTag);
+      Line.swap(Scratch);
+    }
+  }
+
+  for (const TTag &Tag : Cdata) {
+    for (size_t K = First; K < Out.size(); ++K) {
+      if (Plain[K - First])
+        continue;
+      std::string &Line = Out[K];
+      const size_t P = Find(Line, Tag.OpenTag);
       if (P == npos || Contains(Line, CdataOpen))
         continue;
-      Line.insert(P + Open.size(), CdataOpen.data(), CdataOpen.size());
-      const size_t C = Find(Line, Close);
+      Line.insert(P + Tag.OpenTag.size(), CdataOpen.data(), CdataOpen.size());
+      const size_t C = Find(Line, Tag.CloseTag);
       if (C != npos)
         Line.insert(C, CdataClose.data(), CdataClose.size());
     }
   }
 
-  for (const char *Tag : EscapedTags) {
-    const std::string Open = std::string("<") + Tag + ">", Close = std::string("</") + Tag + ">";
-    for (std::string &Line : New) {
-      const size_t P = Find(Line, Open);
+  for (const TTag &Tag : Escaped) {
+    for (size_t K = First; K < Out.size(); ++K) {
+      if (Plain[K - First])
+        continue;
+      std::string &Line = Out[K];
+      const size_t P = Find(Line, Tag.OpenTag);
       if (P == npos)
         continue;
-      const size_t C = Find(Line, Close);
+      const size_t C = Find(Line, Tag.CloseTag);
       if (C == npos)
         continue;
-      const size_t S = P + Open.size();
+      const size_t S = P + Tag.OpenTag.size();
       const TView Inner = C > S ? TView(Line).substr(S, C - S) : TView();
-      Line = Open + EscapeText(Inner) + Close;
+      Scratch.assign(Tag.OpenTag);
+      AppendEscapedText(Scratch, Inner);
+      Scratch.append(Tag.CloseTag);
+      Line.swap(Scratch);
     }
   }
-
-  Lines.clear();
-  for (std::string &Line : New)
-    Lines.push_back(Arena.Keep(std::move(Line)));
-  return !New.empty();
+  return Out.size() > First;
 }
 
-bool RebuildElementListV(const std::string &Name, TTags Tags, TViews &List, TArena &Arena)
+// Rebuilds the elements that ExtractElements hands over, each as its opening tag, its kept
+// children and its closing tag, straight into the output lines.
+class TElementRebuilder {
+public:
+  TElementRebuilder(const std::string &Name, const TTags &Tags, TLineList &Out)
+      : FOpenTag("<" + Name + ">"), FCloseTag("</" + Name + ">"), FTags(Tags), FOut(Out)
+  {
+  }
+  void Open() {}
+  void Content(TView Text, bool) { FContent = Text; }
+  void Close()
+  {
+    FOut.push_back(FOpenTag);
+    if (NormalizeChildrenV(FTags, &FContent, 1, FOut))
+      FAny = true;
+    FOut.push_back(FCloseTag);
+  }
+  bool Any() const { return FAny; }
+
+private:
+  std::string FOpenTag, FCloseTag;
+  const TTags &FTags;
+  TLineList &FOut;
+  TView FContent;
+  bool FAny = false;
+};
+
+// The element list as three lines per element (what a list rebuild reads).
+class TElementLister {
+public:
+  TElementLister(const std::string &Name, TViews &Out, TArena &Arena)
+      : FOpenTag(Arena.Keep("<" + Name + ">")), FCloseTag(Arena.Keep("</" + Name + ">")), FOut(Out), FArena(Arena)
+  {
+  }
+  void Open() { FOut.push_back(FOpenTag); }
+  void Content(TView Text, bool Owned) { FOut.push_back(Owned ? FArena.Keep(Text) : Text); }
+  void Close() { FOut.push_back(FCloseTag); }
+
+private:
+  TView FOpenTag, FCloseTag;
+  TViews &FOut;
+  TArena &FArena;
+};
+
+bool RebuildElementListV(const std::string &Name, const TTags &Tags, const TViews &List, TLineList &Out)
 {
-  const TView OpenTag = Arena.Keep("<" + Name + ">"), CloseTag = Arena.Keep("</" + Name + ">");
-  TViews Copy;
-  Copy.swap(List);
-  List.reserve(Copy.size() / 3 * (Tags.Count + 2) + 2);
+  const std::string OpenTag = "<" + Name + ">", CloseTag = "</" + Name + ">";
   bool Any = false, InBlock = false;
   TViews Block;
-  for (TView L : Copy) {
+  for (TView L : List) {
     if (!InBlock) {
       if (Contains(L, OpenTag)) {
         InBlock = true;
         Block.clear();
       }
     } else if (Contains(L, CloseTag)) {
-      List.push_back(OpenTag);
-      if (NormalizeChildrenV(Tags, Block, Arena))
+      Out.push_back(OpenTag);
+      if (NormalizeChildrenV(Tags, Block.data(), Block.size(), Out))
         Any = true;
-      List.insert(List.end(), Block.begin(), Block.end());
-      List.push_back(CloseTag);
+      Out.push_back(CloseTag);
       InBlock = false;
     } else {
       Block.push_back(L);
@@ -482,16 +630,25 @@ TViews SplitLinesV(TView Text)
   if (Nul != npos)
     Text = Text.substr(0, Nul);
   TViews Lines;
-  size_t I = 0;
+  const char *const S = Text.data();
   const size_t N = Text.size();
+  size_t I = 0, Lf = 0;
+  bool LfKnown = false;
   while (I < N) {
-    size_t E = I;
-    while (E < N && Text[E] != '\n' && Text[E] != '\r')
-      ++E;
-    Lines.push_back(Text.substr(I, E - I));
-    if (E < N && Text[E] == '\r' && E + 1 < N && Text[E + 1] == '\n')
-      ++E;
-    I = E + 1;
+    if (!LfKnown || Lf < I) {
+      const void *P = std::memchr(S + I, '\n', N - I);
+      Lf = P ? static_cast<size_t>(static_cast<const char *>(P) - S) : N;
+      LfKnown = true;
+    }
+    const void *Cr = std::memchr(S + I, '\r', Lf - I);
+    if (Cr) {
+      const size_t C = static_cast<size_t>(static_cast<const char *>(Cr) - S);
+      Lines.push_back(Text.substr(I, C - I));
+      I = C + 1 < N && S[C + 1] == '\n' ? C + 2 : C + 1;
+    } else {
+      Lines.push_back(Text.substr(I, Lf - I));
+      I = Lf + 1;
+    }
   }
   return Lines;
 }
@@ -499,21 +656,24 @@ TViews SplitLinesV(TView Text)
 int RebuildV(TView Text, TLineList &Dest)
 {
   TArena Arena;
-  TViews Lines = SplitLinesV(Text), Head, Items, Images;
+  TViews Lines = SplitLinesV(Text), Head;
   if (!SplitHeadV(Lines, Head, Arena))
     return rcNoRssFormat;
-  ExtractElementsV("item", Lines, Items, Arena);
-  RebuildElementListV("item", Table(ItemTags), Items, Arena);
-  ExtractElementsV("image", Lines, Images, Arena);
-  RebuildElementListV("image", Table(ImageTags), Images, Arena);
-  const bool Found = NormalizeChildrenV(Table(ChannelTags), Lines, Arena);
-  Dest.reserve(Dest.size() + Head.size() + Lines.size() + Images.size() + Items.size() + 2);
-  if (Found)
-    for (TView L : Head)
-      Dest.emplace_back(L);
-  for (const TViews *Part : {&Lines, &Images, &Items})
-    for (TView L : *Part)
-      Dest.emplace_back(L);
+  // The items, the bulk of the output, go straight into Dest; what precedes them in the rebuilt
+  // document (head, channel elements, images) is known only afterwards and is put before them.
+  const size_t Base = Dest.size();
+  TElementRebuilder ItemRebuilder("item", Table(ItemTags), Dest);
+  ExtractElementsV("item", Lines, ItemRebuilder);
+  TLineList Front;
+  TElementRebuilder ImageRebuilder("image", Table(ImageTags), Front);
+  ExtractElementsV("image", Lines, ImageRebuilder);
+  TLineList Channel;
+  if (NormalizeChildrenV(Table(ChannelTags), Lines.data(), Lines.size(), Channel))
+    Channel.insert(Channel.begin(), Head.begin(), Head.end());
+  Front.insert(Front.begin(), std::make_move_iterator(Channel.begin()), std::make_move_iterator(Channel.end()));
+  Dest.reserve(Dest.size() + Front.size() + 2);
+  Dest.insert(Dest.begin() + static_cast<std::ptrdiff_t>(Base), std::make_move_iterator(Front.begin()),
+              std::make_move_iterator(Front.end()));
   Dest.emplace_back("</channel>");
   Dest.emplace_back("</rss>");
   return rcOk;
@@ -615,34 +775,40 @@ bool SplitHead(TLineList &Lines, TLineList &Head)
 
 bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
 {
-  return OnLines(Lines, &Out, [&](TViews &L, TViews &O, TArena &A) { return ExtractElementsV(Name, L, O, A); });
+  return OnLines(Lines, &Out, [&](TViews &L, TViews &O, TArena &A) {
+    TElementLister Lister(Name, O, A);
+    return ExtractElementsV(Name, L, Lister);
+  });
 }
 
 namespace {
 
-std::vector<const char *> TagPointers(const std::vector<std::string> &Tags)
+TTags TagSet(const std::vector<std::string> &Names)
 {
-  std::vector<const char *> P;
-  for (const std::string &T : Tags)
-    P.push_back(T.c_str());
-  return P;
+  TTags Tags;
+  for (const std::string &N : Names)
+    Tags.emplace_back(N);
+  return Tags;
 }
 
 } // namespace
 
 bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List)
 {
-  const std::vector<const char *> P = TagPointers(Tags);
-  return OnLines(List, nullptr, [&](TViews &L, TViews &, TArena &A) {
-    return RebuildElementListV(Name, TTags{P.data(), P.size()}, L, A);
-  });
+  const TViews Copy = ToViews(List);
+  TLineList Out;
+  const bool Any = RebuildElementListV(Name, TagSet(Tags), Copy, Out);
+  List.swap(Out);
+  return Any;
 }
 
 bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines)
 {
-  const std::vector<const char *> P = TagPointers(Tags);
-  return OnLines(Lines, nullptr,
-                 [&](TViews &L, TViews &, TArena &A) { return NormalizeChildrenV(TTags{P.data(), P.size()}, L, A); });
+  const TViews Copy = ToViews(Lines);
+  TLineList Out;
+  const bool Any = NormalizeChildrenV(TagSet(Tags), Copy.data(), Copy.size(), Out);
+  Lines.swap(Out);
+  return Any;
 }
 
 std::string EscapeElementText(const std::string &Text) { return EscapeText(Text); }

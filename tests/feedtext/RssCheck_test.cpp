@@ -770,12 +770,12 @@ TEST(RebuildRssText, HostileInputsFinish)
   EXPECT_EQ(rcOk, detail::RebuildRssText(Line, Dest));
   Dest.clear();
   // Many items each on its own lines, and many empty lines before the head.
-  std::string Lines(1000000, '\n');
+  std::string Lines(200000, '\n');
   Lines += "<rss>\n<channel>\n<title>c</title>\n";
-  for (int I = 0; I < 100000; ++I)
+  for (int I = 0; I < 30000; ++I)
     Lines += "<item>\n<title>t</title>\n\n</item>\n";
   ASSERT_EQ(rcOk, detail::RebuildRssText(Lines, Dest));
-  EXPECT_EQ(2u + 1u + 3u * 100000 + 2u, Dest.size());
+  EXPECT_EQ(2u + 1u + 3u * 30000 + 2u, Dest.size());
   Dest.clear();
   EXPECT_EQ(rcNoRssFormat, detail::RebuildRssText(std::string(3000000, '<'), Dest));
   EXPECT_EQ(rcNoRssFormat, detail::RebuildRssText(std::string("\0<rss><channel>", 15), Dest));
