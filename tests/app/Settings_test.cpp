@@ -1,0 +1,273 @@
+// The settings start and close sequences driven without a window: a recording host stands in for
+// the main window, a fake source for the system's proxy settings, and the password seal keeps
+// its key in a file of the test's temporary folder. Covers first run, current and older file
+// versions, the proxy modes, the protected password and failed writes.
+#include "app/Settings.h"
+
+#include "common/TestSupport.h"
+#include "platform/IniFile.h"
+#include "platform/PasswordSeal.h"
+#include "support/BuiltinTexts.h"
+#include "support/Errors.h"
+#include "support/Scrambler.h"
+#include "support/SystemProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace vesk;
+using vesk::test::ReadFileBytes;
+using vesk::test::TTempDir;
+using vesk::test::WriteFileBytes;
+
+namespace {
+
+class TFakeSource : public ISystemProxySource {
+public:
+  std::map<std::string, TProxyValue> Values;
+  bool Open() override { return true; }
+  TProxyValue ReadValue(const std::string &Name) override {
+    auto It = Values.find(Name);
+    return It == Values.end() ? TProxyValue::Absent() : It->second;
+  }
+};
+
+class SettingsTest : public ::testing::Test {
+protected:
+  TTempDir Dir;
+  std::string Path = Dir.File("vesk-rss.ini");
+  TProxy Proxy;
+  TPopups Popups;
+  TFeedList Feeds;
+  TPasswordSeal Seal{std::make_unique<TKeyFileStore>(Dir.File("seal.key"))};
+  TFakeSource Source;
+  int Left = 0, Top = 0; // the window's position as the host reports it
+  std::vector<std::string> Events;
+  TSettings Settings{Path, Proxy, Popups, Feeds, Seal, Source, Host()};
+
+  SettingsTest() { SetSettingsStartValues(Proxy, Popups); }
+
+  TSettings::THost Host() {
+    TSettings::THost H;
+    H.GetWindowPosition = [this](int &L, int &T) {
+      L = Left;
+      T = Top;
+    };
+    H.MoveWindow = [this](int L, int T) {
+      Left = L;
+      Top = T;
+      Events.push_back("move " + std::to_string(L) + "," + std::to_string(T));
+    };
+    H.FillSiteList = [this] { Events.push_back("fill " + std::to_string(Feeds.size())); };
+    H.ShowAboutPage = [this] { Events.push_back("about"); };
+    return H;
+  }
+
+  static std::string FeedSections(const std::vector<TFeed> &List) {
+    std::string Out;
+    for (size_t I = 0; I < List.size(); ++I)
+      Out += "[Feed" + std::to_string(I + 1) + "]\nName=" + List[I].Name + "\nAddress=" + List[I].Address + "\n";
+    return Out;
+  }
+  std::string Sealed(const std::string &Clear) {
+    std::string S;
+    EXPECT_TRUE(Seal.Seal(Clear, S));
+    return S;
+  }
+};
+
+const char *const SettingsPart = "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=0\nMainY=0\n"
+                                 "[Proxy]\nAutodetect=1\nEnabled=0\nAddress=\nPort=\nAuthenticate=0\nUsername=\nPassword=\n"
+                                 "[Popups]\nDateShown=\n";
+
+} // namespace
+
+TEST_F(SettingsTest, StartValues) {
+  Proxy.Autodetect = false;
+  Proxy.Address = "x";
+  Popups.DateShown = "x";
+  SetSettingsStartValues(Proxy, Popups);
+  EXPECT_TRUE(Proxy.Autodetect);
+  EXPECT_FALSE(Proxy.Enabled);
+  EXPECT_EQ("", Proxy.Address);
+  EXPECT_EQ("", Proxy.Port);
+  EXPECT_FALSE(Proxy.Authenticate);
+  EXPECT_EQ(UnscrambleText(SPopupsReserved1), Popups.Reserved1);
+  EXPECT_EQ(UnscrambleText(SSiteLink), Popups.SiteLink);
+  EXPECT_EQ(UnscrambleText(SMailLink), Popups.MailLink);
+  EXPECT_EQ(UnscrambleText(SProductsLink), Popups.ProductsLink);
+  EXPECT_FALSE(Popups.SiteLink.empty());
+  EXPECT_EQ("", Popups.Reserved2 + Popups.Reserved3 + Popups.Reserved4 + Popups.Reserved5 + Popups.DateShown);
+  EXPECT_EQ(UnscrambleText(SDataFolder2), VersionSectionName());
+}
+
+TEST_F(SettingsTest, FirstRun) {
+  Settings.StartSequence();
+  EXPECT_BYTES_EQ(SettingsPart + FeedSections(DefaultFeeds()), ReadFileBytes(Path));
+  EXPECT_EQ(8u, Feeds.size());
+  EXPECT_EQ(std::vector<std::string>({"move 100,100", "fill 8", "about"}), Events);
+  EXPECT_FALSE(Proxy.Enabled);
+}
+
+TEST_F(SettingsTest, FirstRunWithSystemProxy) {
+  Source.Values["ProxyEnable"] = TProxyValue::Number(1);
+  Source.Values["ProxyServer"] = TProxyValue::Text("http=proxy.lan:3128;https=proxy.lan:3129");
+  Settings.StartSequence();
+  EXPECT_TRUE(Proxy.Enabled);
+  EXPECT_EQ("proxy.lan", Proxy.Address);
+  EXPECT_EQ("3128", Proxy.Port);
+  EXPECT_FALSE(Proxy.Authenticate);
+  TIniFile Ini(Path);
+  EXPECT_TRUE(Ini.ReadBool("Proxy", "Enabled", false));
+  EXPECT_EQ("proxy.lan", Ini.ReadString("Proxy", "Address", ""));
+  EXPECT_EQ("3128", Ini.ReadString("Proxy", "Port", ""));
+}
+
+TEST_F(SettingsTest, SystemProxyNeedsFlagHostAndPort) {
+  struct TCase {
+    uint32_t Enable;
+    const char *Server;
+  };
+  const TCase Cases[] = {{1, "proxy.lan:8080"}, {2, "http=h:80"}, {1, "http=hostonly"}, {0, "http=h:80"}, {1, "http=h:"}};
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Server);
+    SetSettingsStartValues(Proxy, Popups);
+    Source.Values["ProxyEnable"] = TProxyValue::Number(C.Enable);
+    Source.Values["ProxyServer"] = TProxyValue::Text(C.Server);
+    Settings.LoadSettings();
+    EXPECT_FALSE(Proxy.Enabled);
+    EXPECT_EQ("", Proxy.Address);
+    EXPECT_EQ("", Proxy.Port);
+  }
+}
+
+TEST_F(SettingsTest, CurrentVersionIsNotRewritten) {
+  const std::string File = "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=-20\nMainY=0x40\n"
+                           "[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p.lan\nPort=81\nAuthenticate=1\nUsername=me\nPassword=" +
+                           Sealed("s3cret") + "\n[Popups]\nDateShown=\" 2024-01-01 \"\n[Extra]\nKeep=1\n" +
+                           FeedSections({{"One", "http://one/"}, {"Two", "http://two/"}});
+  WriteFileBytes(Path, File);
+  Source.Values["ProxyEnable"] = TProxyValue::Number(1);
+  Source.Values["ProxyServer"] = TProxyValue::Text("http=system:1");
+  Settings.StartSequence();
+  EXPECT_BYTES_EQ(File, ReadFileBytes(Path));
+  EXPECT_EQ(std::vector<std::string>({"move -20,64", "fill 2"}), Events);
+  EXPECT_FALSE(Proxy.Autodetect);
+  EXPECT_TRUE(Proxy.Enabled);
+  EXPECT_EQ("p.lan", Proxy.Address);
+  EXPECT_EQ("81", Proxy.Port);
+  EXPECT_TRUE(Proxy.Authenticate);
+  EXPECT_EQ("me", Proxy.Username);
+  EXPECT_EQ("s3cret", Proxy.Password);
+  EXPECT_EQ(" 2024-01-01 ", Popups.DateShown);
+  ASSERT_EQ(2u, Feeds.size());
+  EXPECT_EQ("http://two/", Feeds[1]->Address);
+}
+
+TEST_F(SettingsTest, OlderVersionIsRewrittenWithoutDefaults) {
+  WriteFileBytes(Path, "; written by an older version\n[VeskRSS]\nVersion=020000\nObsolete=1\n"
+                       "[Positions]\nMainX=7\nMainY=8\nOldKey=x\n[Popups]\nDateShown=d\nSomething=else\n"
+                       "[Feed1]\nName=Mine\nAddress=http://mine/\nExtra=1\n[Unknown]\nK=v\n");
+  Settings.StartSequence();
+  // The position written is the window's before it is placed; the file holds only what we write.
+  std::string Expected = SettingsPart;
+  Expected.replace(Expected.find("DateShown=") + 10, 0, "d");
+  EXPECT_BYTES_EQ(Expected + FeedSections({{"Mine", "http://mine/"}}), ReadFileBytes(Path));
+  EXPECT_EQ(std::vector<std::string>({"move 7,8", "fill 1"}), Events);
+}
+
+TEST_F(SettingsTest, FeedsWithoutVersionGetTheDefaultsAfterThem) {
+  WriteFileBytes(Path, FeedSections({{"Mine", "http://mine/"}}));
+  Settings.StartSequence();
+  std::vector<TFeed> All = {{"Mine", "http://mine/"}};
+  for (const TFeed &F : DefaultFeeds())
+    All.push_back(F);
+  ASSERT_EQ(9u, Feeds.size());
+  EXPECT_EQ("Mine", Feeds[0]->Name);
+  EXPECT_EQ("BBC Edition", Feeds[1]->Name);
+  EXPECT_BYTES_EQ(SettingsPart + FeedSections(All), ReadFileBytes(Path));
+  EXPECT_EQ(std::vector<std::string>({"move 100,100", "fill 9", "about"}), Events);
+}
+
+TEST_F(SettingsTest, AutodetectIgnoresAndReplacesTheManualProxy) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=021000\n[Proxy]\nAutodetect=1\nEnabled=1\nAddress=manual.lan\nPort=8\n"
+                       "Authenticate=1\nUsername=me\nPassword=clear\n");
+  Settings.StartSequence();
+  EXPECT_FALSE(Proxy.Enabled);
+  EXPECT_EQ("", Proxy.Address);
+  EXPECT_EQ("", Proxy.Username);
+  EXPECT_EQ("", Proxy.Password);
+  Settings.SaveSettings();
+  TIniFile Ini(Path);
+  EXPECT_FALSE(Ini.ReadBool("Proxy", "Enabled", true));
+  EXPECT_EQ("", Ini.ReadString("Proxy", "Address", "?"));
+  EXPECT_EQ("", Ini.ReadString("Proxy", "Username", "?"));
+  EXPECT_EQ("", Ini.ReadString("Proxy", "Password", "?"));
+}
+
+TEST_F(SettingsTest, PositionThatIsNoInteger) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=left\nMainY=12\n");
+  Settings.StartSequence();
+  EXPECT_EQ(std::vector<std::string>({"move 100,12", "fill 0"}), Events);
+}
+
+TEST_F(SettingsTest, ClearPasswordIsUsedAndSealedOnClose) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=021000\n[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p\nPort=1\n"
+                       "Authenticate=1\nUsername=me\nPassword=hunter2\n");
+  Settings.StartSequence();
+  EXPECT_EQ("hunter2", Proxy.Password);
+  Left = 33;
+  Top = 44;
+  Settings.SaveSettings(); // the close handler
+  const std::string Text = ReadFileBytes(Path);
+  EXPECT_EQ(std::string::npos, Text.find("hunter2"));
+  TIniFile Ini(Path);
+  const std::string Stored = Ini.ReadString("Proxy", "Password", "");
+  EXPECT_FALSE(Stored.empty());
+  EXPECT_EQ("hunter2", Seal.Unseal(Stored));
+  EXPECT_EQ(33, Ini.ReadInteger("Positions", "MainX", 0));
+  EXPECT_EQ(44, Ini.ReadInteger("Positions", "MainY", 0));
+
+  // The next start reads it back.
+  TProxy Next;
+  TSettings Again(Path, Next, Popups, Feeds, Seal, Source, Host());
+  Again.LoadSettings();
+  EXPECT_EQ("hunter2", Next.Password);
+  EXPECT_EQ("me", Next.Username);
+}
+
+TEST_F(SettingsTest, CloseDoesNotWriteTheFeedList) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=021000\n" + FeedSections({{"A", "http://a/"}}));
+  Settings.StartSequence();
+  Feeds.push_back(std::make_unique<TFeed>(TFeed{"B", "http://b/"}));
+  Settings.SaveSettings();
+  EXPECT_FALSE(TIniFile(Path).SectionExists("Feed2"));
+  EXPECT_EQ("A", TIniFile(Path).ReadString("Feed1", "Name", ""));
+}
+
+TEST_F(SettingsTest, UnsealablePasswordIsRefusedNotWrittenInClear) {
+  WriteFileBytes(Dir.File("file"), "x");
+  TPasswordSeal NoKey(std::make_unique<TKeyFileStore>(Dir.File("file") + "/seal.key"));
+  const std::string Old = "[VeskRSS]\nVersion=020000\n[Proxy]\nAutodetect=0\nPassword=hunter2\n[Feed1]\nName=A\n";
+  WriteFileBytes(Path, Old);
+  TSettings S(Path, Proxy, Popups, Feeds, NoKey, Source, Host());
+  try {
+    S.StartSequence();
+    ADD_FAILURE() << "the rewrite was accepted";
+  } catch (const EFileError &E) {
+    EXPECT_EQ("Unable to write to " + Path, E.what());
+  }
+  // The rewrite of the older file failed as a whole: the file is still there as it was.
+  EXPECT_BYTES_EQ(Old, ReadFileBytes(Path));
+  EXPECT_THROW(S.SaveSettings(), EFileError);
+  EXPECT_BYTES_EQ(Old, ReadFileBytes(Path));
+}
+
+TEST_F(SettingsTest, SaveFailureKeepsTheFile) {
+  Settings.StartSequence();
+  const std::string Before = ReadFileBytes(Path);
+  Popups.DateShown = "line\nbreak";
+  EXPECT_THROW(Settings.SaveSettings(), EFileError);
+  EXPECT_BYTES_EQ(Before, ReadFileBytes(Path));
+}
