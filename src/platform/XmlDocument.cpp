@@ -98,9 +98,13 @@ int TXmlDocument::IdleStep(void *Self) {
 bool TXmlDocument::Step() {
   if (FState != TState::Loading || !FParser)
     return false;
+  if (FLoadState == 0) {
+    ReportState(1);
+    if (FState != TState::Loading)
+      return false;
+  }
   // Parse the next piece of text; each block goes as soon as the parser has taken it.
   size_t Fed = 0;
-  bool First = FLoadState == 0;
   while (!FBlocks.empty() && Fed < ChunkSize) {
     std::string Block = std::move(FBlocks.front());
     FBlocks.pop_front();
@@ -110,11 +114,6 @@ bool TXmlDocument::Step() {
       Fail();
       return false;
     }
-  }
-  if (First) {
-    ReportState(1);
-    if (FState != TState::Loading)
-      return false;
   }
   if (!FBlocks.empty())
     return true;

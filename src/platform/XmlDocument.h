@@ -4,7 +4,7 @@
 // loop, so a large feed never freezes the window.
 //
 // Events, all from the main loop (never from inside Activate):
-//   SignalAsyncLoad(State)  State 1 (loading: the first chunk is in), 2 (loaded: every byte is in),
+//   SignalAsyncLoad(State)  State 1 (loading: the first turn, before any byte), 2 (loaded: every byte is in),
 //                           3 (interactive: the tree is complete), 4 (completed), in that order;
 //   SignalAfterOpen()       after state 4: the document is open and can be read;
 //   SignalLoadFailed()      instead of the remaining states and after-open when the bytes are no
