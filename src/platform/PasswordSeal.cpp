@@ -121,8 +121,23 @@ bool TKeyFileStore::Remove() { return !FFileName.empty() && ::unlink(FFileName.c
 
 // ---- TSecretServiceStore ----
 
+// A session bus is asked for only when one is known to run: GDBus would otherwise autolaunch a
+// bus daemon of its own under X11, which outlives the program.
+static bool SessionBusKnown() {
+  const char *Address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (Address && *Address)
+    return true;
+  const char *Runtime = g_getenv("XDG_RUNTIME_DIR");
+  if (!Runtime || !*Runtime)
+    return false;
+  std::string Socket = std::string(Runtime) + "/bus";
+  return g_file_test(Socket.c_str(), G_FILE_TEST_EXISTS);
+}
+
 bool TSecretServiceStore::Query(std::string &Key, bool &Found) {
   Found = false;
+  if (!SessionBusKnown())
+    return false;
   GError *Error = nullptr;
   THashTable Attributes = KeyAttributes();
   gchar *Secret = secret_password_lookupv_sync(KeySchema(), Attributes.get(), nullptr, &Error);
@@ -150,6 +165,8 @@ bool TSecretServiceStore::Lookup(std::string &Key) {
 }
 
 bool TSecretServiceStore::Store(const std::string &Key) {
+  if (!SessionBusKnown())
+    return false;
   GError *Error = nullptr;
   THashTable Attributes = KeyAttributes();
   std::string Text = ToBase64(Key);

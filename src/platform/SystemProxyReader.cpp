@@ -11,8 +11,10 @@ namespace {
 
 template <typename T> using TGObject = std::unique_ptr<T, decltype(&g_object_unref)>;
 
+// One "scheme=host:port" entry; none for a host the list can't carry (an IPv6 address has colons of
+// its own, which the list's reader would take for the port's).
 std::string Entry(const char *Scheme, const std::string &Host, int Port) {
-  if (Host.empty())
+  if (Host.empty() || Host.find_first_of(":;=") != std::string::npos)
     return std::string();
   return std::string(Scheme) + "=" + Host + ":" + (Port > 0 ? std::to_string(Port) : std::string());
 }
@@ -54,7 +56,7 @@ bool ParseProxyVariable(std::string Value, std::string &Host, int &Port) {
     Port = static_cast<int>(N);
   }
   Host = Value;
-  return !Host.empty();
+  return !Host.empty() && Host.find_first_of(":;=[]") == std::string::npos;
 }
 
 std::string FirstVariable(const std::function<std::string(const char *)> &GetEnv, const char *Lower, const char *Upper) {

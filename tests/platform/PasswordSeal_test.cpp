@@ -133,6 +133,31 @@ TEST(PasswordSeal, UserStoreWithoutServiceUsesKeyFile) {
   EXPECT_EQ("pw", FileSeal(Dir.File("k"))->Unseal(Sealed));
 }
 
+TEST(PasswordSeal, UserStoreFallsBackWhenNoServiceAnswers) {
+  TTempDir Dir;
+  // No session bus known: the service is not asked (nor a bus daemon started), the key file serves.
+  std::string OldBus = g_getenv("DBUS_SESSION_BUS_ADDRESS") ? g_getenv("DBUS_SESSION_BUS_ADDRESS") : "";
+  std::string OldRuntime = g_getenv("XDG_RUNTIME_DIR") ? g_getenv("XDG_RUNTIME_DIR") : "";
+  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  g_setenv("XDG_RUNTIME_DIR", Dir.Path().c_str(), TRUE);
+  std::string Key;
+  bool Found = true;
+  EXPECT_FALSE(TSecretServiceStore().Query(Key, Found));
+  EXPECT_FALSE(Found);
+  TPasswordSeal Seal(std::make_unique<TUserKeyStore>(std::make_unique<TSecretServiceStore>(),
+                                                     std::make_unique<TKeyFileStore>(Dir.File("k"))));
+  std::string Sealed;
+  EXPECT_TRUE(Seal.Seal("pw", Sealed));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("k")));
+  EXPECT_EQ("pw", Seal.Unseal(Sealed));
+  if (!OldBus.empty())
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", OldBus.c_str(), TRUE);
+  if (OldRuntime.empty())
+    g_unsetenv("XDG_RUNTIME_DIR");
+  else
+    g_setenv("XDG_RUNTIME_DIR", OldRuntime.c_str(), TRUE);
+}
+
 // Runs inside the private session bus started by SecretService.KeyLivesInTheService.
 TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
   const char *Folder = std::getenv("VESK_SEAL_TEST_DIR");

@@ -53,6 +53,8 @@ TEST(SystemProxyReader, FromGnome) {
   EXPECT_EQ("http=proxy.lan:3128;https=secure.lan:", Text(V, "ProxyServer"));
   EXPECT_EQ("localhost;127.0.0.0/8", Text(V, "ProxyOverride"));
 
+  S.HttpHost = "fe80::1";
+  EXPECT_EQ("https=secure.lan:", Text(ProxyValuesFromGnome(S), "ProxyServer"));
   S.HttpHost.clear();
   EXPECT_EQ("https=secure.lan:", Text(ProxyValuesFromGnome(S), "ProxyServer"));
   S.HttpsHost.clear();
@@ -83,6 +85,7 @@ TEST(SystemProxyReader, FromEnvironment) {
       {{{"http_proxy", "http://proxy.lan:notaport"}}, 0, "<absent>", "<absent>"},
       {{{"https_proxy", "http://s.lan:443"}, {"no_proxy", "localhost,.lan"}}, 1, "https=s.lan:443", "localhost;.lan"},
       {{{"http_proxy", "http://h:1"}, {"HTTPS_PROXY", "http://s:2"}}, 1, "http=h:1;https=s:2", "<absent>"},
+      {{{"http_proxy", "http://[::1]:3128"}}, 0, "<absent>", "<absent>"}, // the list can't carry it
   };
   for (const TCase &C : Cases) {
     TProxyValues V = ProxyValuesFromEnvironment([&](const char *Name) {
