@@ -26,7 +26,7 @@ void BM_HtmlToText(benchmark::State &State)
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToText)->RangeMultiplier(10)->Range(10 << 10, 10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToText)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 // A worst case for restarting decoders: every decoded "&" forms the next reference.
 void BM_HtmlToTextChain(benchmark::State &State)
@@ -41,7 +41,7 @@ void BM_HtmlToTextChain(benchmark::State &State)
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToTextChain)->RangeMultiplier(10)->Range(10 << 10, 10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToTextChain)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -135,7 +135,7 @@ void BM_DecodeCharRefs(benchmark::State &State)
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_DecodeCharRefs)->RangeMultiplier(10)->Range(10 << 10, 10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_DecodeCharRefs)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
 
 } // namespace
 

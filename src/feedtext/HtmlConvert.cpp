@@ -264,50 +264,67 @@ void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance)
   Text.resize(W);
 }
 
-std::string RemoveTags(const std::string &Text)
+// Removes the tags in place: the kept text never runs ahead of the text read.
+void RemoveTagsInPlace(std::string &Text)
 {
   // An opening "<" stays pending while inner tags ("<" ... ">" before the next ">") are cut
   // out after it; the first ">" with no "<" between it and the pending "<" removes the whole
   // tag. A "<" with no ">" after it ends the work and keeps the rest as it is.
   const size_t N = Text.size();
-  const char *S = Text.data();
-  std::string Out;
-  Out.reserve(N);
+  char *const S = &Text[0];
+  size_t W = 0; // end of the kept text
+  auto Keep = [&](size_t From, size_t Count) {
+    if (W != From)
+      std::memmove(S + W, S + From, Count);
+    W += Count;
+  };
   size_t I = 0;
   while (I < N) {
     const char *Lt = static_cast<const char *>(std::memchr(S + I, '<', N - I));
     if (!Lt) {
-      Out.append(S + I, N - I);
-      return Out;
+      Keep(I, N - I);
+      break;
     }
     const size_t P1 = static_cast<size_t>(Lt - S);
-    Out.append(S + I, P1 - I);
-    const size_t Pending = Out.size();
-    Out.push_back('<');
+    Keep(I, P1 - I);
+    const size_t Pending = W;
+    Keep(P1, 1);
     size_t J = P1 + 1;
+    bool Ended = false;
     for (;;) {
       size_t Q = J;
       while (Q < N && S[Q] != '<' && S[Q] != '>')
         ++Q;
       if (Q == N) { // no ">" after the pending "<"
-        Out.append(S + J, N - J);
-        return Out;
+        Keep(J, N - J);
+        Ended = true;
+        break;
       }
       if (S[Q] == '>') {
-        Out.resize(Pending);
+        W = Pending;
         I = Q + 1;
         break;
       }
       const char *Gt = static_cast<const char *>(std::memchr(S + Q + 1, '>', N - Q - 1));
       if (!Gt) {
-        Out.append(S + J, N - J);
-        return Out;
+        Keep(J, N - J);
+        Ended = true;
+        break;
       }
-      Out.append(S + J, Q - J); // inner tag Q..Gt goes
+      Keep(J, Q - J); // inner tag Q..Gt goes
       J = static_cast<size_t>(Gt - S) + 1;
     }
+    if (Ended)
+      break;
   }
-  return Out;
+  Text.resize(W);
+}
+
+std::string RemoveTags(const std::string &Text)
+{
+  std::string S = Text;
+  RemoveTagsInPlace(S);
+  return S;
 }
 
 std::string ReplaceNamedEntities(const std::string &Text)
@@ -352,21 +369,34 @@ std::string ReplaceNamedEntities(const std::string &Text)
 
 std::string HtmlToText(const std::string &Text)
 {
-  std::string S = ReplaceAll(Text, "\r\n", "");
-  S = detail::RemoveTags(S);
+  std::string S = Text;
+  // CR LF pairs go (in place, as a replace-all of the pair would).
+  if (S.find('\r') != std::string::npos) {
+    size_t W = 0;
+    for (size_t R = 0; R < S.size(); ++R) {
+      if (S[R] == '\r' && R + 1 < S.size() && S[R + 1] == '\n') {
+        ++R;
+        continue;
+      }
+      S[W++] = S[R];
+    }
+    S.resize(W);
+  }
+  if (S.find('<') != std::string::npos)
+    detail::RemoveTagsInPlace(S);
 
   // Runs of spaces and runs of tabs become one each, then tabs become spaces; judging each byte
   // by the byte before it in this text gives the same as the three passes one after another.
   {
-    std::string Out;
-    Out.reserve(S.size());
+    size_t W = 0;
     char Prev = 0;
-    for (char C : S) {
+    for (size_t R = 0; R < S.size(); ++R) {
+      const char C = S[R];
       if (!((C == ' ' || C == '\t') && C == Prev))
-        Out.push_back(C == '\t' ? ' ' : C);
+        S[W++] = C == '\t' ? ' ' : C;
       Prev = C;
     }
-    S.swap(Out);
+    S.resize(W);
   }
 
   if (S.find('&') == std::string::npos)

@@ -38,6 +38,7 @@ void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance);
 
 // The steps of HtmlToText before the numeric references, for the tests and benchmarks.
 std::string RemoveTags(const std::string &Text);
+void RemoveTagsInPlace(std::string &Text);
 std::string ReplaceNamedEntities(const std::string &Text);
 
 } // namespace detail

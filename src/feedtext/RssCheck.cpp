@@ -744,9 +744,13 @@ int CheckRssFile(const std::string &FileName, TLineList &Dest)
   TFileDescriptor File(::open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
   if (File.Get() < 0)
     RaiseFileError("Cannot open file", FileName, errno);
+  struct stat Opened;
+  if (::fstat(File.Get(), &Opened) != 0)
+    RaiseFileError("Cannot read file", FileName, errno);
+
   std::string Text;
-  if (S_ISREG(Info.st_mode) && Info.st_size > 0)
-    Text.reserve(static_cast<size_t>(Info.st_size) + 1);
+  if (S_ISREG(Opened.st_mode) && Opened.st_size > 0)
+    Text.reserve(static_cast<size_t>(Opened.st_size));
   char Buffer[65536];
   for (;;) {
     const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
