@@ -259,7 +259,11 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   GError *Raw = nullptr;
   TGPtr<GInputStream> Body(soup_session_send_finish(SOUP_SESSION(Source), Res, &Raw));
   TErrorPtr Err(Raw);
-  if (!Req->Owner) return;
+  if (!Req->Owner) {
+    Req->Body = std::move(Body);
+    CloseBody(*Req); // never left to a synchronous close on release
+    return;
+  }
   if (!Body) {
     Finish(Req, Req->Aborted ? HttpErr::Aborted : ErrorNumber(Err.get()));
     return;

@@ -587,6 +587,22 @@ TEST_F(HttpCliTest, CookiesKeptForTheirHostOnly) {
   EXPECT_FALSE(FSeen.back().Has("cookie"));
 }
 
+TEST_F(HttpCliTest, CookieOfARelocationGoesWithTheNextHop) {
+  FRoutes["/login"] = [](SoupServerMessage *M) {
+    SoupMessageHeaders *H = soup_server_message_get_response_headers(M);
+    soup_message_headers_append(H, "Set-Cookie", "session=abc; Path=/");
+    soup_message_headers_replace(H, "Location", "/feed");
+    soup_server_message_set_status(M, 302, nullptr);
+  };
+  FRoutes["/feed"] = [](SoupServerMessage *M) { Respond(M, 200, "feed"); };
+  THttpCli Cli;
+  TRun Run = Get(Cli, Url("/login"));
+  EXPECT_EQ(Run.Events, (Events{"cookie session=abc; Path=/", "begin 4", "data 4", "end", "done 0"}));
+  ASSERT_EQ(FSeen.size(), 2u);
+  EXPECT_FALSE(FSeen[0].Has("cookie"));
+  EXPECT_EQ(FSeen[1].Header("cookie"), "session=abc");
+}
+
 TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
   // A port that nothing listens on: bind one, then let it go.
   int Closed;
