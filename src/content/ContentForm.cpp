@@ -214,6 +214,8 @@ void TContentForm::ShowContentWindow(int MainLeft, int MainTop, int MainWidth) {
   resize(ShownWidth, ShownHeight);
   move(MainLeft + MainWidth + 20, MainTop);
   show();
+  // Once more when mapped: a re-shown window otherwise comes back where it was hidden.
+  move(MainLeft + MainWidth + 20, MainTop);
   present();
 }
 

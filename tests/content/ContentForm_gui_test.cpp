@@ -1,0 +1,551 @@
+// The content window under Xvfb: pages handed over and what the browser loaded, script rules for
+// built and followed pages (served by a SoupServer on 127.0.0.1), the button states, the title
+// strip's enlarge/restore, the grip's minimum, placement, progress rules and the vesk scheme.
+// One window serves every case: WebKit is slow to start, so the cases share it in order.
+#include "content/ContentForm.h"
+#include "content/ContentResources.h"
+#include "feedtext/PageBuilder.h"
+
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vesk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the main loop until Done() holds or the time is up; returns Done().
+bool RunUntil(const std::function<bool()> &Done, std::chrono::milliseconds Limit = 15000ms) {
+  auto End = std::chrono::steady_clock::now() + Limit;
+  guint Tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!Done() && std::chrono::steady_clock::now() < End)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(Tick);
+  return Done();
+}
+
+void RunFor(std::chrono::milliseconds Span) {
+  auto End = std::chrono::steady_clock::now() + Span;
+  RunUntil([&] { return std::chrono::steady_clock::now() >= End; }, Span + 1000ms);
+}
+
+// Runs xdotool with the given arguments (real pointer events through XTest) and keeps the
+// main loop turning until it has finished; returns its exit status, -1 when it could not start.
+int Xdotool(const std::string &Arguments) {
+  gchar **Argv = nullptr;
+  if (!g_shell_parse_argv(("xdotool " + Arguments).c_str(), nullptr, &Argv, nullptr))
+    return -1;
+  GPid Pid = 0;
+  bool Started = g_spawn_async(nullptr, Argv, nullptr,
+                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                               nullptr, &Pid, nullptr);
+  g_strfreev(Argv);
+  if (!Started)
+    return -1;
+  struct TExit {
+    bool Done = false;
+    int Status = -1;
+  } Exit;
+  g_child_watch_add(
+      Pid,
+      [](GPid P, gint Status, gpointer E) {
+        static_cast<TExit *>(E)->Status = Status;
+        static_cast<TExit *>(E)->Done = true;
+        g_spawn_close_pid(P);
+      },
+      &Exit);
+  RunUntil([&] { return Exit.Done; });
+  return Exit.Done ? Exit.Status : -1;
+}
+
+// Screen position of a point inside a widget of the form.
+void ScreenPoint(Gtk::Window &Form, Gtk::Widget &Widget, int X, int Y, int &ScreenX, int &ScreenY) {
+  int FormX = 0, FormY = 0, InFormX = 0, InFormY = 0;
+  Form.get_window()->get_origin(FormX, FormY);
+  Widget.translate_coordinates(Form, X, Y, InFormX, InFormY);
+  ScreenX = FormX + InFormX;
+  ScreenY = FormY + InFormY;
+}
+
+// A small web server on 127.0.0.1: fixed pages by path, a count of requests per path, and
+// "/slow" held open until released.
+class TLocalServer {
+public:
+  TLocalServer() {
+    FServer = soup_server_new("server-header", "vesk-test", nullptr);
+    soup_server_add_handler(FServer, nullptr, Handle, this, nullptr);
+    GError *Error = nullptr;
+    if (!soup_server_listen_local(FServer, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &Error)) {
+      ADD_FAILURE() << "server: " << Error->message;
+      g_error_free(Error);
+      return;
+    }
+    GSList *Uris = soup_server_get_uris(FServer);
+    FPort = g_uri_get_port(static_cast<GUri *>(Uris->data));
+    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
+  ~TLocalServer() {
+    Release();
+    soup_server_disconnect(FServer);
+    g_object_unref(FServer);
+  }
+
+  std::string Url(const std::string &Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
+  void Page(const std::string &Path, const std::string &Html) { FPages[Path] = Html; }
+  int Hits(const std::string &Path) const {
+    auto It = FHits.find(Path);
+    return It == FHits.end() ? 0 : It->second;
+  }
+  bool Holding() const { return FHeld != nullptr; }
+  void Release() {
+    if (!FHeld)
+      return;
+    soup_server_message_set_status(FHeld, 200, nullptr);
+    soup_server_message_set_response(FHeld, "text/html", SOUP_MEMORY_COPY, "<p>slow</p>", 11);
+    soup_server_message_unpause(FHeld);
+    FHeld = nullptr;
+  }
+
+private:
+  static void Handle(SoupServer *, SoupServerMessage *Msg, const char *Path, GHashTable *, gpointer Data) {
+    auto *Self = static_cast<TLocalServer *>(Data);
+    ++Self->FHits[Path];
+    if (std::string(Path) == "/slow") {
+      Self->Release();
+      Self->FHeld = Msg;
+      soup_server_message_pause(Msg);
+      return;
+    }
+    auto It = Self->FPages.find(Path);
+    if (It == Self->FPages.end()) {
+      soup_server_message_set_status(Msg, 404, nullptr);
+      return;
+    }
+    soup_server_message_set_status(Msg, 200, nullptr);
+    soup_server_message_set_response(Msg, "text/html", SOUP_MEMORY_COPY, It->second.data(), It->second.size());
+  }
+
+  SoupServer *FServer = nullptr;
+  guint FPort = 0;
+  std::map<std::string, std::string> FPages;
+  std::map<std::string, int> FHits;
+  SoupServerMessage *FHeld = nullptr;
+};
+
+class ContentFormTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static bool Initialised = false;
+    if (!Initialised) {
+      gtk_init(nullptr, nullptr);
+      Gtk::Main::init_gtkmm_internals();
+      Initialised = true;
+    }
+    Form = new TContentForm();
+    Server = new TLocalServer();
+    Initial.Visible = Form->get_visible();
+    Initial.BackEnabled = Form->BackBt.get_sensitive();
+    Initial.ForEnabled = Form->ForBt.get_sensitive();
+    Initial.WrkFrame = Form->WrkFrameIndex();
+  }
+  static void TearDownTestSuite() {
+    delete Form;
+    delete Server;
+    Form = nullptr;
+    Server = nullptr;
+  }
+
+  void SetUp() override {
+    Begins = Completes = 0;
+    FCounting = Form->WebBrowser().signal_download_begin().connect([this] { ++Begins; });
+    FCountingEnd = Form->WebBrowser().signal_download_complete().connect([this] { ++Completes; });
+  }
+  void TearDown() override {
+    FCounting.disconnect();
+    FCountingEnd.disconnect();
+    Server->Release();
+    RunUntil([] { return !Form->DownloadRunning(); }, 5000ms);
+  }
+
+  // Hands a page over and waits for the browser to finish loading it.
+  bool ShowAndWait(const std::string &Html) {
+    int Before = Completes;
+    Form->ShowHtml(Html);
+    return RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); });
+  }
+
+  bool LoadAndWait(const std::string &Uri) {
+    int Before = Completes;
+    Form->WebBrowser().LoadUri(Uri);
+    return RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); });
+  }
+
+  // The bytes of the page the browser now holds, as it received them.
+  static std::string MainResourceData() {
+    WebKitWebResource *Resource = webkit_web_view_get_main_resource(Form->WebBrowser().Native());
+    if (!Resource)
+      return "<no resource>";
+    struct TResult {
+      bool Done = false;
+      std::string Data;
+    } Result;
+    webkit_web_resource_get_data(
+        Resource, nullptr,
+        [](GObject *Source, GAsyncResult *Res, gpointer P) {
+          auto *R = static_cast<TResult *>(P);
+          gsize Length = 0;
+          GError *Error = nullptr;
+          guchar *Bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(Source), Res, &Length, &Error);
+          if (Bytes)
+            R->Data.assign(reinterpret_cast<const char *>(Bytes), Length);
+          else
+            R->Data = std::string("<error: ") + (Error ? Error->message : "?") + ">";
+          g_clear_error(&Error);
+          g_free(Bytes);
+          R->Done = true;
+        },
+        &Result);
+    RunUntil([&] { return Result.Done; });
+    return Result.Data;
+  }
+
+  // The window's bounds as the X server has them.
+  static Gdk::Rectangle Bounds() {
+    int X = 0, Y = 0;
+    Form->get_window()->get_root_origin(X, Y);
+    return Gdk::Rectangle(X, Y, Form->get_window()->get_width(), Form->get_window()->get_height());
+  }
+  static bool BoundsAre(int X, int Y, int W, int H) {
+    return RunUntil([&] {
+      if (!Form->get_window())
+        return false;
+      Gdk::Rectangle B = Bounds();
+      return B.get_x() == X && B.get_y() == Y && B.get_width() == W && B.get_height() == H;
+    }, 5000ms);
+  }
+  static std::string Describe(const Gdk::Rectangle &B) {
+    return std::to_string(B.get_x()) + "," + std::to_string(B.get_y()) + " " + std::to_string(B.get_width()) + "x" +
+           std::to_string(B.get_height());
+  }
+
+  static void ShowBeside(int MainLeft, int MainTop, int MainWidth) {
+    Form->ShowContentWindow(MainLeft, MainTop, MainWidth);
+    RunUntil([] { return Form->get_mapped(); });
+  }
+
+  static TContentForm *Form;
+  static TLocalServer *Server;
+  static struct TInitial {
+    bool Visible, BackEnabled, ForEnabled;
+    int WrkFrame;
+  } Initial;
+  int Begins = 0, Completes = 0;
+
+private:
+  sigc::connection FCounting, FCountingEnd;
+};
+
+TContentForm *ContentFormTest::Form = nullptr;
+TLocalServer *ContentFormTest::Server = nullptr;
+ContentFormTest::TInitial ContentFormTest::Initial{};
+
+std::string ChannelPage(const std::string &Title, const std::string &Description) {
+  return "<html><head><title>" + Title + "</title></head><body bgcolor=\"#FFF2EC\"><br><p><font face=\"Arial\" size=\"4\"><b>" +
+         Title + "</b></font></p><p><font face=\"Arial\" size=\"2\">" + Description + "</font></p></body></html>";
+}
+
+TEST_F(ContentFormTest, CreatedHiddenWithItsCaptionAndControls) {
+  EXPECT_FALSE(Initial.Visible);
+  EXPECT_FALSE(Form->get_decorated());
+  EXPECT_EQ("Contents", Form->CaptionLabel.get_text());
+  EXPECT_EQ("Close", Form->CloseBt.get_tooltip_text());
+  EXPECT_EQ("Backward", Form->BackBt.get_tooltip_text());
+  EXPECT_EQ("Forward", Form->ForBt.get_tooltip_text());
+  EXPECT_EQ("Stop", Form->StopBt.get_tooltip_text());
+  EXPECT_EQ("Home", Form->HomeBt.get_tooltip_text());
+  EXPECT_EQ("Print", Form->PrintBt.get_tooltip_text());
+  EXPECT_EQ("Resize window", Form->ResizeImage.get_tooltip_text());
+  EXPECT_TRUE(Initial.BackEnabled); // enabled until the browser says otherwise
+  EXPECT_TRUE(Initial.ForEnabled);
+  EXPECT_EQ(-1, Initial.WrkFrame);
+}
+
+TEST_F(ContentFormTest, PageHandedOverAppearsAndWindowIsPlacedBesideTheMainWindow) {
+  const std::string Page = ChannelPage("First channel", "Caf\xC3\xA9 news <b>bold</b> &amp; more");
+  Form->Close();
+  ASSERT_TRUE(ShowAndWait(Page));
+  ShowBeside(100, 50, 250);
+  EXPECT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
+  EXPECT_EQ(Page, MainResourceData());
+  EXPECT_EQ(TWebView::BuiltPageBase, Form->WebBrowser().Uri());
+  EXPECT_EQ(Begins, Completes); // every load bracketed, the generated one too
+  EXPECT_GE(Begins, 1);
+  EXPECT_EQ("First channel", Form->WebBrowser().Title());
+  EXPECT_EQ("Contents", Form->CaptionLabel.get_text()); // the page's title does not reach the strip
+  EXPECT_EQ(3, Form->WrkFrameIndex());                   // idle picture after the download
+  EXPECT_FALSE(Form->ProgressBar.get_visible());
+  EXPECT_TRUE(Form->PrintBt.get_sensitive());
+  EXPECT_FALSE(Form->StopBt.get_sensitive());
+}
+
+TEST_F(ContentFormTest, SecondPageReplacesTheFirstWithoutMovingTheWindow) {
+  ShowBeside(100, 50, 250);
+  Form->move(200, 120);
+  Form->resize(420, 460);
+  ASSERT_TRUE(BoundsAre(200, 120, 420, 460)) << Describe(Bounds());
+  const std::string Page = ChannelPage("Second channel", "Other news");
+  ASSERT_TRUE(ShowAndWait(Page));
+  Form->ShowContentWindow(0, 0, 100); // visible: keeps its place and size
+  RunFor(200ms);
+  EXPECT_TRUE(BoundsAre(200, 120, 420, 460)) << Describe(Bounds());
+  EXPECT_EQ(Page, MainResourceData());
+}
+
+TEST_F(ContentFormTest, LaterRequestWinsOverOneStillBeingHandedOver) {
+  const std::string First = ChannelPage("Earlier", "earlier request");
+  const std::string Later = ChannelPage("Later", "later request");
+  Form->ShowHtml(First);
+  ASSERT_TRUE(ShowAndWait(Later));
+  RunFor(300ms);
+  EXPECT_EQ(Later, MainResourceData());
+  EXPECT_EQ("Later", Form->WebBrowser().Title());
+  EXPECT_FALSE(Form->DownloadRunning());
+  EXPECT_EQ(Begins, Completes);
+}
+
+TEST_F(ContentFormTest, FeedScriptsDoNotRunWhileAFollowedPageScriptDoes) {
+  Server->Page("/frame", "<html><body><script>new Image().src='/beacon-frame';</script></body></html>");
+  Server->Page("/followed", "<html><head><title>followed</title></head><body>"
+                            "<script>document.title='followed-ran';</script></body></html>");
+  Server->Page("/picture", "<p>not really a picture</p>");
+  const std::string Link = Server->Url("/followed");
+  // A feed's description, verbatim: scripts, handlers, a frame with its own script; the link asks
+  // for a new window and covers the top of the page so a click there follows it.
+  const std::string Page =
+      "<html><head><title>feed</title></head><body style=\"margin:0\">"
+      "<a href=\"" + Link + "\" target=\"_blank\" style=\"display:block;height:150px;background:#fc8\">follow</a>"
+      "<script>document.title='feed-ran';</script>"
+      "<img src=\"/missing.png\" onerror=\"document.title='feed-onerror'\">"
+      "<img src=\"" + Server->Url("/picture") + "\" onload=\"document.title='feed-onload'\" onerror=\"document.title='feed-onload'\">"
+      "<iframe src=\"" + Server->Url("/frame") + "\"></iframe>"
+      "<a href=\"javascript:document.title='feed-jsurl'\">js</a></body></html>";
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(ShowAndWait(Page));
+  ASSERT_TRUE(RunUntil([] { return Server->Hits("/frame") > 0 && Server->Hits("/picture") > 0; }));
+  RunFor(500ms);
+  EXPECT_EQ("feed", Form->WebBrowser().Title());
+  EXPECT_EQ(0, Server->Hits("/beacon-frame"));
+  EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
+
+  // Follow the link with a real click at the top of the page; it opens in this same view.
+  Gtk::Widget &View = Form->WebBrowser().Widget();
+  ASSERT_TRUE(RunUntil([&] { return View.get_mapped(); }));
+  int ClickX = 0, ClickY = 0;
+  ScreenPoint(*Form, View, 40, 40, ClickX, ClickY);
+  int Before = Completes;
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(ClickX) + " " + std::to_string(ClickY) + " sleep 0.2 click 1"));
+  ASSERT_TRUE(RunUntil([&] { return Form->WebBrowser().Uri() == Link && Completes > Before && !Form->DownloadRunning(); }))
+      << "now at " << Form->WebBrowser().Uri();
+  EXPECT_TRUE(RunUntil([] { return Form->WebBrowser().Title() == "followed-ran"; }, 5000ms))
+      << Form->WebBrowser().Title();
+  EXPECT_TRUE(Form->WebBrowser().JavaScriptEnabled());
+
+  // A built page again: scripts off before it arrives.
+  ASSERT_TRUE(ShowAndWait(Page));
+  RunFor(300ms);
+  EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
+  EXPECT_EQ("feed", Form->WebBrowser().Title());
+  EXPECT_EQ(0, Server->Hits("/beacon-frame"));
+}
+
+TEST_F(ContentFormTest, BackForwardAndStopFollowTheBrowserStates) {
+  Server->Page("/one", "<html><body><a href=\"/two\">two</a></body></html>");
+  Server->Page("/two", "<html><body>two</body></html>");
+  ASSERT_TRUE(ShowAndWait(ChannelPage("Start", "start")));
+  ASSERT_TRUE(LoadAndWait(Server->Url("/one")));
+  ASSERT_TRUE(LoadAndWait(Server->Url("/two")));
+  EXPECT_TRUE(Form->BackBt.get_sensitive());
+  EXPECT_FALSE(Form->ForBt.get_sensitive());
+
+  int Before = Completes;
+  Form->BackBtClick();
+  ASSERT_TRUE(RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); }));
+  EXPECT_EQ(Server->Url("/one"), Form->WebBrowser().Uri());
+  EXPECT_TRUE(RunUntil([] { return Form->ForBt.get_sensitive(); }, 3000ms));
+  EXPECT_EQ(Form->WebBrowser().CanGoBack(), Form->BackBt.get_sensitive());
+
+  Before = Completes;
+  Form->ForBtClick();
+  ASSERT_TRUE(RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); }));
+  EXPECT_EQ(Server->Url("/two"), Form->WebBrowser().Uri());
+  EXPECT_TRUE(RunUntil([] { return !Form->ForBt.get_sensitive(); }, 3000ms));
+
+  // While a download runs: Stop on, Print off, progress bar shown, animation turning.
+  Form->WebBrowser().LoadUri(Server->Url("/slow"));
+  ASSERT_TRUE(RunUntil([] { return Form->DownloadRunning() && Server->Holding(); }));
+  EXPECT_TRUE(Form->StopBt.get_sensitive());
+  EXPECT_FALSE(Form->PrintBt.get_sensitive());
+  EXPECT_TRUE(Form->ProgressBar.get_visible());
+  EXPECT_TRUE(RunUntil([] { return Form->WrkFrameIndex() >= 0 && Form->WrkFrameIndex() <= 2; }, 2000ms));
+
+  Before = Completes;
+  Form->StopBtClick();
+  ASSERT_TRUE(RunUntil([&] { return Completes > Before; }));
+  EXPECT_FALSE(Form->DownloadRunning());
+  EXPECT_FALSE(Form->StopBt.get_sensitive());
+  EXPECT_TRUE(Form->PrintBt.get_sensitive());
+  EXPECT_FALSE(Form->ProgressBar.get_visible());
+  EXPECT_EQ(3, Form->WrkFrameIndex());
+}
+
+TEST_F(ContentFormTest, NewPageWhileALinkedPageStillLoadsStopsThatDownloadFirst) {
+  Form->WebBrowser().LoadUri(Server->Url("/slow"));
+  ASSERT_TRUE(RunUntil([] { return Form->DownloadRunning() && Server->Holding(); }));
+  const std::string Page = ChannelPage("Over the slow one", "new page");
+  ASSERT_TRUE(ShowAndWait(Page));
+  RunFor(200ms);
+  EXPECT_EQ(Page, MainResourceData());
+  EXPECT_EQ(TWebView::BuiltPageBase, Form->WebBrowser().Uri());
+  EXPECT_FALSE(Form->DownloadRunning());
+  EXPECT_EQ(Begins, Completes);
+}
+
+TEST_F(ContentFormTest, ProgressRules) {
+  Form->WebBrowser().LoadUri(Server->Url("/slow"));
+  ASSERT_TRUE(RunUntil([] { return Form->DownloadRunning() && Server->Holding(); }));
+  struct TCase {
+    long Progress, ProgressMax;
+    int Expected;
+  };
+  const TCase Cases[] = {
+      {50, 200, 25},  // integer share of 100
+      {5, 0, 25},     // ProgressMax 0 leaves the bar as it was
+      {300, 200, 100}, // above ProgressMax shows 100
+      {199, 200, 99},  // truncated, not rounded
+      {1, -1, 99},     // no denominator: unchanged
+  };
+  for (const TCase &C : Cases) {
+    Form->WebBrowserProgressChange(C.Progress, C.ProgressMax);
+    EXPECT_EQ(C.Expected, Form->ProgressPosition()) << C.Progress << "/" << C.ProgressMax;
+  }
+  int Before = Completes;
+  Server->Release();
+  ASSERT_TRUE(RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); }));
+  EXPECT_EQ(0, Form->ProgressPosition());
+  // Once the document is complete, progress reports change nothing.
+  Form->WebBrowserProgressChange(50, 100);
+  EXPECT_EQ(0, Form->ProgressPosition());
+}
+
+TEST_F(ContentFormTest, EnlargeAndRestoreReturnsToTheExactFormerBounds) {
+  ShowBeside(100, 50, 250);
+  Form->move(123, 87);
+  Form->resize(371, 433);
+  ASSERT_TRUE(BoundsAre(123, 87, 371, 433)) << Describe(Bounds());
+  int ScreenW = Form->get_screen()->get_root_window()->get_width();
+  int ScreenH = Form->get_screen()->get_root_window()->get_height();
+
+  Form->TopPanelDblClick();
+  EXPECT_TRUE(Form->Enlarged());
+  EXPECT_TRUE(BoundsAre(0, 0, ScreenW, ScreenH - 40)) << Describe(Bounds());
+  Form->TopPanelDblClick();
+  EXPECT_FALSE(Form->Enlarged());
+  EXPECT_TRUE(BoundsAre(123, 87, 371, 433)) << Describe(Bounds());
+
+  // Enlarge, close, then a new page: back at 350 by 400 beside the main window, not enlarged.
+  Form->TopPanelDblClick();
+  ASSERT_TRUE(BoundsAre(0, 0, ScreenW, ScreenH - 40)) << Describe(Bounds());
+  Form->CloseBtClick();
+  EXPECT_FALSE(Form->get_visible());
+  EXPECT_FALSE(Form->Enlarged());
+  ASSERT_TRUE(ShowAndWait(ChannelPage("Again", "again")));
+  ShowBeside(40, 30, 250);
+  EXPECT_TRUE(BoundsAre(310, 30, 350, 400)) << Describe(Bounds());
+  EXPECT_FALSE(Form->Enlarged());
+  Form->TopPanelDblClick(); // a fresh enlarge saves the new bounds, not stale ones
+  Form->TopPanelDblClick();
+  EXPECT_TRUE(BoundsAre(310, 30, 350, 400)) << Describe(Bounds());
+}
+
+TEST_F(ContentFormTest, GripResizesAndStopsAtTheMinimum) {
+  ShowBeside(100, 50, 250);
+  Form->move(300, 200);
+  Form->resize(500, 450);
+  ASSERT_TRUE(BoundsAre(300, 200, 500, 450)) << Describe(Bounds());
+  ASSERT_TRUE(RunUntil([] {
+    Gtk::Allocation A = Form->ResizeImage.get_allocation();
+    return A.get_x() + A.get_width() > 480 && A.get_y() + A.get_height() > 430;
+  }));
+  int GripX = 0, GripY = 0;
+  ScreenPoint(*Form, Form->ResizeImage, 6, 6, GripX, GripY);
+  // A real drag with the pointer: first a little outwards, then far towards the upper left.
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(GripX) + " " + std::to_string(GripY) +
+                       " sleep 0.3 mousedown 1 sleep 0.3 mousemove " + std::to_string(GripX + 30) + " " +
+                       std::to_string(GripY + 20) + " sleep 0.3"));
+  EXPECT_TRUE(BoundsAre(300, 200, 530, 470)) << Describe(Bounds());
+  ASSERT_EQ(0, Xdotool("mousemove 310 210 sleep 0.3 mouseup 1"));
+  EXPECT_TRUE(BoundsAre(300, 200, TContentForm::MinWidth, TContentForm::MinHeight)) << Describe(Bounds());
+}
+
+TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
+  struct TCase {
+    const char *Uri;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"vesk://about/logo.jpg", AboutLogoJpeg()},
+      {"vesk://about/nothing-here", ""},
+  };
+  for (const TCase &C : Cases) {
+    ASSERT_TRUE(LoadAndWait(C.Uri)) << C.Uri;
+    std::string Data = MainResourceData();
+    if (C.Expected.empty())
+      EXPECT_NE(std::string::npos, Data.find("not part of this program")) << C.Uri;
+    else
+      EXPECT_EQ(C.Expected, Data) << C.Uri;
+  }
+  EXPECT_EQ(std::string("\xFF\xD8\xFF", 3), AboutLogoJpeg().substr(0, 3)); // a JPEG indeed
+  ASSERT_TRUE(LoadAndWait("vesk://about/products"));
+  EXPECT_NE(std::string::npos, MainResourceData().find("Vesk RSS News Reader"));
+  EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
+}
+
+// Leaves a picture of the window with the about page for a reviewer to look at.
+TEST_F(ContentFormTest, ScreenshotOfTheAboutPage) {
+  TPopups Links;
+  Links.SiteLink = "vesk://about";
+  Links.MailLink = "mailto:reader@example.org";
+  Links.ProductsLink = "vesk://about/products";
+  Form->Close();
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
+  ASSERT_TRUE(ShowAndWait(BuildAboutPage(Links)));
+  RunFor(1500ms); // let the logo arrive and the view paint
+  Gdk::Rectangle B = Bounds();
+  auto Root = Gdk::Window::get_default_root_window();
+  GdkPixbuf *Shot = gdk_pixbuf_get_from_window(Root->gobj(), B.get_x(), B.get_y(), B.get_width(), B.get_height());
+  ASSERT_NE(nullptr, Shot);
+  std::filesystem::create_directories(std::string(VESK_BINARY_DIR) + "/screenshots");
+  std::string Path = std::string(VESK_BINARY_DIR) + "/screenshots/content-about.png";
+  GError *Error = nullptr;
+  EXPECT_TRUE(gdk_pixbuf_save(Shot, Path.c_str(), "png", &Error, nullptr)) << (Error ? Error->message : "");
+  g_clear_error(&Error);
+  // The strip's colour at its right end shows the window was really painted.
+  const guchar *Pixel = gdk_pixbuf_get_pixels(Shot) + 10 * gdk_pixbuf_get_rowstride(Shot) +
+                        (B.get_width() - 60) * gdk_pixbuf_get_n_channels(Shot);
+  EXPECT_EQ(0xFF, Pixel[0]);
+  EXPECT_EQ(0x77, Pixel[1]);
+  EXPECT_EQ(0x35, Pixel[2]);
+  g_object_unref(Shot);
+  std::printf("screenshot: %s\n", Path.c_str());
+}
+
+} // namespace
+} // namespace vesk
