@@ -323,3 +323,20 @@ TEST(CylinderPaint, XorAndShadowOffset) {
   Bar.SetFontEffect(feInvert);
   EXPECT_EQ(Bar.ShadowOffset(), 0);
 }
+
+TEST(CylinderPaint, FillEndBeyondThePictureDrawsNothingOutside) {
+  TCylinderBar Bar;
+  Bar.SetBevelWidth(0);
+  Bar.SetBorderWidth(0);
+  ASSERT_EQ(Bar.BevelWidth(), 0);
+  ASSERT_EQ(Bar.BorderWidth(), 0);
+  Bar.SetPosition(100);
+  EXPECT_EQ(Bar.FillEnd(), 150); // one past the last column
+  TRgbImage Image = Paint(Bar);
+  EXPECT_EQ(Image.Width(), 150);
+  Bar.SetOrientation(pbVertical);
+  Bar.SetPosition(0);
+  EXPECT_EQ(Bar.FillEnd(), 22); // one below the last row
+  Image = Paint(Bar);
+  EXPECT_EQ(Image.Height(), 22);
+}

@@ -1,0 +1,193 @@
+// The borderless windows' frame on a real display: a left-button drag on the strip, its picture or
+// its caption moves the window, a right-button press or a still click does not; minimizing
+// iconifies every window and restoring one brings the others back (xdotool plays the window
+// manager, which the test display lacks); the strip picture is painted at the strip's size.
+#include "controls/WindowFrame.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/main.h>
+#include <gtkmm/window.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+// Last: X11 headers define macros that clash with the ones above.
+#include <gdk/gdkx.h>
+
+using namespace vesk;
+
+namespace {
+
+class WindowFrameGui : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { static Gtk::Main Kit(nullptr, nullptr, false); }
+  void SetUp() override {
+    if (std::system("command -v xdotool >/dev/null") != 0)
+      FAIL() << "xdotool is needed to drive the pointer";
+  }
+  template <typename F> bool RunUntil(F Done, int TimeoutMs) {
+    bool TimedOut = false;
+    auto Timer = Glib::signal_timeout().connect([&] { TimedOut = true; return false; }, TimeoutMs);
+    while (!Done() && !TimedOut)
+      Gtk::Main::iteration(true);
+    Timer.disconnect();
+    return Done();
+  }
+  void Pump(int Ms) { RunUntil([] { return false; }, Ms); }
+  void Xdo(const std::string &Args) {
+    ASSERT_EQ(std::system(("xdotool " + Args).c_str()), 0) << Args;
+    Pump(150);
+  }
+};
+
+// A window with a 20-pixel strip: picture 150 x 18 at 1, 1 and a caption at 6, 3 over it.
+struct TFramed {
+  Gtk::Window Window;
+  Gtk::Box Column{Gtk::ORIENTATION_VERTICAL};
+  Gtk::EventBox TopPanel;
+  Gtk::Fixed Strip;
+  Gtk::Image TopImage;
+  Gtk::Label CaptionLabel{"Vesk"};
+  Gtk::Label Body{"body"};
+  explicit TFramed(int X, int Y) {
+    Window.set_decorated(false);
+    Window.set_default_size(250, 120);
+    Window.move(X, Y);
+    TopImage.set_size_request(150, 18);
+    PaintTitleStrip(StripCornerColour, StripBaseColour, TopImage);
+    Strip.set_size_request(250, 20);
+    Strip.put(TopImage, 1, 1);
+    Strip.put(CaptionLabel, 6, 3);
+    TopPanel.add(Strip);
+    AttachStripGrip(TopPanel, Window);
+    Column.pack_start(TopPanel, Gtk::PACK_SHRINK);
+    Column.pack_start(Body);
+    Window.add(Column);
+    Window.show_all();
+  }
+  void Origin(int &X, int &Y) { Window.get_window()->get_root_origin(X, Y); }
+};
+
+std::string Xid(Gtk::Window &W) { return std::to_string(gdk_x11_window_get_xid(W.get_window()->gobj())); }
+
+bool Iconified(Gtk::Window &W) { return (W.get_window()->get_state() & Gdk::WINDOW_STATE_ICONIFIED) != 0; }
+
+} // namespace
+
+TEST_F(WindowFrameGui, StripPictureIsPaintedAtItsSize) {
+  TFramed F(50, 50);
+  auto Pixbuf = F.TopImage.get_pixbuf();
+  ASSERT_TRUE(Pixbuf);
+  EXPECT_EQ(Pixbuf->get_width(), 150);
+  EXPECT_EQ(Pixbuf->get_height(), 18);
+  const guint8 *P = Pixbuf->get_pixels();
+  EXPECT_EQ(P[0], 255);
+  EXPECT_EQ(P[1], 164);
+  EXPECT_EQ(P[2], 72);
+  const guint8 *Last = Pixbuf->get_pixels() + 17 * Pixbuf->get_rowstride() + 149 * 3;
+  EXPECT_EQ(Last[1], 119);
+  EXPECT_EQ(Last[2], 53);
+}
+
+TEST_F(WindowFrameGui, LeftDragOnStripPictureOrCaptionMovesTheWindow) {
+  TFramed F(100, 100);
+  Pump(300);
+  int X0, Y0;
+  F.Origin(X0, Y0);
+  ASSERT_EQ(X0, 100);
+  ASSERT_EQ(Y0, 100);
+
+  // Points on the bare strip (right of the picture), on the picture, on the caption text.
+  struct {
+    int Dx, Dy;
+  } Grips[] = {{200, 10}, {100, 15}, {10, 8}};
+  int X = X0, Y = Y0;
+  for (const auto &G : Grips) {
+    Xdo("mousemove " + std::to_string(X + G.Dx) + " " + std::to_string(Y + G.Dy));
+    Xdo("mousedown 1");
+    Xdo("mousemove_relative -- 30 20");
+    Xdo("mousemove_relative -- 10 5");
+    Xdo("mouseup 1");
+    int NX, NY;
+    ASSERT_TRUE(RunUntil([&] { F.Origin(NX, NY); return NX == X + 40 && NY == Y + 25; }, 2000))
+        << "grip " << G.Dx << "," << G.Dy << ": window at " << NX << "," << NY;
+    X = NX, Y = NY;
+  }
+}
+
+TEST_F(WindowFrameGui, RightPressAndStillClickLeaveTheWindow) {
+  TFramed F(120, 130);
+  Pump(300);
+  Xdo("mousemove 320 140");
+  Xdo("mousedown 3");
+  Xdo("mousemove_relative -- 40 30");
+  Xdo("mouseup 3");
+  int X, Y;
+  F.Origin(X, Y);
+  EXPECT_EQ(X, 120);
+  EXPECT_EQ(Y, 130);
+  Xdo("mousemove 300 140");
+  Xdo("click 1");
+  Pump(200);
+  F.Origin(X, Y);
+  EXPECT_EQ(X, 120);
+  EXPECT_EQ(Y, 130);
+}
+
+TEST_F(WindowFrameGui, MinimizeIconifiesBothAndRestoringOneBringsBoth) {
+  TFramed Main(100, 100), Content(400, 100);
+  Pump(300);
+
+  // The iconify requests go to the window manager as WM_CHANGE_STATE messages on the root window
+  // (seen by a filter of all events: GDK does not pass root events to per-window filters here).
+  int Requests = 0;
+  GdkWindow *Root = gdk_get_default_root_window();
+  gdk_window_set_events(Root, GdkEventMask(gdk_window_get_events(Root) | GDK_SUBSTRUCTURE_MASK));
+  GdkFilterFunc Filter = [](GdkXEvent *Raw, GdkEvent *, gpointer Data) {
+    auto *Event = static_cast<XEvent *>(Raw);
+    if (Event->type == ClientMessage &&
+        Event->xclient.message_type == gdk_x11_get_xatom_by_name("WM_CHANGE_STATE") &&
+        Event->xclient.data.l[0] == 3 /* IconicState */)
+      ++*static_cast<int *>(Data);
+    return GDK_FILTER_CONTINUE;
+  };
+  gdk_window_add_filter(nullptr, Filter, &Requests);
+
+  MinimizeApplication();
+  bool Asked = RunUntil([&] { return Requests >= 2; }, 2000);
+  gdk_window_remove_filter(nullptr, Filter, &Requests);
+  ASSERT_TRUE(Asked) << Requests << " iconify requests";
+
+  // As a window manager would: unmap both; GTK then sees them iconified.
+  Xdo("windowunmap " + Xid(Main.Window));
+  Xdo("windowunmap " + Xid(Content.Window));
+  ASSERT_TRUE(RunUntil([&] { return Iconified(Main.Window) && Iconified(Content.Window); }, 2000));
+
+  // The user restores the main window from the taskbar: the content window comes back with it.
+  Xdo("windowmap " + Xid(Main.Window));
+  EXPECT_TRUE(RunUntil([&] { return !Iconified(Main.Window) && !Iconified(Content.Window); }, 3000));
+  EXPECT_TRUE(Content.Window.get_mapped());
+}
+
+TEST_F(WindowFrameGui, TimedHintComesAndGoesAway) {
+  Gtk::Window Window;
+  Gtk::Label Label("hint me");
+  Window.add(Label);
+  SetTimedHint(Window, "A hint");
+  EXPECT_TRUE(Window.get_has_tooltip());
+  ShowTimedHint(Window, false);
+  EXPECT_FALSE(Window.get_has_tooltip());
+  ShowTimedHint(Window, true);
+  EXPECT_TRUE(Window.get_has_tooltip());
+  SetTimedHint(Window, "");
+  EXPECT_FALSE(Window.get_has_tooltip());
+  ApplyApplicationLook();
+  EXPECT_EQ(HintHidePause, 10000);
+}
