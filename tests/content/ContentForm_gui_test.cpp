@@ -517,7 +517,26 @@ TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
   EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
 }
 
-// Leaves a picture of the window with the about page for a reviewer to look at.
+// Saves a picture of the window under the build folder for a reviewer to look at, and checks
+// that the strip was really painted (its base colour near the right end).
+void SaveWindowPicture(const Gdk::Rectangle &B, const std::string &Name) {
+  auto Root = Gdk::Window::get_default_root_window();
+  GdkPixbuf *Shot = gdk_pixbuf_get_from_window(Root->gobj(), B.get_x(), B.get_y(), B.get_width(), B.get_height());
+  ASSERT_NE(nullptr, Shot);
+  std::filesystem::create_directories(std::string(VESK_BINARY_DIR) + "/screenshots");
+  std::string Path = std::string(VESK_BINARY_DIR) + "/screenshots/" + Name;
+  GError *Error = nullptr;
+  EXPECT_TRUE(gdk_pixbuf_save(Shot, Path.c_str(), "png", &Error, nullptr)) << (Error ? Error->message : "");
+  g_clear_error(&Error);
+  const guchar *Pixel = gdk_pixbuf_get_pixels(Shot) + 10 * gdk_pixbuf_get_rowstride(Shot) +
+                        (B.get_width() - 60) * gdk_pixbuf_get_n_channels(Shot);
+  EXPECT_EQ(0xFF, Pixel[0]);
+  EXPECT_EQ(0x77, Pixel[1]);
+  EXPECT_EQ(0x35, Pixel[2]);
+  g_object_unref(Shot);
+  std::printf("screenshot: %s\n", Path.c_str());
+}
+
 TEST_F(ContentFormTest, ScreenshotOfTheAboutPage) {
   TPopups Links;
   Links.SiteLink = "vesk://about";
@@ -528,23 +547,26 @@ TEST_F(ContentFormTest, ScreenshotOfTheAboutPage) {
   ASSERT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
   ASSERT_TRUE(ShowAndWait(BuildAboutPage(Links)));
   RunFor(1500ms); // let the logo arrive and the view paint
-  Gdk::Rectangle B = Bounds();
-  auto Root = Gdk::Window::get_default_root_window();
-  GdkPixbuf *Shot = gdk_pixbuf_get_from_window(Root->gobj(), B.get_x(), B.get_y(), B.get_width(), B.get_height());
-  ASSERT_NE(nullptr, Shot);
-  std::filesystem::create_directories(std::string(VESK_BINARY_DIR) + "/screenshots");
-  std::string Path = std::string(VESK_BINARY_DIR) + "/screenshots/content-about.png";
-  GError *Error = nullptr;
-  EXPECT_TRUE(gdk_pixbuf_save(Shot, Path.c_str(), "png", &Error, nullptr)) << (Error ? Error->message : "");
-  g_clear_error(&Error);
-  // The strip's colour at its right end shows the window was really painted.
-  const guchar *Pixel = gdk_pixbuf_get_pixels(Shot) + 10 * gdk_pixbuf_get_rowstride(Shot) +
-                        (B.get_width() - 60) * gdk_pixbuf_get_n_channels(Shot);
-  EXPECT_EQ(0xFF, Pixel[0]);
-  EXPECT_EQ(0x77, Pixel[1]);
-  EXPECT_EQ(0x35, Pixel[2]);
-  g_object_unref(Shot);
-  std::printf("screenshot: %s\n", Path.c_str());
+  SaveWindowPicture(Bounds(), "content-about.png");
+}
+
+TEST_F(ContentFormTest, ScreenshotOfAChannelPage) {
+  TRssHead Head;
+  Head.Title = "Vesk project news";
+  Head.Link = "https://example.org/news";
+  Head.Description = "What is new in the <b>Vesk RSS News Reader</b>: releases, fixes and plans.";
+  Head.Language = "en-us";
+  Head.LastBuildDate = "Tue, 15 Dec 2026 03:00:00 GMT";
+  Head.Copyright = "Copyright 2026 the Vesk authors";
+  Head.Image.Url = "vesk://about/logo.jpg";
+  Head.Image.Link = "https://example.org/";
+  Head.Image.Title = "Vesk";
+  Form->Close();
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
+  ASSERT_TRUE(ShowAndWait(BuildChannelPage(Head)));
+  RunFor(1500ms);
+  SaveWindowPicture(Bounds(), "content-channel.png");
 }
 
 } // namespace
