@@ -104,6 +104,7 @@ TRegionBt::~TRegionBt() {
   FLeaveTimer.disconnect();
   if (FModel.CursorHotHand())
     SetScreenCursor(false);
+  FModel.DetachHost();
   FModel.OnClick = nullptr;
   FModel.OnMouseEnterHot = nullptr;
   FModel.OnMouseLeaveHot = nullptr;

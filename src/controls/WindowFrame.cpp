@@ -147,7 +147,7 @@ void ShowTimedHint(Gtk::Widget &W, bool On) {
 void MinimizeApplication() {
   auto Group = std::make_shared<TMinimizedGroup>();
   for (Gtk::Window *W : Gtk::Window::list_toplevels())
-    if (W->get_visible() && W->get_type_hint() != Gdk::WINDOW_TYPE_HINT_TOOLTIP && W->get_window())
+    if (W->get_visible() && W->property_type() == Gtk::WINDOW_TOPLEVEL && W->get_window())
       Group->Windows.push_back(W);
   for (Gtk::Window *W : Group->Windows) {
     std::weak_ptr<TMinimizedGroup> Weak = Group;

@@ -121,6 +121,8 @@ public:
 
   TBitmaps &Images() { return FImages; }
   const TBitmaps &Images() const { return FImages; }
+  // The host is going away before the button: nothing more is asked of it.
+  void DetachHost() { FHost = &FNoHost; }
 
   int Left() const { return FLeft; }
   int Top() const { return FTop; }
@@ -165,6 +167,17 @@ private:
   void SetShowHintState(bool On);
   void ResetCursor();
 
+  struct TNoHost : TRegionBtHost {
+    void PaintNow() override {}
+    void SetScreenCursor(bool) override {}
+    void SetShowHint(bool) override {}
+    void MovePointerBy(int, int) override {}
+    void StartLeaveTimer() override {}
+    void StopLeaveTimer() override {}
+    bool PointerPosition(int &, int &) override { return false; }
+    void SizeChanged(int, int) override {}
+  };
+  TNoHost FNoHost;
   TRegionBtHost *FHost; // not owned
   int FLeft = 0, FTop = 0, FWidth = 23, FHeight = 23;
   TColor FRegionColor = RGBColor(0, 0, 255);
