@@ -106,8 +106,11 @@ THintState *HintStateOf(Gtk::Widget &W) {
               },
               HintHidePause);
         }
-        if (State->Text.empty() || Now - State->Since >= std::chrono::milliseconds(HintHidePause))
+        if (State->Text.empty() || Now - State->Since >= std::chrono::milliseconds(HintHidePause)) {
+          // Keep the widget's own tooltip handling from showing the text anyway.
+          g_signal_stop_emission_by_name(Self->gobj(), "query-tooltip");
           return false;
+        }
         Tooltip->set_text(State->Text);
         return true;
       },
@@ -136,6 +139,7 @@ struct TMinimizedGroup {
 
 void SetTimedHint(Gtk::Widget &W, const Glib::ustring &Text) {
   HintStateOf(W)->Text = Text;
+  W.set_tooltip_text(Text); // readable as the widget's tooltip text too
   W.set_has_tooltip(!Text.empty());
 }
 

@@ -107,6 +107,8 @@ TEST_F(RegionBtGui, ProgramPicturesHaveTheirSizesAndCorners) {
   EXPECT_EQ(Minimize.Images().Count(), 5);
   EXPECT_EQ(Minimize.Model().Width(), 25);
   EXPECT_EQ(Minimize.Hint(), "Minimize");
+  EXPECT_EQ(Minimize.get_tooltip_text(), "Minimize");
+  EXPECT_FALSE(Minimize.get_has_tooltip()); // hot hint: shown only over the shape
   EXPECT_EQ(Minimize.AnimateMouse(), 1);
 }
 
@@ -123,6 +125,7 @@ TEST_F(RegionBtGui, HoverClickAndLeaveWithARealPointer) {
   Xdo("mousemove 328 109");
   ASSERT_TRUE(RunUntil([&] { return S.Bt.Model().FaceKind() == biOver; }, 2000));
   EXPECT_TRUE(S.Window.get_window()->get_cursor());
+  EXPECT_TRUE(S.Bt.get_has_tooltip()); // the hot hint is on while over the shape
   EXPECT_TRUE(Other.Window.get_window()->get_cursor());
 
   // Press: pushed face, pointer one pixel down; release: one click, over face, pointer back.
@@ -144,6 +147,7 @@ TEST_F(RegionBtGui, HoverClickAndLeaveWithARealPointer) {
                        2000));
   EXPECT_FALSE(S.Window.get_window()->get_cursor());
   EXPECT_FALSE(Other.Window.get_window()->get_cursor());
+  EXPECT_FALSE(S.Bt.get_has_tooltip());
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(S.PanelPresses, 0);
 }

@@ -182,6 +182,7 @@ TEST_F(WindowFrameGui, TimedHintComesAndGoesAway) {
   Window.add(Label);
   SetTimedHint(Window, "A hint");
   EXPECT_TRUE(Window.get_has_tooltip());
+  EXPECT_EQ(Window.get_tooltip_text(), "A hint");
   ShowTimedHint(Window, false);
   EXPECT_FALSE(Window.get_has_tooltip());
   ShowTimedHint(Window, true);
