@@ -67,6 +67,10 @@ std::string ProgramFileName() {
   if (N <= 0)
     return std::string();
   std::string Path(Buf, static_cast<size_t>(N));
+  // A program file replaced while running (an upgrade) still names the settings file it had.
+  const std::string Deleted = " (deleted)";
+  if (Path.size() > Deleted.size() && Path.compare(Path.size() - Deleted.size(), Deleted.size(), Deleted) == 0)
+    Path.resize(Path.size() - Deleted.size());
   size_t Slash = Path.rfind('/');
   return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
