@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace vesk {
 
@@ -103,6 +104,8 @@ void TContentForm::FormCreate() {
   FTopBox.pack_end(CloseBt, Gtk::PACK_SHRINK);
   TopPanel.add(FTopBox);
   TopPanel.signal_button_press_event().connect(sigc::mem_fun(*this, &TContentForm::TopPanelMouseDown), false);
+  TopPanel.signal_motion_notify_event().connect(sigc::mem_fun(*this, &TContentForm::TopPanelMouseMove), false);
+  TopPanel.signal_button_release_event().connect(sigc::mem_fun(*this, &TContentForm::TopPanelMouseUp), false);
 
   // Control panel: the five buttons, and the busy picture kept at the right edge.
   FCtrlPanel.set_name("CtrlPanel");
@@ -237,16 +240,41 @@ void TContentForm::FormClose() {
 }
 
 bool TContentForm::TopPanelMouseDown(GdkEventButton *Event) {
-  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1) {
+  if (Event->button != 1)
+    return false;
+  FDragArmed = false;
+  if (Event->type == GDK_2BUTTON_PRESS) {
     TopPanelDblClick();
     return true;
   }
-  if (Event->type != GDK_BUTTON_PRESS || Event->button != 1)
+  if (Event->type != GDK_BUTTON_PRESS)
     return false;
-  // The system moves the window with the pointer until the button is released.
-  begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root), static_cast<int>(Event->y_root),
-                  Event->time);
+  // The move starts once the pointer really moves, so a double-click stays a double-click.
+  FDragArmed = true;
+  FDragStartX = static_cast<int>(Event->x_root);
+  FDragStartY = static_cast<int>(Event->y_root);
   return true;
+}
+
+bool TContentForm::TopPanelMouseMove(GdkEventMotion *Event) {
+  if (!FDragArmed || !(Event->state & GDK_BUTTON1_MASK))
+    return false;
+  int Threshold = 8;
+  if (auto Settings = get_settings())
+    Threshold = Settings->property_gtk_dnd_drag_threshold();
+  if (std::abs(static_cast<int>(Event->x_root) - FDragStartX) < Threshold &&
+      std::abs(static_cast<int>(Event->y_root) - FDragStartY) < Threshold)
+    return true;
+  FDragArmed = false;
+  // The system moves the window with the pointer until the button is released.
+  begin_move_drag(1, FDragStartX, FDragStartY, Event->time);
+  return true;
+}
+
+bool TContentForm::TopPanelMouseUp(GdkEventButton *Event) {
+  if (Event->button == 1)
+    FDragArmed = false;
+  return false;
 }
 
 void TContentForm::TopPanelDblClick() {

@@ -82,6 +82,8 @@ private:
   void FormCreate();
   void FormClose();
   bool TopPanelMouseDown(GdkEventButton *Event);
+  bool TopPanelMouseMove(GdkEventMotion *Event);
+  bool TopPanelMouseUp(GdkEventButton *Event);
   bool ResizeImageMouseDown(GdkEventButton *Event);
   bool WrkTimerTimer();
   void SetButtonEnabled(Gtk::Button &Button, int Glyph, bool Enabled);
@@ -109,6 +111,8 @@ private:
   int FWebBrowserTag = 0;     // 1 while a download runs
   int FTopPanelTag = 0;       // 1 while enlarged
   int FProgressPosition = 0;
+  bool FDragArmed = false; // left button down on the strip, the move not begun yet
+  int FDragStartX = 0, FDragStartY = 0;
   int FSavedLeft = -1, FSavedTop = -1, FSavedWidth = -1, FSavedHeight = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "content/ContentForm.h"
 #include "content/ContentResources.h"
 #include "feedtext/PageBuilder.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -78,11 +79,14 @@ void ScreenPoint(Gtk::Window &Form, Gtk::Widget &Widget, int X, int Y, int &Scre
 // "/slow" held open until released.
 class TLocalServer {
 public:
-  TLocalServer() {
-    FServer = soup_server_new("server-header", "vesk-test", nullptr);
+  // With a certificate the server speaks HTTPS only.
+  explicit TLocalServer(GTlsCertificate *Certificate = nullptr) : FScheme(Certificate ? "https" : "http") {
+    FServer = soup_server_new("server-header", "vesk-test", "tls-certificate", Certificate, nullptr);
     soup_server_add_handler(FServer, nullptr, Handle, this, nullptr);
     GError *Error = nullptr;
-    if (!soup_server_listen_local(FServer, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &Error)) {
+    auto Options = static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_IPV4_ONLY |
+                                                        (Certificate ? SOUP_SERVER_LISTEN_HTTPS : 0));
+    if (!soup_server_listen_local(FServer, 0, Options, &Error)) {
       ADD_FAILURE() << "server: " << Error->message;
       g_error_free(Error);
       return;
@@ -97,7 +101,9 @@ public:
     g_object_unref(FServer);
   }
 
-  std::string Url(const std::string &Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
+  std::string Url(const std::string &Path) const {
+    return FScheme + "://127.0.0.1:" + std::to_string(FPort) + Path;
+  }
   void Page(const std::string &Path, const std::string &Html) { FPages[Path] = Html; }
   int Hits(const std::string &Path) const {
     auto It = FHits.find(Path);
@@ -132,6 +138,7 @@ private:
     soup_server_message_set_response(Msg, "text/html", SOUP_MEMORY_COPY, It->second.data(), It->second.size());
   }
 
+  std::string FScheme;
   SoupServer *FServer = nullptr;
   guint FPort = 0;
   std::map<std::string, std::string> FPages;
@@ -492,6 +499,147 @@ TEST_F(ContentFormTest, GripResizesAndStopsAtTheMinimum) {
   EXPECT_TRUE(BoundsAre(300, 200, 530, 470)) << Describe(Bounds());
   ASSERT_EQ(0, Xdotool("mousemove 310 210 sleep 0.3 mouseup 1"));
   EXPECT_TRUE(BoundsAre(300, 200, TContentForm::MinWidth, TContentForm::MinHeight)) << Describe(Bounds());
+}
+
+TEST_F(ContentFormTest, KeysReachThePageOnce) {
+  Server->Page("/keys", "<html><head><title>keys</title></head><body style=\"height:600px\"><p>keys</p><script>"
+                        "var seen = {};"
+                        "document.addEventListener('keydown', function (e) {"
+                        "  seen[e.key] = (seen[e.key] || 0) + 1;"
+                        "  var t = []; for (var k in seen) t.push(k + '=' + seen[k]);"
+                        "  document.title = t.sort().join(' ');"
+                        "});</script></body></html>");
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(LoadAndWait(Server->Url("/keys")));
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->WebBrowser().Widget(), 100, 100, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1 sleep 0.3 "
+                       "key --delay 80 BackSpace Left Right Up Down c"));
+  const std::string Expected = "ArrowDown=1 ArrowLeft=1 ArrowRight=1 ArrowUp=1 Backspace=1 c=1";
+  EXPECT_TRUE(RunUntil([&] { return Form->WebBrowser().Title() == Expected; }, 5000ms)) << Form->WebBrowser().Title();
+  RunFor(300ms);
+  EXPECT_EQ(Expected, Form->WebBrowser().Title());
+  EXPECT_EQ(Server->Url("/keys"), Form->WebBrowser().Uri()); // Backspace did not navigate
+}
+
+// A press of the left button on the bare strip, its picture or its caption drags the window.
+TEST_F(ContentFormTest, DraggingTheStripMovesTheWindow) {
+  ShowBeside(100, 50, 250);
+  struct TCase {
+    const char *Name;
+    Gtk::Widget *Target;
+    int X, Y;
+  };
+  const TCase Cases[] = {
+      {"strip", &Form->TopPanel, 220, 10},
+      {"picture", &Form->TopImage, 100, 9},
+      {"caption", &Form->CaptionLabel, 5, 5},
+  };
+  for (const TCase &C : Cases) {
+    Form->move(150, 120);
+    Form->resize(350, 400);
+    ASSERT_TRUE(BoundsAre(150, 120, 350, 400)) << Describe(Bounds());
+    RunFor(200ms);
+    int X = 0, Y = 0;
+    ScreenPoint(*Form, *C.Target, C.X, C.Y, X, Y);
+    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 1 sleep 0.2 "
+                         "mousemove " + std::to_string(X + 20) + " " + std::to_string(Y + 10) + " sleep 0.2 "
+                         "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 1"));
+    EXPECT_TRUE(BoundsAre(190, 145, 350, 400)) << C.Name << ": " << Describe(Bounds());
+    EXPECT_FALSE(Form->Enlarged()) << C.Name;
+  }
+  // The right button does nothing.
+  Form->move(150, 120);
+  ASSERT_TRUE(BoundsAre(150, 120, 350, 400)) << Describe(Bounds());
+  RunFor(200ms);
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 3 sleep 0.2 "
+                       "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 3"));
+  RunFor(300ms);
+  EXPECT_TRUE(BoundsAre(150, 120, 350, 400)) << Describe(Bounds());
+}
+
+TEST_F(ContentFormTest, DoubleClickOnTheStripEnlargesAndRestores) {
+  ShowBeside(100, 50, 250);
+  Form->move(150, 120);
+  Form->resize(360, 410);
+  ASSERT_TRUE(BoundsAre(150, 120, 360, 410)) << Describe(Bounds());
+  RunFor(200ms);
+  int ScreenW = Form->get_screen()->get_root_window()->get_width();
+  int ScreenH = Form->get_screen()->get_root_window()->get_height();
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click --repeat 2 --delay 80 1"));
+  EXPECT_TRUE(BoundsAre(0, 0, ScreenW, ScreenH - 40)) << Describe(Bounds());
+  EXPECT_TRUE(Form->Enlarged());
+  RunFor(600ms); // not part of one double-click with the next pair
+  ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click --repeat 2 --delay 80 1"));
+  EXPECT_TRUE(BoundsAre(150, 120, 360, 410)) << Describe(Bounds());
+  EXPECT_FALSE(Form->Enlarged());
+}
+
+TEST_F(ContentFormTest, CertificateErrorsShowTheErrorPageAndNeverTheSite) {
+  GError *Error = nullptr;
+  GTlsCertificate *Certificate =
+      g_tls_certificate_new_from_file(test::DataFile("content_selfsigned_127.pem").c_str(), &Error);
+  ASSERT_NE(nullptr, Certificate) << (Error ? Error->message : "");
+  TLocalServer Secure(Certificate);
+  g_object_unref(Certificate);
+  Secure.Page("/secret", "<html><body>secret content</body></html>");
+  int TlsErrors = 0;
+  gulong Handler = g_signal_connect(Form->WebBrowser().Native(), "load-failed-with-tls-errors",
+                                    G_CALLBACK(+[](WebKitWebView *, char *, GTlsCertificate *, GTlsCertificateFlags,
+                                                   gpointer Count) -> gboolean {
+                                      ++*static_cast<int *>(Count);
+                                      return FALSE;
+                                    }),
+                                    &TlsErrors);
+  ASSERT_TRUE(LoadAndWait(Secure.Url("/secret")));
+  RunFor(300ms);
+  g_signal_handler_disconnect(Form->WebBrowser().Native(), Handler);
+  EXPECT_EQ(1, TlsErrors);
+  EXPECT_EQ(0, Secure.Hits("/secret"));
+  EXPECT_EQ(std::string::npos, MainResourceData().find("secret content"));
+}
+
+TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
+  test::TTempDir Dir;
+  test::WriteFileBytes(Dir.File("secret.html"), "<html><body>local secret</body></html>");
+  test::WriteFileBytes(Dir.File("secret.css"), "body { color: red }");
+  Server->Page("/control.css", "p { color: blue }");
+  struct TLoads {
+    std::map<std::string, bool> Finished; // address -> finished without failure
+  } Loads;
+  gulong Handler = g_signal_connect(
+      Form->WebBrowser().Native(), "resource-load-started",
+      G_CALLBACK(+[](WebKitWebView *, WebKitWebResource *Resource, WebKitURIRequest *, gpointer L) {
+        auto *Loads = static_cast<TLoads *>(L);
+        Loads->Finished[webkit_web_resource_get_uri(Resource)] = false;
+        g_signal_connect(Resource, "finished", G_CALLBACK(+[](WebKitWebResource *R, gpointer L2) {
+                           static_cast<TLoads *>(L2)->Finished[webkit_web_resource_get_uri(R)] = true;
+                         }),
+                         L);
+        g_signal_connect(Resource, "failed", G_CALLBACK(+[](WebKitWebResource *R, GError *, gpointer L2) {
+                           static_cast<TLoads *>(L2)->Finished[webkit_web_resource_get_uri(R)] = false;
+                         }),
+                         L);
+      }),
+      &Loads);
+  const std::string FileBase = "file://" + Dir.Path();
+  ASSERT_TRUE(ShowAndWait("<html><head><link rel=\"stylesheet\" href=\"" + FileBase + "/secret.css\">"
+                          "<link rel=\"stylesheet\" href=\"" + Server->Url("/control.css") + "\"></head><body>"
+                          "<iframe src=\"" + FileBase + "/secret.html\"></iframe></body></html>"));
+  RunUntil([&] { return Loads.Finished[Server->Url("/control.css")]; }, 5000ms);
+  RunFor(300ms);
+  g_signal_handler_disconnect(Form->WebBrowser().Native(), Handler);
+  EXPECT_TRUE(Loads.Finished[Server->Url("/control.css")]); // the watch itself works
+  for (const auto &[Uri, Finished] : Loads.Finished) {
+    if (Uri.rfind("file:", 0) == 0) {
+      EXPECT_FALSE(Finished) << Uri;
+    }
+  }
 }
 
 TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
