@@ -224,6 +224,28 @@ TEST(RssReader, ReportsProgressPerChannelChild) {
   }
 }
 
+TEST(RssReader, ChannelWithTwoHundredThousandChildren) {
+  std::string Body;
+  for (int I = 0; I < 100000; ++I)
+    Body += "<item><title>t</title></item><!--c-->\r\n";
+  TParsedFeedDocument Doc(Rss(Body));
+  ASSERT_TRUE(Doc.Load());
+  TRssHead Head;
+  std::unique_ptr<TRssItemList> Items;
+  int Tag = 0, Shown = 0, Last = -1;
+  TRssReadProgress Progress{[&](int T) { Tag = T; }, [&](int V) {
+                              ++Shown;
+                              Last = V;
+                            },
+                            nullptr};
+  ASSERT_EQ(rrOk, ReadRssDocument(Doc, Head, Items, Progress));
+  ASSERT_EQ(100000u, Items->size());
+  EXPECT_EQ("t", Items->back()->Title);
+  EXPECT_EQ(199999, Tag);
+  EXPECT_EQ(200000, Shown);
+  EXPECT_EQ(199999, Last);
+}
+
 TEST(RssReader, DecodeCdataSectionsDepthFirst) {
   TXmlDocPtr Doc = ParseFeedXml("<r><a><![CDATA[&#38;#65;]]><b><![CDATA[&#x42;]]><c><![CDATA[]]></c></b></a>"
                                 "<d>&amp;#67;</d><![CDATA[no refs]]></r>");
