@@ -24,6 +24,16 @@ using vesk::test::WriteFileBytes;
 
 namespace {
 
+// The user's data folder points into a temporary folder before GLib first reads it.
+TTempDir &DataHome() {
+  static TTempDir Dir;
+  return Dir;
+}
+const bool DataHomeSet = [] {
+  g_setenv("XDG_DATA_HOME", (DataHome().Path() + "/share").c_str(), TRUE);
+  return true;
+}();
+
 std::unique_ptr<TPasswordSeal> FileSeal(const std::string &KeyFile) {
   return std::make_unique<TPasswordSeal>(std::make_unique<TKeyFileStore>(KeyFile));
 }
@@ -34,6 +44,12 @@ unsigned ModeOf(const std::string &Path) {
 }
 
 } // namespace
+
+TEST(PasswordSeal, KeyFileInTheUserDataFolder) {
+  ASSERT_TRUE(DataHomeSet);
+  EXPECT_EQ(DataHome().Path() + "/share/Vesk/VeskRSS/seal.key", SealKeyFileName());
+  EXPECT_EQ(0700u, ModeOf(DataHome().Path() + "/share/Vesk/VeskRSS"));
+}
 
 TEST(PasswordSeal, RoundTripThroughKeyFile) {
   TTempDir Dir;
