@@ -72,6 +72,7 @@ namespace {
 
 struct THintState {
   Glib::ustring Text;
+  int PauseMs = HintHidePause;
   std::chrono::steady_clock::time_point Since;
   bool Visiting = false;
   sigc::connection Expiry;
@@ -104,9 +105,9 @@ THintState *HintStateOf(Gtk::Widget &W) {
                 Self->trigger_tooltip_query();
                 return false;
               },
-              HintHidePause);
+              State->PauseMs);
         }
-        if (State->Text.empty() || Now - State->Since >= std::chrono::milliseconds(HintHidePause)) {
+        if (State->Text.empty() || Now - State->Since >= std::chrono::milliseconds(State->PauseMs)) {
           // Keep the widget's own tooltip handling from showing the text anyway.
           g_signal_stop_emission_by_name(Self->gobj(), "query-tooltip");
           return false;
@@ -137,8 +138,10 @@ struct TMinimizedGroup {
 
 } // namespace
 
-void SetTimedHint(Gtk::Widget &W, const Glib::ustring &Text) {
-  HintStateOf(W)->Text = Text;
+void SetTimedHint(Gtk::Widget &W, const Glib::ustring &Text, int PauseMs) {
+  THintState *State = HintStateOf(W);
+  State->Text = Text;
+  State->PauseMs = PauseMs;
   W.set_tooltip_text(Text); // readable as the widget's tooltip text too
   W.set_has_tooltip(!Text.empty());
 }

@@ -35,7 +35,7 @@ Glib::RefPtr<Gdk::Cursor> HandCursor(const Glib::RefPtr<Gdk::Display> &Display);
 
 // W's hint, shown for at most HintHidePause milliseconds per visit of the pointer; ShowTimedHint
 // switches it on and off without forgetting the text.
-void SetTimedHint(Gtk::Widget &W, const Glib::ustring &Text);
+void SetTimedHint(Gtk::Widget &W, const Glib::ustring &Text, int PauseMs = HintHidePause);
 void ShowTimedHint(Gtk::Widget &W, bool On);
 
 // Minimizes the whole program: every visible top-level window is iconified, and restoring any one

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -191,4 +192,29 @@ TEST_F(WindowFrameGui, TimedHintComesAndGoesAway) {
   EXPECT_FALSE(Window.get_has_tooltip());
   ApplyApplicationLook();
   EXPECT_EQ(HintHidePause, 10000);
+}
+
+TEST_F(WindowFrameGui, HintHidesAfterItsTimeWhileThePointerRests) {
+  Gtk::Window Window;
+  Window.set_decorated(false);
+  Window.set_default_size(120, 60);
+  Window.move(300, 300);
+  Gtk::Label Label("hint me");
+  Window.add(Label);
+  SetTimedHint(Window, "A hint", 1500); // the program uses 10 s; shorter here
+  Window.show_all();
+  Pump(300);
+  auto TooltipShown = [] {
+    for (Gtk::Window *W : Gtk::Window::list_toplevels())
+      if (W->get_type_hint() == Gdk::WINDOW_TYPE_HINT_TOOLTIP && W->get_mapped())
+        return true;
+    return false;
+  };
+  Xdo("mousemove 340 320");
+  Xdo("mousemove 350 325");
+  ASSERT_TRUE(RunUntil(TooltipShown, 3000)) << "no hint came up";
+  auto Shown = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil([&] { return !TooltipShown(); }, 4000)) << "the hint stayed up";
+  auto UpMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Shown).count();
+  EXPECT_GE(UpMs, 300); // up for a while, counted from the visit's first query, then gone
 }
