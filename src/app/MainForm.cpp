@@ -89,7 +89,12 @@ TMainForm::TMainForm(IDialogService &Dialogs) : FDialogs(Dialogs), FFeeds(std::m
   FormCreate();
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+  FormDestroy();
+  // The pages go before their tab labels, which are destroyed first as members.
+  PageControl.remove_page(ItemTab);
+  PageControl.remove_page(SitesTab);
+}
 
 void TMainForm::SetContentForm(TContentForm *Form) {
   FContentForm = Form;

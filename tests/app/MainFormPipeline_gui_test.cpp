@@ -1,0 +1,364 @@
+// The loading chain end to end on the real main window: feeds served from 127.0.0.1 by the test
+// (good, error statuses, empty, unannounced length, relocations, cut-off and slow bodies, not RSS,
+// Atom, refused port, unknown host, a proxy asking for credentials). Each outcome's boxes, the
+// button, the label, the progress, the item list, the content window and the temporary folder.
+#include "MainFormTestKit.h"
+
+#include "app/FeedList.h"
+#include "app/MainForm.h"
+#include "app/Settings.h"
+#include "common/TestSupport.h"
+#include "content/ContentForm.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Globals.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::TBoxKind;
+using test::TLoopbackServer;
+
+const std::string SGoodFeed =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<rss version=\"2.0\"><channel><title>Loopback News</title><link>http://127.0.0.1/</link>"
+    "<description>A channel served by the test</description>\n"
+    "<item><title>&lt;b&gt;Breaking&lt;/b&gt; &amp;amp; news</title><link>http://127.0.0.1/1</link>"
+    "<description>First story body</description><pubDate>Mon, 14 Dec 2026 10:00:00 GMT</pubDate></item>\n"
+    "<item><title>Second story</title><description>Second story body</description></item>\n"
+    "<item><title>Third story</title><description>Third story body</description><category>Tech</category></item>\n"
+    "</channel></rss>\n";
+
+const std::string SAtomFeed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                              "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Atom</title>"
+                              "<entry><title>One</title></entry></feed>\n";
+
+// One server for the whole program; routes are fixed.
+TLoopbackServer &Server() {
+  static TLoopbackServer *S = [] {
+    auto *Srv = new TLoopbackServer;
+    Srv->Route("/good.xml", TLoopbackServer::Fixed(200, "OK", SGoodFeed));
+    Srv->Route("/error500", TLoopbackServer::Fixed(500, "Internal Server Error", "broken"));
+    Srv->Route("/empty", TLoopbackServer::Fixed(200, "OK", ""));
+    Srv->Route("/nolength", [](int Fd, const test::THttpRequest &) {
+      TLoopbackServer::Reply(Fd, 200, "OK", SGoodFeed, "Content-Type: text/xml\r\n", false);
+    });
+    for (int i = 1; i <= 6; ++i) {
+      const std::string Next = i == 1 ? "/good.xml" : "/hop" + std::to_string(i - 1);
+      Srv->Route("/hop" + std::to_string(i), TLoopbackServer::Redirect(Srv->Url(Next)));
+    }
+    Srv->Route("/cut", [](int Fd, const test::THttpRequest &) {
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" +
+                                    SGoodFeed.substr(0, 200));
+    });
+    Srv->Route("/slow", [](int Fd, const test::THttpRequest &) {
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                    std::to_string(SGoodFeed.size()) + "\r\n\r\n");
+      for (size_t Off = 0; Off < SGoodFeed.size(); Off += 200) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        TLoopbackServer::Send(Fd, SGoodFeed.substr(Off, 200));
+      }
+    });
+    Srv->Route("/notrss", TLoopbackServer::Fixed(200, "OK", "Hello, this is a plain page.\n", "text/plain"));
+    Srv->Route("/atom", TLoopbackServer::Fixed(200, "OK", SAtomFeed));
+    return Srv;
+  }();
+  return *S;
+}
+
+// A proxy on 127.0.0.1 that wants "Basic dXNlcjpzZWNyZXQ=" (user:secret).
+TLoopbackServer &ProxyServer() {
+  static TLoopbackServer *S = [] {
+    auto *Srv = new TLoopbackServer;
+    Srv->Route("/good.xml", [](int Fd, const test::THttpRequest &R) {
+      if (R.Target.rfind("http://", 0) != 0)
+        TLoopbackServer::Reply(Fd, 400, "Bad Request", "not a proxy request");
+      else if (!R.HasHeader("Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="))
+        TLoopbackServer::Reply(Fd, 407, "Proxy Authentication Required", "",
+                               "Proxy-Authenticate: Basic realm=\"loopback\"\r\n");
+      else
+        TLoopbackServer::Reply(Fd, 200, "OK", SGoodFeed, "Content-Type: text/xml\r\n");
+    });
+    return Srv;
+  }();
+  return *S;
+}
+
+struct TFeedRow {
+  std::string Name;
+  std::string Address;
+};
+
+std::vector<TFeedRow> FeedRows() {
+  TLoopbackServer &S = Server();
+  return {
+      {"good", S.Url("/good.xml")},
+      {"missing", S.Url("/missing.xml")},
+      {"error500", S.Url("/error500")},
+      {"empty", S.Url("/empty")},
+      {"nolength", S.Url("/nolength")},
+      {"hops3", S.Url("/hop3")},
+      {"hops6", S.Url("/hop6")},
+      {"cut", S.Url("/cut")},
+      {"slow", S.Url("/slow")},
+      {"notrss", S.Url("/notrss")},
+      {"atom", S.Url("/atom")},
+      {"refused", "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/feed.xml"},
+      {"nohost", "http://feeds.nowhere.example/rss.xml"},
+      {"nourl", "no address at all"},
+      {"proxied", "http://feeds.behind-proxy.example/good.xml"},
+  };
+}
+
+int RowOf(const std::string &Name) {
+  const auto Rows = FeedRows();
+  for (size_t i = 0; i < Rows.size(); ++i)
+    if (Rows[i].Name == Name)
+      return static_cast<int>(i);
+  return -1;
+}
+
+class MainFormPipeline : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::StartGtkWithPrivateFolders();
+    test::InstallNoHostResolver();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    // A settings file of this version with the test's feeds and no proxy.
+    ::unlink(SettingsPath.c_str());
+    TFeedList Feeds;
+    for (const TFeedRow &R : FeedRows())
+      Feeds.push_back(std::make_unique<TFeed>(TFeed{R.Name, R.Address}));
+    SaveFeedList(Feeds, SettingsPath);
+    TIniFile Ini(SettingsPath);
+    Ini.WriteString(VersionSectionName(), "Version", "021000");
+    Ini.WriteBool("Proxy", "Autodetect", false);
+    Ini.WriteBool("Proxy", "Enabled", false);
+    TempFolder = Downloads.Path() + "/";
+    Content = std::make_unique<TContentForm>();
+    Form->SetContentForm(Content.get());
+    Form->ItemsLabel.property_label().signal_changed().connect(
+        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
+    Form->show();
+    test::PumpFor(50);
+    ASSERT_EQ(Form->SiteListCount(), static_cast<int>(FeedRows().size()));
+  }
+
+  void TearDown() override {
+    Form.reset();
+    Content.reset();
+    test::PumpFor(20);
+  }
+
+  // Clicks Download on a row and runs the main loop until the chain has ended.
+  void RunChain(const std::string &Name) {
+    Labels.clear();
+    const size_t Boxes = Dialogs.Shown.size();
+    Form->SelectSiteRow(RowOf(Name));
+    Form->DownloadBtClick();
+    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Dialogs.Shown.size() > Boxes; }, 5000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+    test::PumpFor(100);
+    if (getenv("VESK_TEST_TRACE")) {
+      for (auto &L : Labels) fprintf(stderr, "label: [%s]\n", L.c_str());
+      for (auto &B : Dialogs.Shown) fprintf(stderr, "box: [%s]\n", B.Text.c_str());
+    }
+  }
+
+  std::vector<test::TShownBox> BoxesSince(size_t From) const {
+    return {Dialogs.Shown.begin() + static_cast<long>(From), Dialogs.Shown.end()};
+  }
+
+  void ExpectNoFileLeft() { EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty()) << "a download file was left"; }
+
+  test::TTempDir Downloads;
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+  std::unique_ptr<TContentForm> Content;
+  std::vector<std::string> Labels;
+};
+
+TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
+  RunChain("good");
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  ASSERT_GE(Labels.size(), 5u);
+  EXPECT_EQ(Labels.front(), "downloading...");
+  EXPECT_EQ(Labels[1].rfind("downloading... ", 0), 0u) << Labels[1];
+  EXPECT_EQ(Labels.back(), "3 items ready");
+  EXPECT_EQ(Labels[Labels.size() - 2], "reading...");
+  EXPECT_EQ(Labels[Labels.size() - 3], "");
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  EXPECT_EQ(Form->ProgressBar.Position(), 0);
+  EXPECT_EQ(Form->PageControl.get_current_page(), 1);
+  EXPECT_EQ(Form->ItemListColumns(), (std::vector<std::string>{"Title", "Date", "Category"}));
+  ASSERT_EQ(Form->ItemListCount(), 3);
+  EXPECT_EQ(Form->ItemListCell(0, 0), "Breaking & news");
+  EXPECT_EQ(Form->ItemListCell(0, 1), "Mon, 14 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(Form->ItemListCell(0, 2), "");
+  EXPECT_EQ(Form->ItemListCell(2, 2), "Tech");
+  EXPECT_FALSE(Form->RssTextHeld());
+  ExpectNoFileLeft();
+  ASSERT_TRUE(Content->get_visible());
+  EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Loopback News"), std::string::npos);
+
+  // Selecting a row shows its page; a double-click shows it again.
+  Form->SelectItemRow(1);
+  test::PumpFor(100);
+  EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Second story body"), std::string::npos);
+  Content->Close();
+  Form->ItemListDblClick();
+  test::PumpFor(100);
+  EXPECT_TRUE(Content->get_visible());
+  EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Second story body"), std::string::npos);
+}
+
+struct TFailCase {
+  std::string Feed;
+  TBoxKind Kind;
+  std::string Text; // empty: no box at all
+  std::string LabelAtEnd;
+};
+
+class MainFormPipelineFail : public MainFormPipeline, public ::testing::WithParamInterface<TFailCase> {};
+
+TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
+  const TFailCase &C = GetParam();
+  // An earlier good load, so the test sees the items go and the content window close.
+  RunChain("good");
+  ASSERT_EQ(Form->ItemListCount(), 3);
+  ASSERT_TRUE(Content->get_visible());
+  const size_t From = Dialogs.Shown.size();
+
+  RunChain(C.Feed);
+  const auto Boxes = BoxesSince(From);
+  if (C.Text.empty()) {
+    EXPECT_TRUE(Boxes.empty());
+  } else {
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].Kind, C.Kind);
+    EXPECT_EQ(Boxes[0].Caption, C.Kind == TBoxKind::Information ? "Information" : SAppTitle);
+    EXPECT_EQ(Boxes[0].Text, C.Text);
+  }
+  EXPECT_EQ(Form->ItemsLabel.get_text(), C.LabelAtEnd);
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  EXPECT_EQ(Form->ProgressBar.Position(), 0);
+  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->RssItems(), nullptr);
+  EXPECT_FALSE(Content->get_visible());
+  EXPECT_FALSE(Form->RssTextHeld());
+  ExpectNoFileLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, MainFormPipelineFail,
+    ::testing::Values(TFailCase{"missing", TBoxKind::Information, "Error: Page not found.", ""},
+                      TFailCase{"error500", TBoxKind::Information, "Error, cannot download (code 500)", ""},
+                      TFailCase{"empty", TBoxKind::Information, "Error downloading file.", ""},
+                      TFailCase{"hops6", TBoxKind::Information, "Error, cannot download (code 302)", ""},
+                      TFailCase{"cut", TBoxKind::Information, "Error code 20003", ""},
+                      TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
+                      TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
+                      TFailCase{"refused", TBoxKind::Information, "Service unavailable.", ""},
+                      TFailCase{"nohost", TBoxKind::Information, "Connection failed.", ""},
+                      TFailCase{"nourl", TBoxKind::Information, "Error downloading file.", ""}),
+    [](const ::testing::TestParamInfo<TFailCase> &I) { return I.param.Feed; });
+
+TEST_F(MainFormPipeline, UnannouncedLengthAndRelocationsWithinTheLimitLoad) {
+  for (const char *Feed : {"nolength", "hops3"}) {
+    SCOPED_TRACE(Feed);
+    RunChain(Feed);
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+    EXPECT_EQ(Form->ItemListCount(), 3);
+    EXPECT_EQ(Form->ProgressBar.Position(), 0);
+    ExpectNoFileLeft();
+  }
+}
+
+TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
+  Labels.clear();
+  Form->SelectSiteRow(RowOf("slow"));
+  Form->DownloadBtClick();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
+  std::vector<int> Positions;
+  bool ButtonEverEnabled = false;
+  ASSERT_TRUE(test::PumpUntil(
+      [&] {
+        if (!Form->ChainRunning())
+          return true;
+        Positions.push_back(Form->ProgressBar.Position());
+        ButtonEverEnabled |= Form->DownloadBt.get_sensitive();
+        // A second click while the chain runs does nothing.
+        Form->DownloadBtClick();
+        return false;
+      },
+      30000));
+  test::PumpFor(100);
+  EXPECT_FALSE(ButtonEverEnabled);
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  EXPECT_EQ(Server().Requests("/slow"), 1);
+  int Sizes = 0;
+  for (const std::string &L : Labels)
+    Sizes += L.rfind("downloading... ", 0) == 0;
+  EXPECT_GE(Sizes, 3) << "the size text should count up as pieces arrive";
+  bool MidWay = false;
+  for (int P : Positions)
+    MidWay |= P > 0 && P < 100;
+  EXPECT_TRUE(MidWay) << "the progress should pass through values between 0 and 100";
+  EXPECT_EQ(Form->ProgressBar.Position(), 0);
+  ExpectNoFileLeft();
+}
+
+TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
+  RunChain("good");
+  Form->SelectSiteRow(-1);
+  Form->DownloadBtClick();
+  test::PumpFor(100);
+  EXPECT_EQ(Form->ItemListCount(), 3);
+  // A stage message naming no row only hides the content window.
+  Form->WMFeedDownload(99);
+  EXPECT_FALSE(Content->get_visible());
+  EXPECT_EQ(Form->ItemListCount(), 3);
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+}
+
+TEST_F(MainFormPipeline, ProxyGetsCredentialsOnlyWithAuthenticate) {
+  TLoopbackServer &P = ProxyServer();
+  Proxy.Enabled = true;
+  Proxy.Address = "127.0.0.1";
+  Proxy.Port = std::to_string(P.Port());
+  Proxy.Username = "user";
+  Proxy.Password = "secret";
+
+  Proxy.Authenticate = false;
+  RunChain("proxied");
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0].Text, "Error, cannot download (code 407)");
+  ExpectNoFileLeft();
+
+  Proxy.Authenticate = true;
+  RunChain("proxied");
+  EXPECT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  EXPECT_EQ(Form->ItemListCount(), 3);
+  ExpectNoFileLeft();
+  Proxy = TProxy();
+}
+
+TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
+  TempFolder = Downloads.Path() + "/no-such-folder/";
+  RunChain("good");
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Information);
+  EXPECT_EQ(Dialogs.Shown[0].Text, "Error saving file.");
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "");
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  EXPECT_EQ(Form->ItemListCount(), 0);
+}
+
+} // namespace
+} // namespace vesk
