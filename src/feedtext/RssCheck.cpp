@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,21 +144,100 @@ void AppendSpaced(std::string &Acc, TView S)
   Acc.append(S.data(), S.size());
 }
 
+// Scratch text kept from call to call gives its memory back once it has grown large.
+void ReleaseIfLarge(std::string &Scratch)
+{
+  if (Scratch.capacity() > (256u << 10))
+    std::string().swap(Scratch);
+}
+
+// ---- line sources: the steps read their lines one by one ----
+
+// The lines of a list.
+class TListSource {
+public:
+  explicit TListSource(const TViews &Lines) : FLines(Lines) {}
+  bool Next(TView &Line)
+  {
+    if (FIndex >= FLines.size())
+      return false;
+    Line = FLines[FIndex++];
+    return true;
+  }
+  size_t Index() const { return FIndex; }
+
+private:
+  const TViews &FLines;
+  size_t FIndex = 0;
+};
+
+// The lines of a text, split at CR LF, CR or LF as they are asked for; a NUL byte ends the text.
+class TTextSource {
+public:
+  explicit TTextSource(TView Text) : FText(Text.substr(0, std::min(Text.size(), FindChar(Text, '\0')))) {}
+  bool Next(TView &Line)
+  {
+    const char *const S = FText.data();
+    const size_t N = FText.size();
+    if (FPos >= N)
+      return false;
+    if (FLf < FPos || FLf == npos) {
+      const void *P = std::memchr(S + FPos, '\n', N - FPos);
+      FLf = P ? static_cast<size_t>(static_cast<const char *>(P) - S) : N;
+    }
+    const void *Cr = std::memchr(S + FPos, '\r', FLf - FPos);
+    if (Cr) {
+      const size_t C = static_cast<size_t>(static_cast<const char *>(Cr) - S);
+      Line = FText.substr(FPos, C - FPos);
+      FPos = C + 1 < N && S[C + 1] == '\n' ? C + 2 : C + 1;
+    } else {
+      Line = FText.substr(FPos, FLf - FPos);
+      FPos = FLf + 1;
+    }
+    return true;
+  }
+
+private:
+  TView FText;
+  size_t FPos = 0, FLf = npos;
+};
+
+// One line first, then the lines of another source.
+template <typename TSource>
+class TPrependSource {
+public:
+  TPrependSource(TView First, bool HasFirst, TSource &Rest) : FFirst(First), FHasFirst(HasFirst), FRest(Rest) {}
+  bool Next(TView &Line)
+  {
+    if (FHasFirst) {
+      FHasFirst = false;
+      Line = FFirst;
+      return true;
+    }
+    return FRest.Next(Line);
+  }
+
+private:
+  TView FFirst;
+  bool FHasFirst;
+  TSource &FRest;
+};
+
 // ---- steps of the rebuild, on views ----
 
-bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
+// Reads lines from Source up to the channel's opening tag. On success Rest is what followed
+// that tag's ">" on its line (empty if nothing), and Source holds the lines after it.
+template <typename TSource>
+bool SplitHeadV(TSource &Source, TViews &Head, TArena &Arena, TView &Rest)
 {
   int State = 0; // 0 looking for the rss tag, 1 in the rss tag's text, 2 in the channel tag, 3 done
   std::string Acc;
-  size_t I = 0;
   TView Last;
-  // Empty lines met on the way are deleted along with the walked lines at the end.
-  while (State < 3 && I < Lines.size()) {
-    TView L = Lines[I];
-    if (L.empty()) {
-      ++I;
+  TView L;
+  // Empty lines met on the way are deleted along with the walked lines.
+  while (State < 3 && Source.Next(L)) {
+    if (L.empty())
       continue;
-    }
     if (State == 0) {
       const size_t P = Find(L, "<rss");
       if (P != npos) {
@@ -197,11 +277,8 @@ bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
       }
     }
     Last = L;
-    ++I;
   }
-  Lines.erase(Lines.begin(), Lines.begin() + static_cast<std::ptrdiff_t>(I));
-  if (State == 3 && !Last.empty())
-    Lines.insert(Lines.begin(), Last);
+  Rest = State == 3 ? Last : TView();
   return State == 3;
 }
 
@@ -210,17 +287,15 @@ bool SplitHeadV(TViews &Lines, TViews &Head, TArena &Arena)
 // The lines before an element are final once the element has started, so the walk needs no
 // deletions: it writes the kept lines to a new list. The lines of an element still open at the
 // end stay, as far as they were cut.
-template <typename TSink>
-bool ExtractElementsV(const std::string &Name, TViews &Lines, TSink &Sink)
+template <typename TSource, typename TSink>
+bool ExtractElementsV(const std::string &Name, TSource &Source, TViews &Rest, TSink &Sink)
 {
   const std::string Open = "<" + Name, Close = "</" + Name;
-  TViews Rest;
-  Rest.reserve(Lines.size() / 2 + 16);
   TViews Pending; // the cut lines of the element being read
   TPieces Content;
   int State = 0; // 0 outside, 1 in the opening tag, 2 in the content, 3 in the closing tag
   bool Any = false;
-  for (TView L : Lines) {
+  for (TView L; Source.Next(L);) {
     for (;;) {
       if (L.empty())
         break; // an empty line is deleted
@@ -279,7 +354,6 @@ bool ExtractElementsV(const std::string &Name, TViews &Lines, TSink &Sink)
   }
   if (State != 0)
     Rest.insert(Rest.end(), Pending.begin(), Pending.end());
-  Lines.swap(Rest);
   return Any;
 }
 
@@ -385,6 +459,7 @@ void AppendEscapedText(std::string &Result, TView Text)
   }
   if (Cdata)
     Result.append(CdataClose.data(), CdataClose.size());
+  ReleaseIfLarge(Part);
 }
 
 std::string EscapeText(TView Text)
@@ -553,6 +628,7 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
       Line.swap(Scratch);
     }
   }
+  ReleaseIfLarge(Scratch);
   return Out.size() > First;
 }
 
@@ -624,53 +700,33 @@ bool RebuildElementListV(const std::string &Name, const TTags &Tags, const TView
   return Any;
 }
 
-TViews SplitLinesV(TView Text)
-{
-  const size_t Nul = FindChar(Text, '\0');
-  if (Nul != npos)
-    Text = Text.substr(0, Nul);
-  TViews Lines;
-  const char *const S = Text.data();
-  const size_t N = Text.size();
-  size_t I = 0, Lf = 0;
-  bool LfKnown = false;
-  while (I < N) {
-    if (!LfKnown || Lf < I) {
-      const void *P = std::memchr(S + I, '\n', N - I);
-      Lf = P ? static_cast<size_t>(static_cast<const char *>(P) - S) : N;
-      LfKnown = true;
-    }
-    const void *Cr = std::memchr(S + I, '\r', Lf - I);
-    if (Cr) {
-      const size_t C = static_cast<size_t>(static_cast<const char *>(Cr) - S);
-      Lines.push_back(Text.substr(I, C - I));
-      I = C + 1 < N && S[C + 1] == '\n' ? C + 2 : C + 1;
-    } else {
-      Lines.push_back(Text.substr(I, Lf - I));
-      I = Lf + 1;
-    }
-  }
-  return Lines;
-}
-
 int RebuildV(TView Text, TLineList &Dest)
 {
   TArena Arena;
-  TViews Lines = SplitLinesV(Text), Head;
-  if (!SplitHeadV(Lines, Head, Arena))
+  TTextSource Source(Text);
+  TViews Head;
+  TView AfterHead;
+  if (!SplitHeadV(Source, Head, Arena, AfterHead))
     return rcNoRssFormat;
   // The items, the bulk of the output, go straight into Dest; what precedes them in the rebuilt
   // document (head, channel elements, images) is known only afterwards and is put before them.
+  // The reserve is a guess that spares most regrowth of a large list.
   const size_t Base = Dest.size();
+  Dest.reserve(Base + Text.size() / 48 + 16);
+  TPrependSource<TTextSource> Body(AfterHead, !AfterHead.empty(), Source);
+  TViews Lines; // the body without its items, then without its images
   TElementRebuilder ItemRebuilder("item", Table(ItemTags), Dest);
-  ExtractElementsV("item", Lines, ItemRebuilder);
+  ExtractElementsV("item", Body, Lines, ItemRebuilder);
   TLineList Front;
+  TViews Channel;
+  TListSource LinesSource(Lines);
   TElementRebuilder ImageRebuilder("image", Table(ImageTags), Front);
-  ExtractElementsV("image", Lines, ImageRebuilder);
-  TLineList Channel;
-  if (NormalizeChildrenV(Table(ChannelTags), Lines.data(), Lines.size(), Channel))
-    Channel.insert(Channel.begin(), Head.begin(), Head.end());
-  Front.insert(Front.begin(), std::make_move_iterator(Channel.begin()), std::make_move_iterator(Channel.end()));
+  ExtractElementsV("image", LinesSource, Channel, ImageRebuilder);
+  TLineList ChannelLines;
+  if (NormalizeChildrenV(Table(ChannelTags), Channel.data(), Channel.size(), ChannelLines))
+    ChannelLines.insert(ChannelLines.begin(), Head.begin(), Head.end());
+  Front.insert(Front.begin(), std::make_move_iterator(ChannelLines.begin()),
+               std::make_move_iterator(ChannelLines.end()));
   Dest.reserve(Dest.size() + Front.size() + 2);
   Dest.insert(Dest.begin() + static_cast<std::ptrdiff_t>(Base), std::make_move_iterator(Front.begin()),
               std::make_move_iterator(Front.end()));
@@ -716,6 +772,12 @@ private:
   int FFd;
 };
 
+struct TMapping {
+  void *Address;
+  size_t Size;
+  ~TMapping() { ::munmap(Address, Size); }
+};
+
 [[noreturn]] void RaiseFileError(const char *What, const std::string &FileName, int Error)
 {
   throw EFileError(std::string(What) + " \"" + FileName + "\". " + std::strerror(Error));
@@ -748,9 +810,19 @@ int CheckRssFile(const std::string &FileName, TLineList &Dest)
   if (::fstat(File.Get(), &Opened) != 0)
     RaiseFileError("Cannot read file", FileName, errno);
 
+  // A regular file is mapped rather than read: its pages are already in memory, where a fresh
+  // buffer of the same size would cost more than the whole rebuild. The download file is private
+  // to this user and complete before the check, so it does not shrink under the mapping.
+  if (S_ISREG(Opened.st_mode) && Opened.st_size > 0) {
+    const size_t Size = static_cast<size_t>(Opened.st_size);
+    void *const Address = ::mmap(nullptr, Size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, File.Get(), 0);
+    if (Address != MAP_FAILED) {
+      const TMapping Mapping{Address, Size};
+      return RebuildV(TView(static_cast<const char *>(Address), Size), Dest);
+    }
+  }
+
   std::string Text;
-  if (S_ISREG(Opened.st_mode) && Opened.st_size > 0)
-    Text.reserve(static_cast<size_t>(Opened.st_size));
   char Buffer[65536];
   for (;;) {
     const ssize_t Got = ::read(File.Get(), Buffer, sizeof Buffer);
@@ -770,18 +842,39 @@ namespace detail {
 
 int RebuildRssText(const std::string &Text, TLineList &Dest) { return RebuildV(Text, Dest); }
 
-TLineList SplitTextLines(const std::string &Text) { return ToLines(SplitLinesV(Text)); }
+TLineList SplitTextLines(const std::string &Text)
+{
+  TLineList Lines;
+  TTextSource Source(Text);
+  for (TView L; Source.Next(L);)
+    Lines.emplace_back(L);
+  return Lines;
+}
 
 bool SplitHead(TLineList &Lines, TLineList &Head)
 {
-  return OnLines(Lines, &Head, [](TViews &L, TViews &H, TArena &A) { return SplitHeadV(L, H, A); });
+  return OnLines(Lines, &Head, [](TViews &L, TViews &H, TArena &A) {
+    TListSource Source(L);
+    TView Rest;
+    const bool Found = SplitHeadV(Source, H, A, Rest);
+    // The walked lines go; what followed the channel tag becomes the first line.
+    TViews Left(L.begin() + static_cast<std::ptrdiff_t>(Source.Index()), L.end());
+    if (!Rest.empty())
+      Left.insert(Left.begin(), Rest);
+    L.swap(Left);
+    return Found;
+  });
 }
 
 bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
 {
   return OnLines(Lines, &Out, [&](TViews &L, TViews &O, TArena &A) {
     TElementLister Lister(Name, O, A);
-    return ExtractElementsV(Name, L, Lister);
+    TListSource Source(L);
+    TViews Rest;
+    const bool Any = ExtractElementsV(Name, Source, Rest, Lister);
+    L.swap(Rest);
+    return Any;
   });
 }
 
