@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <gtk/gtkunixprint.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -640,6 +641,53 @@ TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
       EXPECT_FALSE(Finished) << Uri;
     }
   }
+}
+
+TEST_F(ContentFormTest, StatusTextShowsTheLinkUnderThePointer) {
+  const std::string Link = "https://example.org/story?id=7";
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(ShowAndWait("<html><body style=\"margin:0\"><a href=\"" + Link +
+                          "\" style=\"display:block;height:80px\">story</a><p style=\"height:300px\">text</p>"
+                          "</body></html>"));
+  RunFor(200ms);
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->WebBrowser().Widget(), 30, 30, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y)));
+  EXPECT_TRUE(RunUntil([&] { return Form->StatusText() == Link; }, 5000ms)) << Form->StatusText();
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y + 150)));
+  EXPECT_TRUE(RunUntil([&] { return Form->StatusText().empty(); }, 5000ms)) << Form->StatusText();
+}
+
+TEST_F(ContentFormTest, PrintButtonOpensThePrintDialog) {
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(ShowAndWait(ChannelPage("To print", "printable")));
+  // The dialog runs modally inside the click; a timer finds it and cancels it.
+  struct TSeen {
+    bool Dialog = false;
+    bool Modal = false;
+  } Seen;
+  guint Watch = g_timeout_add(
+      100,
+      [](gpointer P) -> gboolean {
+        auto *Seen = static_cast<TSeen *>(P);
+        GList *Windows = gtk_window_list_toplevels();
+        for (GList *W = Windows; W; W = W->next) {
+          if (GTK_IS_PRINT_UNIX_DIALOG(W->data) && gtk_widget_get_visible(GTK_WIDGET(W->data))) {
+            Seen->Dialog = true;
+            Seen->Modal = gtk_window_get_modal(GTK_WINDOW(W->data)) &&
+                          gtk_window_get_transient_for(GTK_WINDOW(W->data)) == GTK_WINDOW(Form->gobj());
+            gtk_dialog_response(GTK_DIALOG(W->data), GTK_RESPONSE_CANCEL);
+          }
+        }
+        g_list_free(Windows);
+        return Seen->Dialog ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      &Seen);
+  Form->PrintBtClick();
+  if (!Seen.Dialog)
+    g_source_remove(Watch);
+  EXPECT_TRUE(Seen.Dialog);
+  EXPECT_TRUE(Seen.Modal);
 }
 
 TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
