@@ -5,6 +5,8 @@
 #include "content/ContentForm.h"
 #include "content/ContentResources.h"
 #include "feedtext/PageBuilder.h"
+#include "support/BuiltinTexts.h"
+#include "support/Scrambler.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -690,6 +692,24 @@ TEST_F(ContentFormTest, PrintButtonOpensThePrintDialog) {
   EXPECT_TRUE(Seen.Modal);
 }
 
+TEST_F(ContentFormTest, HomeAsksTheMainWindowAndCloseHides) {
+  int Requests = 0;
+  sigc::connection Home = Form->signal_home_request().connect([&] { ++Requests; });
+  ShowBeside(100, 50, 250);
+  Form->HomeBt.clicked();
+  Home.disconnect();
+  EXPECT_EQ(1, Requests);
+  Form->CloseBt.clicked();
+  EXPECT_FALSE(Form->get_visible());
+  // The window manager's close request hides too; the window lives on.
+  ShowBeside(100, 50, 250);
+  GdkEvent *Delete = gdk_event_new(GDK_DELETE);
+  Delete->any.window = static_cast<GdkWindow *>(g_object_ref(Form->get_window()->gobj()));
+  gtk_main_do_event(Delete);
+  gdk_event_free(Delete);
+  EXPECT_FALSE(Form->get_visible());
+}
+
 TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
   struct TCase {
     const char *Uri;
@@ -735,9 +755,9 @@ void SaveWindowPicture(const Gdk::Rectangle &B, const std::string &Name) {
 
 TEST_F(ContentFormTest, ScreenshotOfTheAboutPage) {
   TPopups Links;
-  Links.SiteLink = "vesk://about";
-  Links.MailLink = "mailto:reader@example.org";
-  Links.ProductsLink = "vesk://about/products";
+  Links.SiteLink = UnscrambleText(SSiteLink);
+  Links.MailLink = UnscrambleText(SMailLink);
+  Links.ProductsLink = UnscrambleText(SProductsLink);
   Form->Close();
   ShowBeside(100, 50, 250);
   ASSERT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
