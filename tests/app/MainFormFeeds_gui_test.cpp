@@ -1,0 +1,197 @@
+// Feed editing on the real main window with scripted dialogs: add, edit and delete with their
+// captions, prompts and defaults, the name rule, the selection afterwards, every change in the
+// settings file at once, and an error escaping a handler reaching the error box.
+#include "MainFormTestKit.h"
+
+#include "app/FeedList.h"
+#include "app/MainForm.h"
+#include "app/Settings.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Globals.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::TBoxKind;
+using test::TShownBox;
+using TStrings = std::vector<std::string>;
+
+class MainFormFeeds : public ::testing::Test {
+protected:
+  void Start(const std::vector<TFeed> &Initial) {
+    test::StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    ::unlink(SettingsPath.c_str());
+    TFeedList Feeds;
+    for (const TFeed &F : Initial)
+      Feeds.push_back(std::make_unique<TFeed>(F));
+    SaveFeedList(Feeds, SettingsPath);
+    TIniFile Ini(SettingsPath);
+    Ini.WriteString(VersionSectionName(), "Version", "021000");
+    Ini.WriteBool("Proxy", "Autodetect", false);
+    Form->show();
+    test::PumpFor(30);
+  }
+  void SetUp() override { Start({{"Alpha", "http://a/"}, {"Beta", "http://b/"}, {"Gamma", "http://g/"}}); }
+  void TearDown() override {
+    Form.reset();
+    test::PumpFor(10);
+  }
+
+  TStrings Rows() const {
+    TStrings R;
+    for (int i = 0; i < Form->SiteListCount(); ++i)
+      R.push_back(Form->SiteListCell(i, 0) + "=" + Form->SiteListCell(i, 1));
+    return R;
+  }
+  static TStrings Stored() {
+    TFeedList Feeds;
+    LoadFeedList(Feeds, SettingsPath);
+    TStrings R;
+    for (const auto &F : Feeds)
+      R.push_back(F->Name + "=" + F->Address);
+    return R;
+  }
+  void Answer(std::initializer_list<std::optional<std::string>> A) { Dialogs.Answers.assign(A.begin(), A.end()); }
+
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+const TStrings SStart{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/"};
+
+TEST_F(MainFormFeeds, AddAsksNameThenAddressAndSelectsTheNewRow) {
+  Answer({"Delta", "http://d/feed"});
+  Form->AddBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Input, "Creating new RSS feed", "Enter feed name", ""}));
+  EXPECT_EQ(Dialogs.Shown[1],
+            (TShownBox{TBoxKind::Input, "Creating new RSS feed", "Enter feed address", "http://"}));
+  const TStrings Expected{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/feed"};
+  EXPECT_EQ(Rows(), Expected);
+  EXPECT_EQ(Stored(), Expected);
+  EXPECT_EQ(Form->SiteListSelected(), 3);
+
+  // Letter case and a trailing blank make another name; the address may stay "http://".
+  Answer({"alpha", "http://"});
+  Form->AddBtClick();
+  Answer({"Alpha ", "x"});
+  Form->AddBtClick();
+  EXPECT_EQ(Stored().size(), 6u);
+  EXPECT_EQ(Stored()[4], "alpha=http://");
+  EXPECT_EQ(Stored()[5], "Alpha =x");
+}
+
+TEST_F(MainFormFeeds, AddRefusesATakenNameAndIgnoresCancelOrEmpty) {
+  Answer({"Beta"});
+  Form->AddBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(Dialogs.Shown[1],
+            (TShownBox{TBoxKind::Information, "Information", "Feed \"Beta\" already exists, cannot continue.", ""}));
+
+  const std::vector<std::vector<std::optional<std::string>>> Silent{
+      {std::nullopt}, {""}, {"New", std::nullopt}, {"New", ""}};
+  for (const auto &A : Silent) {
+    Dialogs.Shown.clear();
+    Dialogs.Answers.assign(A.begin(), A.end());
+    Form->AddBtClick();
+    for (const TShownBox &B : Dialogs.Shown)
+      EXPECT_EQ(B.Kind, TBoxKind::Input);
+  }
+  EXPECT_EQ(Rows(), SStart);
+  EXPECT_EQ(Stored(), SStart);
+}
+
+TEST_F(MainFormFeeds, EditKeepsThePlaceAndChecksOtherRowsOnly) {
+  Form->EditBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0],
+            (TShownBox{TBoxKind::Information, "Information", "Please select a feed from the list.", ""}));
+
+  Dialogs.Shown.clear();
+  Form->SelectSiteRow(1);
+  Answer({"Beta", "http://b2/"}); // the same name is allowed
+  Form->EditBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed name", "Beta"}));
+  EXPECT_EQ(Dialogs.Shown[1], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
+  EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b2/", "Gamma=http://g/"}));
+  EXPECT_EQ(Form->SiteListSelected(), 1);
+
+  Dialogs.Shown.clear();
+  Answer({"Gamma"});
+  Form->EditBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(Dialogs.Shown[1].Text, "Feed \"Gamma\" already exists, cannot continue.");
+
+  Answer({"Renamed", std::nullopt}); // cancelled at the address: unchanged
+  Form->EditBtClick();
+  EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b2/", "Gamma=http://g/"}));
+}
+
+TEST_F(MainFormFeeds, EditWithRepeatedNamesAllowsOnlyTheFirst) {
+  Form.reset();
+  Start({{"X", "http://1/"}, {"X", "http://2/"}});
+  Form->SelectSiteRow(1);
+  Answer({"X"});
+  Form->EditBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 2u);
+  EXPECT_EQ(Dialogs.Shown[1].Text, "Feed \"X\" already exists, cannot continue.");
+  Form->SelectSiteRow(0);
+  Answer({"X", "http://one/"});
+  Form->EditBtClick();
+  EXPECT_EQ(Stored(), (TStrings{"X=http://one/", "X=http://2/"}));
+}
+
+TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
+  Form->DeleteBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0].Text, "Please select a feed from the list.");
+
+  // No: nothing changes, the list gets the focus.
+  Dialogs.Shown.clear();
+  Form->SelectSiteRow(1);
+  Dialogs.Confirmations = {false};
+  Form->DeleteBtClick();
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Confirm, SAppTitle, "Feed \"Beta\" will be deleted, continue?", ""}));
+  EXPECT_EQ(Stored(), SStart);
+  EXPECT_TRUE(Form->SiteList.is_focus()); // the window's active control
+
+  Dialogs.Confirmations = {true};
+  Form->DeleteBtClick(); // a middle row: the next one moves into its place
+  EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Gamma=http://g/"}));
+  EXPECT_EQ(Form->SiteListSelected(), 1);
+  EXPECT_EQ(Form->SiteListCell(1, 0), "Gamma");
+
+  Dialogs.Confirmations = {true};
+  Form->DeleteBtClick(); // the last row: the one before it
+  EXPECT_EQ(Stored(), TStrings{"Alpha=http://a/"});
+  EXPECT_EQ(Form->SiteListSelected(), 0);
+
+  Dialogs.Confirmations = {true};
+  Form->DeleteBtClick(); // the only row: nothing left to select
+  EXPECT_TRUE(Stored().empty());
+  EXPECT_EQ(Form->SiteListCount(), 0);
+  EXPECT_EQ(Form->SiteListSelected(), -1);
+}
+
+TEST_F(MainFormFeeds, AWriteErrorReachesTheErrorBox) {
+  const std::string Saved = SettingsPath;
+  SettingsPath = "/nonexistent-folder/vesk/settings.ini";
+  Answer({"Delta", "http://d/"});
+  Form->AddBt.clicked(); // through the button, as a user clicks it
+  SettingsPath = Saved;
+  ASSERT_EQ(Dialogs.Shown.size(), 3u);
+  EXPECT_EQ(Dialogs.Shown[2].Kind, TBoxKind::Error);
+  EXPECT_EQ(Dialogs.Shown[2].Caption, SAppTitle);
+  EXPECT_NE(Dialogs.Shown[2].Text.find("/nonexistent-folder/vesk/settings.ini"), std::string::npos);
+  EXPECT_EQ(Dialogs.Shown[2].Text.back(), '.');
+  EXPECT_EQ(Stored(), SStart);
+}
+
+} // namespace
+} // namespace vesk
