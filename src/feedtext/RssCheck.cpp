@@ -8,6 +8,7 @@
 #include "support/Errors.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 #include <memory>
@@ -64,6 +65,21 @@ const char *const EscapedTags[] = {"title", "description", "category", "copyrigh
 constexpr TView CdataOpen = "<![CDATA[";
 constexpr TView CdataClose = "]]>";
 
+// Whether the N bytes at A and B are equal; the patterns compared are short.
+inline bool SameBytes(const char *A, const char *B, size_t N)
+{
+  for (size_t I = 0; I < N; ++I)
+    if (A[I] != B[I])
+      return false;
+  return true;
+}
+
+// Whether Text begins with What.
+inline bool StartsWith(TView Text, TView What)
+{
+  return Text.size() >= What.size() && SameBytes(Text.data(), What.data(), What.size());
+}
+
 // First occurrence at or after From. The texts searched are mostly short lines, where a scan
 // for the first byte beats the setup of a general substring search.
 size_t Find(TView Text, TView What, size_t From = 0)
@@ -78,7 +94,7 @@ size_t Find(TView Text, TView What, size_t From = 0)
     P = static_cast<const char *>(std::memchr(P, What[0], static_cast<size_t>(Last - P) + 1));
     if (!P)
       return npos;
-    if (What.size() == 1 || (P[1] == What[1] && std::memcmp(P + 2, What.data() + 2, What.size() - 2) == 0))
+    if (SameBytes(P + 1, What.data() + 1, What.size() - 1))
       return static_cast<size_t>(P - Text.data());
     ++P;
   }
@@ -174,7 +190,10 @@ private:
 // The lines of a text, split at CR LF, CR or LF as they are asked for; a NUL byte ends the text.
 class TTextSource {
 public:
-  explicit TTextSource(TView Text) : FText(Text.substr(0, std::min(Text.size(), FindChar(Text, '\0')))) {}
+  explicit TTextSource(TView Text)
+      : FText(Text.substr(0, std::min(Text.size(), FindChar(Text, '\0')))), FHasCr(FindChar(FText, '\r') != npos)
+  {
+  }
   bool Next(TView &Line)
   {
     const char *const S = FText.data();
@@ -185,7 +204,7 @@ public:
       const void *P = std::memchr(S + FPos, '\n', N - FPos);
       FLf = P ? static_cast<size_t>(static_cast<const char *>(P) - S) : N;
     }
-    const void *Cr = std::memchr(S + FPos, '\r', FLf - FPos);
+    const void *Cr = FHasCr ? std::memchr(S + FPos, '\r', FLf - FPos) : nullptr;
     if (Cr) {
       const size_t C = static_cast<size_t>(static_cast<const char *>(Cr) - S);
       Line = FText.substr(FPos, C - FPos);
@@ -199,6 +218,7 @@ public:
 
 private:
   TView FText;
+  bool FHasCr; // texts with LF line breaks only need no search for CR
   size_t FPos = 0, FLf = npos;
 };
 
@@ -504,6 +524,28 @@ const TTags &Table(const char *const *Names)
   return EscapedSet;
 }
 
+constexpr uint32_t CdataBit = 1u << 31;
+
+// Which of the opening tags of the two repair tables (bits in table order, CDATA tables first)
+// and whether "<![CDATA[" occur in Line.
+uint32_t OpeningsIn(TView Line, const TTags &Cdata, const TTags &Escaped)
+{
+  uint32_t Present = 0;
+  for (size_t P = FindChar(Line, '<'); P != npos; P = FindChar(Line, '<', P + 1)) {
+    const TView At = Line.substr(P);
+    if (StartsWith(At, CdataOpen))
+      Present |= CdataBit;
+    size_t Bit = 0;
+    for (const TTags *Table : {&Cdata, &Escaped})
+      for (const TTag &Tag : *Table) {
+        if (StartsWith(At, Tag.OpenTag))
+          Present |= 1u << Bit;
+        ++Bit;
+      }
+  }
+  return Present;
+}
+
 // Appends to Out one line for each tag of Tags found in Lines (Count lines), in Tags order, with
 // links wrapped in CDATA and texts repaired. True if it found at least one element.
 bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLineList &Out)
@@ -521,8 +563,7 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
     for (size_t P = FindChar(L, '<'); P != npos && Missing > 0; P = FindChar(L, '<', P + 1)) {
       const TView At = L.substr(P);
       for (size_t T = 0; T < Tags.size(); ++T)
-        if (FirstStart[T] == npos && At.size() >= Tags[T].Start.size() && At[1] == Tags[T].Start[1] &&
-            At.compare(0, Tags[T].Start.size(), Tags[T].Start) == 0) {
+        if (FirstStart[T] == npos && StartsWith(At, Tags[T].Start)) {
           FirstStart[T] = P;
           --Missing;
         }
@@ -594,38 +635,37 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
     }
   }
 
-  for (const TTag &Tag : Cdata) {
-    for (size_t K = First; K < Out.size(); ++K) {
-      if (Plain[K - First])
+  // Other lines: each repair looks for its tags, judged from one sweep of the line's "<" that
+  // is made again whenever a repair has changed the line.
+  for (size_t K = First; K < Out.size(); ++K) {
+    if (Plain[K - First])
+      continue;
+    std::string &Line = Out[K];
+    uint32_t Present = OpeningsIn(Line, Cdata, Escaped);
+    for (size_t T = 0; T < Cdata.size(); ++T) {
+      if (!(Present & (1u << T)) || (Present & CdataBit))
         continue;
-      std::string &Line = Out[K];
-      const size_t P = Find(Line, Tag.OpenTag);
-      if (P == npos || Contains(Line, CdataOpen))
-        continue;
-      Line.insert(P + Tag.OpenTag.size(), CdataOpen.data(), CdataOpen.size());
+      const TTag &Tag = Cdata[T];
+      Line.insert(Find(Line, Tag.OpenTag) + Tag.OpenTag.size(), CdataOpen.data(), CdataOpen.size());
       const size_t C = Find(Line, Tag.CloseTag);
       if (C != npos)
         Line.insert(C, CdataClose.data(), CdataClose.size());
+      Present = OpeningsIn(Line, Cdata, Escaped);
     }
-  }
-
-  for (const TTag &Tag : Escaped) {
-    for (size_t K = First; K < Out.size(); ++K) {
-      if (Plain[K - First])
+    for (size_t T = 0; T < Escaped.size(); ++T) {
+      if (!(Present & (1u << (Cdata.size() + T))))
         continue;
-      std::string &Line = Out[K];
-      const size_t P = Find(Line, Tag.OpenTag);
-      if (P == npos)
-        continue;
+      const TTag &Tag = Escaped[T];
       const size_t C = Find(Line, Tag.CloseTag);
       if (C == npos)
         continue;
-      const size_t S = P + Tag.OpenTag.size();
+      const size_t S = Find(Line, Tag.OpenTag) + Tag.OpenTag.size();
       const TView Inner = C > S ? TView(Line).substr(S, C - S) : TView();
       Scratch.assign(Tag.OpenTag);
       AppendEscapedText(Scratch, Inner);
       Scratch.append(Tag.CloseTag);
       Line.swap(Scratch);
+      Present = OpeningsIn(Line, Cdata, Escaped);
     }
   }
   ReleaseIfLarge(Scratch);

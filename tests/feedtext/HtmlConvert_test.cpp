@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"AmpInsideCandidate", "&a&amp;", "&a&"},
         TTextCase{"NumberWithoutNearSemicolon", "&#65 and more;", "&#65 and more;"},
         TTextCase{"LoneAmpHashAtEnd", "x &#", "x &#"},
+        TTextCase{"TwentyDigitsTooLongToJudge", "&#12345678901234567890;", "&#12345678901234567890;"},
+        TTextCase{"EntityRightBeforeEnd", "a&amp", "a&amp"},
         TTextCase{"EntityAfterTagRemoval", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>"},
         TTextCase{"InvalidUtf8Kept", "\xFF<b>\xFE</b>&#233;", "\xFF\xFE\xC3\xA9"},
         TTextCase{"NulBytesKept", std::string("a\0<b>c", 6), std::string("a\0c", 3)}),
