@@ -90,6 +90,7 @@ TWebView::TWebView() {
   g_signal_connect(FView, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
   g_signal_connect(FView, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(FView, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
   g_signal_connect(webkit_web_view_get_back_forward_list(FView), "changed", G_CALLBACK(OnHistoryChanged), this);
 }
 
@@ -233,6 +234,15 @@ GtkWidget *TWebView::OnCreate(WebKitWebView *View, gpointer ActionPtr, gpointer)
   auto *Action = static_cast<WebKitNavigationAction *>(ActionPtr);
   webkit_web_view_load_request(View, webkit_navigation_action_get_request(Action));
   return nullptr;
+}
+
+void TWebView::OnProcessGone(WebKitWebView *, int, gpointer Data) {
+  // A page process that dies mid-load never reports the end of it: close the bracket here.
+  auto *Self = static_cast<TWebView *>(Data);
+  if (Self->FDownloading) {
+    Self->FDownloading = false;
+    Self->FDownloadComplete.emit();
+  }
 }
 
 void TWebView::OnHistoryChanged(gpointer, gpointer, gpointer, gpointer Data) {

@@ -73,6 +73,7 @@ private:
   static void OnMouseTarget(WebKitWebView *View, gpointer HitTest, guint Modifiers, gpointer Self);
   static gboolean OnDecidePolicy(WebKitWebView *View, gpointer Decision, int Type, gpointer Self);
   static GtkWidget *OnCreate(WebKitWebView *View, gpointer Action, gpointer Self);
+  static void OnProcessGone(WebKitWebView *View, int Reason, gpointer Self);
   static void OnHistoryChanged(gpointer List, gpointer Added, gpointer Removed, gpointer Self);
   void SetJavaScript(bool On);
   void ReportCommandStates();

@@ -427,6 +427,19 @@ TEST_F(ContentFormTest, NewPageWhileALinkedPageStillLoadsStopsThatDownloadFirst)
   EXPECT_EQ(Begins, Completes);
 }
 
+TEST_F(ContentFormTest, APageProcessDyingMidLoadEndsTheDownloadAndTheNextPageStillShows) {
+  Form->WebBrowser().LoadUri(Server->Url("/slow"));
+  ASSERT_TRUE(RunUntil([] { return Form->DownloadRunning() && Server->Holding(); }));
+  webkit_web_view_terminate_web_process(Form->WebBrowser().Native());
+  EXPECT_TRUE(RunUntil([] { return !Form->DownloadRunning(); }, 5000ms));
+  EXPECT_FALSE(Form->StopBt.get_sensitive());
+  EXPECT_TRUE(Form->PrintBt.get_sensitive());
+  const std::string Page = ChannelPage("After the crash", "still here");
+  ASSERT_TRUE(ShowAndWait(Page));
+  EXPECT_EQ(Page, MainResourceData());
+  EXPECT_EQ(Begins, Completes);
+}
+
 TEST_F(ContentFormTest, ProgressRules) {
   Form->WebBrowser().LoadUri(Server->Url("/slow"));
   ASSERT_TRUE(RunUntil([] { return Form->DownloadRunning() && Server->Holding(); }));
