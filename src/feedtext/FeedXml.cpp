@@ -291,8 +291,10 @@ void RemoveBlankTextNodes(xmlNode *Node) {
       Cur = Cur->next;
       continue;
     }
-    // Entity reference nodes share their entity's children: don't walk into them.
-    if (Cur->children && Cur->type != XML_ENTITY_REF_NODE && Cur->type != XML_ATTRIBUTE_NODE) {
+    // Entity references share their entity's children, and the DTD's content is no text of the
+    // document: don't walk into either.
+    if (Cur->children && Cur->type != XML_ENTITY_REF_NODE && Cur->type != XML_ATTRIBUTE_NODE &&
+        Cur->type != XML_DTD_NODE && Cur->type != XML_ENTITY_DECL) {
       Cur = Cur->children;
       continue;
     }

@@ -120,6 +120,22 @@ TEST(FeedXml, WhitespaceOnlyTextNodesAreRemovedEverywhere) {
   EXPECT_EQ(nullptr, A->children->children);
 }
 
+TEST(FeedXml, BlankRemovalLeavesTheDtdAndEntitiesAlone) {
+  TXmlDocPtr Doc = ParseFeedXml("<!DOCTYPE rss [<!ENTITY sp \" \">]>\n<rss> <a>&sp;</a> <b>  </b> </rss>");
+  ASSERT_TRUE(Doc);
+  xmlNode *Root = RootElement(Doc.get());
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), ChildNames(Root));
+  ASSERT_TRUE(Root->children->children);
+  EXPECT_EQ(XML_ENTITY_REF_NODE, Root->children->children->type);
+  xmlEntity *Sp = xmlGetDocEntity(Doc.get(), reinterpret_cast<const xmlChar *>("sp"));
+  ASSERT_TRUE(Sp && Sp->content);
+  EXPECT_STREQ(" ", reinterpret_cast<const char *>(Sp->content));
+  // libxml2 built the entity's content when it checked the reference: left whole.
+  ASSERT_TRUE(Sp->children);
+  EXPECT_EQ(XML_TEXT_NODE, Sp->children->type);
+  EXPECT_EQ(nullptr, Root->last->children);
+}
+
 TEST(FeedXml, NamesAsTheDocumentModelGivesThem) {
   TXmlDocPtr Doc = ParseFeedXml("<rss xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:date>d</dc:date>"
                                 "<zz:date>u</zz:date><?target data?><!--note--><a>t<![CDATA[c]]></a></rss>");
