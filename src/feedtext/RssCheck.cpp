@@ -302,11 +302,11 @@ bool SplitHeadV(TSource &Source, TViews &Head, TArena &Arena, TView &Rest)
   return State == 3;
 }
 
-// Moves every element Name out of Lines, handing each to Sink as its opening tag (Open), its
-// content joined and trimmed (Content; the view lasts until Close) and its closing tag (Close).
-// The lines before an element are final once the element has started, so the walk needs no
-// deletions: it writes the kept lines to a new list. The lines of an element still open at the
-// end stay, as far as they were cut.
+// Moves every element Name out of the lines of Source, handing each to Sink as its opening tag
+// (Open), its content joined and trimmed (Content; the view lasts until Close) and its closing
+// tag (Close); the lines kept go to Rest. The lines before an element are final once the element
+// has started, so the walk needs no deletions. The lines of an element still open at the end
+// stay, as far as they were cut.
 template <typename TSource, typename TSink>
 bool ExtractElementsV(const std::string &Name, TSource &Source, TViews &Rest, TSink &Sink)
 {
