@@ -40,7 +40,8 @@ public:
   void SetText(TLineList &&Lines);
   // Replaces the text by raw bytes.
   void SetXml(const std::string &Bytes);
-  // The text as assigned; empty once an activation has taken it.
+  // The text as assigned, less what a load has already handed to the parser (so empty once a
+  // load has ended).
   std::string Text() const;
   size_t TextSize() const { return FTextSize; }
   void ClearText() override;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
 #include <string>
 #include <vector>
 
@@ -29,15 +31,12 @@ TRun RunTool(std::vector<std::string> Args) {
   gint Status = 0;
   GError *Error = nullptr;
   TRun Run;
-  gsize OutLen = 0;
   if (!g_spawn_sync(nullptr, Argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &Out, &Err, &Status, &Error)) {
     ADD_FAILURE() << "cannot run the tool: " << Error->message;
     g_error_free(Error);
     return Run;
   }
-  // The outputs may hold NUL-free text only; lengths from strlen are fine for these checks.
-  OutLen = Out ? strlen(Out) : 0;
-  Run.Out.assign(Out ? Out : "", OutLen);
+  Run.Out = Out ? Out : ""; // text outputs: no NUL bytes in them
   Run.Err = Err ? Err : "";
   g_free(Out);
   g_free(Err);
