@@ -3,6 +3,8 @@
 // one of the messages or a clean read (the parse-level and 200,000-children cases are the
 // FeedXml and RssReader tests').
 #include "common/TestSupport.h"
+#include "feedtext/RssCheck.h"
+#include "feedtext/RssReader.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -89,7 +91,19 @@ TEST(FeedDump, DeclaredEncodingDecodedToUtf8) {
   EXPECT_EQ("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", Json["items"][0]["title"]);
 }
 
+// The message the character reference decoder gives for a refused reference, as the box shows it.
+std::string RefusedRefMessage(const std::string &Ref) {
+  try {
+    DecodeCharRefs(Ref);
+  } catch (const std::exception &E) {
+    return WithFullStop(E.what()) + "\n";
+  }
+  ADD_FAILURE() << Ref << " was not refused";
+  return {};
+}
+
 TEST(FeedDump, RefusalsExitCodesAndMessages) {
+  const std::string RefMessage = RefusedRefMessage("&#xD800;");
   struct {
     std::vector<std::string> Args;
     int Exit;
@@ -100,8 +114,8 @@ TEST(FeedDump, RefusalsExitCodesAndMessages) {
       {{Data("feed_bad_xml.xml")}, 3, "Error, cannot load XML data.\n"},
       {{Data("feed_no_channel.xml")}, 3, "Selected RSS file has not channel information.\n"},
       {{Data("feed_element_content.xml")}, 3, "Element does not contain a single text node.\n"},
-      {{Data("feed_bad_cdata_ref.xml")}, 3, "&#xD800; is not a valid XmlCharRef value.\n"},
-      {{Data("feed_bad_list_title.xml")}, 4, "&#xD800; is not a valid XmlCharRef value.\n"},
+      {{Data("feed_bad_cdata_ref.xml")}, 3, RefMessage},
+      {{Data("feed_bad_list_title.xml")}, 4, RefMessage},
       {{"--rebuilt", "/nonexistent/feed.xml"}, 1, "Error, file not found.\n"},
       {{"--rebuilt", Data("feed_no_rss.xml")}, 2, "Error, no RSS format.\n"},
       {{"--page", "channel", Data("feed_bad_xml.xml")}, 3, "Error, cannot load XML data.\n"},
