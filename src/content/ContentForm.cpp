@@ -242,13 +242,13 @@ void TContentForm::FormClose() {
 bool TContentForm::TopPanelMouseDown(GdkEventButton *Event) {
   if (Event->button != 1)
     return false;
-  FDragArmed = false;
   if (Event->type == GDK_2BUTTON_PRESS) {
+    FDragArmed = false;
     TopPanelDblClick();
     return true;
   }
   if (Event->type != GDK_BUTTON_PRESS)
-    return false;
+    return true; // a triple press follows its plain press, which has armed the move already
   // The move starts once the pointer really moves, so a double-click stays a double-click.
   FDragArmed = true;
   FDragStartX = static_cast<int>(Event->x_root);
