@@ -74,6 +74,10 @@ public:
   void WMFeedParse();
   void WMFeedShow();
 
+  // Starts the chain at its load stage with a file already downloaded (tools and benchmarks);
+  // the file is deleted at the end as a download's would be. False while a chain runs.
+  bool LoadDownloadedFile(const std::string &FileName);
+
   void ShowProgress(int64_t Value);
   void FreeRssItems();
   void ReleaseDownload();

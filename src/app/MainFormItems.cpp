@@ -53,17 +53,21 @@ void TMainForm::WMFeedShow() {
 
     FProgressTag = static_cast<int64_t>(Items.size()) - 1;
     ProgressBar.Tag = static_cast<int>(FProgressTag);
+    // Each row goes in with all its cells in one call: setting cells one by one costs a change
+    // signal per cell, which dominates a long list.
+    GtkListStore *Store = FItemStore->gobj();
+    GdkPixbuf *Picture = FImageList1[1]->gobj();
+    const int CImage = FItemColumns.Image.index(), CTitle = FItemColumns.Title.index();
+    const int CDate = FItemColumns.Date.index(), CCategory = FItemColumns.Category.index();
+    const int CItem = FItemColumns.Item.index();
     for (size_t i = 0; i < Items.size(); ++i) {
       TRssItem *Item = Items[i].get();
       const std::string Title = HtmlToText(Item->Title);
-      Gtk::TreeModel::Row Row = *FItemStore->append();
-      Row[FItemColumns.Title] = Title;
-      if (Columns.HasDates)
-        Row[FItemColumns.Date] = Item->PubDate;
-      if (Columns.HasCategories)
-        Row[FItemColumns.Category] = Item->Category;
-      Row[FItemColumns.Item] = Item;
-      Row[FItemColumns.Image] = FImageList1[1];
+      // An empty text still fills its cell, so the columns stay aligned.
+      const char *Date = Columns.HasDates ? Item->PubDate.c_str() : "";
+      const char *Category = Columns.HasCategories ? Item->Category.c_str() : "";
+      gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, Picture, CTitle, Title.c_str(), CDate, Date,
+                                        CCategory, Category, CItem, static_cast<gpointer>(Item), -1);
       ShowProgress(static_cast<int64_t>(i));
     }
   }

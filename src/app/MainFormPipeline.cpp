@@ -125,6 +125,20 @@ void TMainForm::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
   EndChain();
 }
 
+bool TMainForm::LoadDownloadedFile(const std::string &FileName) {
+  if (FChainRunning)
+    return false;
+  FFillingItems = true;
+  FItemStore->clear();
+  FFillingItems = false;
+  FreeRssItems();
+  FChainRunning = true;
+  DownloadBt.set_sensitive(false);
+  FTempFileName = FileName;
+  FMessages.Post(WM_FEEDLOAD);
+  return true;
+}
+
 void TMainForm::WMFeedLoad() {
   ItemsLabel.set_text(SReading);
   ProcessMessages();

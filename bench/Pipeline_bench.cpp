@@ -1,0 +1,127 @@
+// From a downloaded 10,000-item feed file to a filled item list on the real main window, against
+// the headless read of the same file (check and rebuild, parse, read into records). The window
+// run also reports the longest time the main loop went without a turn (max_stall_ms), which says
+// how well the window keeps answering input while the feed loads.
+#include "app/MainForm.h"
+#include "feedtext/FeedXml.h"
+#include "feedtext/RssCheck.h"
+#include "feedtext/RssReader.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Globals.h"
+
+#include <benchmark/benchmark.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace vesk;
+
+std::string BigFeed(int Items) {
+  std::string S = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>"
+                  "<title>Bench channel</title><link>http://127.0.0.1/</link><description>Ten thousand items"
+                  "</description><language>en-us</language>\n";
+  for (int i = 0; i < Items; ++i) {
+    const std::string N = std::to_string(i);
+    S += "<item><title>Story &lt;b&gt;number&lt;/b&gt; " + N + " &amp;amp; more</title><link>http://127.0.0.1/story/" +
+         N + "</link><description>&lt;p&gt;The body of story " + N +
+         ", long enough to look like a real summary of a news item.&lt;/p&gt;</description>"
+         "<pubDate>Tue, 15 Dec 2026 03:00:00 GMT</pubDate><category>Section " +
+         std::to_string(i % 7) + "</category></item>\n";
+  }
+  return S + "</channel></rss>\n";
+}
+
+const std::string &FeedText() {
+  static const std::string Text = BigFeed(10000);
+  return Text;
+}
+
+std::string WriteFeed(const std::string &Folder) {
+  static int Count = 0;
+  const std::string Name = Folder + "bench-" + std::to_string(::getpid()) + "-" + std::to_string(++Count) + ".dat";
+  std::ofstream(Name, std::ios::binary) << FeedText();
+  return Name;
+}
+
+void BM_HeadlessRead(benchmark::State &State) {
+  const std::string File = WriteFeed(TempFolder);
+  size_t Items = 0;
+  for (auto _ : State) {
+    TLineList Lines;
+    CheckRssFile(File, Lines);
+    std::string Text;
+    for (const std::string &L : Lines) {
+      Text += L;
+      Text += "\r\n";
+    }
+    TParsedFeedDocument Doc(std::move(Text));
+    Doc.Load();
+    TRssHead Head;
+    std::unique_ptr<TRssItemList> List;
+    ReadRssDocument(Doc, Head, List);
+    Items = List ? List->size() : 0;
+  }
+  ::unlink(File.c_str());
+  State.counters["items"] = static_cast<double>(Items);
+}
+BENCHMARK(BM_HeadlessRead)->Unit(benchmark::kMillisecond);
+
+void BM_WindowLoadToItemList(benchmark::State &State) {
+  test::TScriptedDialogs Dialogs;
+  TMainForm Form(Dialogs);
+  TempFolder = std::string(g_get_tmp_dir()) + "/";
+  Form.show();
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  double MaxStall = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    const std::string File = WriteFeed(TempFolder);
+    State.ResumeTiming();
+    Form.LoadDownloadedFile(File);
+    auto Last = std::chrono::steady_clock::now();
+    while (Form.ChainRunning()) {
+      g_main_context_iteration(nullptr, TRUE);
+      const auto Now = std::chrono::steady_clock::now();
+      MaxStall = std::max(MaxStall, std::chrono::duration<double, std::milli>(Now - Last).count());
+      Last = Now;
+    }
+  }
+  State.counters["items"] = Form.ItemListCount();
+  State.counters["max_stall_ms"] = MaxStall;
+  if (!Dialogs.Shown.empty())
+    State.SkipWithError(Dialogs.Shown.front().Text.c_str());
+}
+BENCHMARK(BM_WindowLoadToItemList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // The window needs a display: without one, run again on a private Xvfb.
+  const char *Display = std::getenv("DISPLAY");
+  if (!Display || !*Display) {
+    std::string Source = __FILE__;
+    const std::string WithDisplay = Source.substr(0, Source.rfind("/bench/")) + "/tests/with-display";
+    std::vector<char *> Args{const_cast<char *>(WithDisplay.c_str())};
+    for (int i = 0; i < argc; ++i)
+      Args.push_back(argv[i]);
+    Args.push_back(nullptr);
+    ::execv(WithDisplay.c_str(), Args.data());
+    std::perror("with-display");
+    return 1;
+  }
+  gdk_set_allowed_backends("x11");
+  Gtk::Main Kit;
+  TempFolder = std::string(g_get_tmp_dir()) + "/";
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
