@@ -441,6 +441,7 @@ void AppendEscapedText(std::string &Result, TView Text)
   if (Cdata)
     Result.append(CdataOpen.data(), CdataOpen.size());
   size_t Pos = 0;
+  bool CloseMissing = false; // once no "]]>" follows, none follows any later "<![CDATA[" either
   for (;;) {
     const size_t Q = Find(Text, CdataOpen, Pos);
     const TView Outside = Text.substr(Pos, (Q == npos ? Text.size() : Q) - Pos);
@@ -458,8 +459,9 @@ void AppendEscapedText(std::string &Result, TView Text)
     if (Q == npos)
       break;
     Pos = Q;
-    const size_t E = Find(Text, CdataClose, Pos);
+    const size_t E = CloseMissing ? npos : Find(Text, CdataClose, Pos);
     if (E == npos) {
+      CloseMissing = true;
       Pos += 2; // only "<!" goes; the rest is taken as outside text
       continue;
     }
