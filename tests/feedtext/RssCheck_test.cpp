@@ -248,6 +248,7 @@ TEST(EscapeElementText, EscapesOrUnwrapsCdata)
       {"<![CDATA[x &amp;lt; y]]>", "<![CDATA[x < y]]>"},
       {"<![CDATA[a]]><![CDATA[b]]>tail&gt;", "<![CDATA[abtail>]]>"},
       {"<![CDATA[no end &amp;", "<![CDATA[[CDATA[no end &]]>"},
+      {"<![CDATA[a<![CDATA[b&lt;", "<![CDATA[[CDATA[a[CDATA[b<]]>"},
       {"&amp;amp;", "&amp;amp;"},
       {"<![CDATA[&amp;amp;&amp;#65;]]>", "<![CDATA[&amp;&#65;]]>"},
       {"", ""},
