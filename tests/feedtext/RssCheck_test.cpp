@@ -779,6 +779,10 @@ TEST(RebuildRssText, HostileInputsFinish)
   EXPECT_EQ(2u + 1u + 3u * 30000 + 2u, Dest.size());
   Dest.clear();
   EXPECT_EQ(rcNoRssFormat, detail::RebuildRssText(std::string(3000000, '<'), Dest));
+  // An empty element text (an empty view) where the fuzzer once found a null pointer passed on.
+  Dest.clear();
+  ASSERT_EQ(rcOk, detail::RebuildRssText("<rss<channel><description></description", Dest));
+  EXPECT_EQ((TLineList{"<rss", "<channel>", "<description></description>", "</channel>", "</rss>"}), Dest);
   EXPECT_EQ(rcNoRssFormat, detail::RebuildRssText(std::string("\0<rss><channel>", 15), Dest));
 }
 
