@@ -31,7 +31,8 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main .vesk-strip { background-color: #FF7735; }
 .vesk-main .vesk-caption { color: #FFFFFF; font-family: "Liberation Serif", serif; font-weight: bold;
   font-size: 8pt; }
-.vesk-main treeview.view, .vesk-main treeview.view:not(:selected) { background-color: #FFF2EC; }
+.vesk-main treeview.view:not(:selected) { background-color: #FFF2EC; }
+.vesk-main treeview.view:selected { background-color: #3377CC; color: #FFFFFF; }
 .vesk-main button { padding: 0; min-height: 0; min-width: 0; border-radius: 0; }
 .vesk-main .vesk-stripbt { background: #FF7735; color: #FFFFFF; border: none; box-shadow: none;
   font-size: 8pt; font-weight: bold; }

@@ -72,7 +72,11 @@ void TMainForm::WMFeedShow() {
     }
   }
 
+  // Switching pages may move the focus into the list, which would select its first row.
+  FFillingItems = true;
   PageControl.set_current_page(1);
+  ItemList.get_selection()->unselect_all();
+  FFillingItems = false;
   ShowChannelPage();
 }
 
