@@ -132,6 +132,7 @@ void TMainForm::BuildControls() {
   CtrlPanel.put(DownloadBt, 2, 2);
   ItemsLabel.set_xalign(0);
   CtrlPanel.put(ItemsLabel, 90, 2);
+  ProgressBar.ApplyMainWindowLook();
   ProgressBar.SetMax(100);
   ProgressBar.SetPosition(0);
   ProgressBar.SetShowText(false);
@@ -282,6 +283,8 @@ void TMainForm::FormCreate() {
   SetSettingsStartValues(Proxy, Popups);
   FDropURLTarget = std::make_unique<TDropURLTarget>();
   FDropURLTarget->Attach(*this);
+  FDropURLTarget->OnDragOver.connect([this](int &Effect) { Guarded([&] { DropURLTargetDragOver(Effect); }); });
+  FDropURLTarget->OnDrop.connect([this](int &Effect) { Guarded([&] { DropURLTargetDrop(Effect); }); });
   FRssText.reset();
   FRssItems.reset();
 }

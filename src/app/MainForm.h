@@ -67,6 +67,10 @@ public:
   void MinimizeBtClick();
   void ExitBtClick();
   void ItemListDblClick();
+  // The drop target's events: a dragged link becomes a feed.
+  void DropURLTargetDragOver(int &Effect);
+  void DropURLTargetDrop(int &Effect);
+  TDropURLTarget &DropURLTarget() { return *FDropURLTarget; }
 
   // Stage handlers of the posted messages.
   void WMFeedDownload(intptr_t Index);

@@ -1,0 +1,137 @@
+// Links dropped on the real main window: the handlers over the drop target's data (names, the
+// name rule, the tab shown, the file written), and one real drag from a GTK source under Xvfb.
+#include "MainFormTestKit.h"
+
+#include "app/FeedList.h"
+#include "app/MainForm.h"
+#include "app/PipelineRules.h"
+#include "app/Settings.h"
+#include "controls/DropURLTarget.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vesk {
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+class MainFormDrop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    ::unlink(SettingsPath.c_str());
+    TFeedList Feeds;
+    Feeds.push_back(std::make_unique<TFeed>(TFeed{"Alpha", "http://a/"}));
+    SaveFeedList(Feeds, SettingsPath);
+    TIniFile Ini(SettingsPath);
+    Ini.WriteString(VersionSectionName(), "Version", "021000");
+    Ini.WriteBool("Proxy", "Autodetect", false);
+    Form->show();
+    test::PumpFor(30);
+  }
+  void TearDown() override {
+    Form.reset();
+    test::PumpFor(10);
+  }
+
+  // What the drop target would hold after reading a browser link with this title line.
+  void Dragged(const std::string &Data) {
+    Form->DropURLTarget().ReadLinkData({{"_NETSCAPE_URL"}, {{"_NETSCAPE_URL", Data}}});
+  }
+  int Drop() {
+    int Effect = deLink;
+    Form->DropURLTargetDrop(Effect);
+    Form->DropURLTarget().ClearLinkData();
+    return Effect;
+  }
+  static TStrings Stored() {
+    TFeedList Feeds;
+    LoadFeedList(Feeds, SettingsPath);
+    TStrings R;
+    for (const auto &F : Feeds)
+      R.push_back(F->Name + "=" + F->Address);
+    return R;
+  }
+
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormDrop, DragOverTakesOnlyLinks) {
+  int Effect = deLink;
+  Form->DropURLTargetDragOver(Effect);
+  EXPECT_EQ(deNone, Effect);
+  Dragged("http://x/\nX");
+  Effect = deLink;
+  Form->DropURLTargetDragOver(Effect);
+  EXPECT_EQ(deLink, Effect);
+}
+
+TEST_F(MainFormDrop, DroppedLinksBecomeFeeds) {
+  Form->PageControl.set_current_page(Form->PageControl.page_num(Form->ItemTab));
+  Dragged("http://b.example/rss\nBeta news");
+  Drop();
+  EXPECT_EQ(Form->PageControl.page_num(Form->SitesTab), Form->PageControl.get_current_page());
+
+  Dragged("http://c.example/rss\n"); // no title: "no name"
+  Drop();
+  Dragged("http://d.example/rss\n"); // a second one is refused by the name rule
+  Drop();
+  Dragged("http://e.example/rss\nAlpha"); // a taken name
+  Drop();
+  Dragged("http://f.example/rss\nalpha"); // another letter case is another name
+  Drop();
+
+  const TStrings Expected = {"Alpha=http://a/", "Beta news=http://b.example/rss", "no name=http://c.example/rss",
+                             "alpha=http://f.example/rss"};
+  EXPECT_EQ(Expected, Stored());
+  ASSERT_EQ(4, Form->SiteListCount());
+  EXPECT_EQ(-1, Form->SiteListSelected());
+  EXPECT_EQ((TStrings{NameTakenText("no name"), NameTakenText("Alpha")}), Dialogs.Texts(test::TBoxKind::Information));
+}
+
+TEST_F(MainFormDrop, EmptyLinkDoesNothing) {
+  Form->DropURLTarget().ReadLinkData({{"text/uri-list"}, {{"text/uri-list", "file:///etc/hostname\r\n"}}});
+  Drop();
+  EXPECT_EQ(TStrings{"Alpha=http://a/"}, Stored());
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+TEST_F(MainFormDrop, RealDragFromAnotherWindow) {
+  ASSERT_EQ(0, std::system("command -v xdotool >/dev/null")) << "xdotool is needed for the drag test";
+  int X = 0, Y = 0;
+  Form->get_position(X, Y);
+
+  Gtk::Window Source;
+  Source.set_decorated(false);
+  Source.set_default_size(80, 80);
+  Source.move(X + 400, Y);
+  Gtk::EventBox Handle;
+  Gtk::Label HandleLabel("link");
+  Handle.add(HandleLabel);
+  Source.add(Handle);
+  Handle.drag_source_set({Gtk::TargetEntry("_NETSCAPE_URL")}, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
+  Handle.signal_drag_data_get().connect(
+      [](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Data, guint, guint) {
+        Data.set(Data.get_target(), "http://dragged.example/feed.xml\nDragged feed");
+      });
+  Source.show_all();
+  test::PumpFor(300);
+
+  const std::string Script = "sh -c 'xdotool mousemove " + std::to_string(X + 440) + " " + std::to_string(Y + 40) +
+                             " mousedown 1; sleep 0.2; for dx in 420 380 300 200 150 120 120; do xdotool mousemove "
+                             "$((" + std::to_string(X) + "+dx-0)) " + std::to_string(Y + 200) +
+                             "; sleep 0.15; done; sleep 0.3; xdotool mouseup 1'";
+  Glib::spawn_command_line_async(Script);
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 2; }, 15000)) << "the drop added no feed";
+  EXPECT_EQ((TStrings{"Alpha=http://a/", "Dragged feed=http://dragged.example/feed.xml"}), Stored());
+}
+
+} // namespace
+} // namespace vesk
