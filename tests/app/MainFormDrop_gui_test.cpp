@@ -103,6 +103,18 @@ TEST_F(MainFormDrop, EmptyLinkDoesNothing) {
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 
+TEST_F(MainFormDrop, RefusedTextLeavesListAndFileAlone) {
+  Form->DropURLTarget().ReadLinkData({{"UTF8_STRING"}, {{"UTF8_STRING", "two\nlines"}}});
+  int Effect = deLink;
+  EXPECT_ANY_THROW(Form->DropURLTargetDrop(Effect));
+  Form->DropURLTarget().ClearLinkData();
+  EXPECT_EQ(TStrings{"Alpha=http://a/"}, Stored());
+  EXPECT_EQ(1u, Form->Feeds().size());
+  Dragged("http://b/\nBeta"); // the list still saves afterwards
+  Drop();
+  EXPECT_EQ((TStrings{"Alpha=http://a/", "Beta=http://b/"}), Stored());
+}
+
 TEST_F(MainFormDrop, RealDragFromAnotherWindow) {
   ASSERT_EQ(0, std::system("command -v xdotool >/dev/null")) << "xdotool is needed for the drag test";
   int X = 0, Y = 0;
