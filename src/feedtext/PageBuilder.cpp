@@ -11,6 +11,15 @@ namespace {
 // The fixed footer closing every channel page.
 const char *const SChannelFooter = "<p align=\"center\"><font face=\"Arial\" size=\"1\">Vesk RSS News Reader</font></p>";
 
+// Appends Open, Value and Close when Value is present; an absent value writes nothing.
+void AppendPresent(std::string &Page, const char *Open, const std::string &Value, const char *Close) {
+  if (Value.empty())
+    return;
+  Page += Open;
+  Page += Value;
+  Page += Close;
+}
+
 } // namespace
 
 std::string QuoteAttribute(const std::string &Value) {
@@ -25,18 +34,20 @@ std::string QuoteAttribute(const std::string &Value) {
   return Result;
 }
 
+// The head with the channel's language, and the body's start, shared by channel and item pages.
+static void AppendPageHead(std::string &Page, const std::string &Language) {
+  Page += "<head>";
+  if (!Language.empty())
+    AppendPresent(Page, "<meta http-equiv=\"Content-Language\" content=\"", QuoteAttribute(Language), "\">");
+  Page += "</head>";
+  Page += "<body bgcolor=\"#FFF2EC\">";
+}
+
 std::string BuildChannelPage(const TRssHead &Head) {
   const TRssImage &Image = Head.Image;
   std::string Page;
   Page.reserve(1024 + Head.Description.size() + Image.Description.size());
-  Page += "<head>";
-  if (!Head.Language.empty()) {
-    Page += "<meta http-equiv=\"Content-Language\" content=\"";
-    Page += QuoteAttribute(Head.Language);
-    Page += "\">";
-  }
-  Page += "</head>";
-  Page += "<body bgcolor=\"#FFF2EC\">";
+  AppendPageHead(Page, Head.Language);
   if (!Image.Url.empty()) {
     Page += "<p align=\"center\"><a href=\"";
     Page += QuoteAttribute(Image.Link);
@@ -46,11 +57,7 @@ std::string BuildChannelPage(const TRssHead &Head) {
     Page += "\" border=\"0\" align=\"center\" alt=\"";
     Page += QuoteAttribute(Image.Title);
     Page += "\"></a></p>";
-    if (!Image.Description.empty()) {
-      Page += "<p align=\"center\"><font face=\"Arial\" size=\"1\">";
-      Page += Image.Description;
-      Page += "</font></p>";
-    }
+    AppendPresent(Page, "<p align=\"center\"><font face=\"Arial\" size=\"1\">", Image.Description, "</font></p>");
     Page += "<hr>";
   } else {
     Page += "<br>";
@@ -62,26 +69,16 @@ std::string BuildChannelPage(const TRssHead &Head) {
     Page += Head.Title;
     Page += "</a></b></font></p>";
   }
-  if (!Head.Description.empty()) {
-    Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">";
-    Page += Head.Description;
-    Page += "</font></p>";
-  }
+  AppendPresent(Page, "<p align=\"center\"><font face=\"Arial\" size=\"2\">", Head.Description, "</font></p>");
   if (!Head.Language.empty()) {
+    // Written whenever a tag is given, even where its display name comes out empty.
     Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">Actual language: ";
     Page += LanguageName(Head.Language);
     Page += "</font></p>";
   }
-  if (!Head.LastBuildDate.empty()) {
-    Page += "<p align=\"center\"><font face=\"Arial\" size=\"2\">Last update: ";
-    Page += Head.LastBuildDate;
-    Page += "</font></p>";
-  }
-  if (!Head.Copyright.empty()) {
-    Page += "<p align=\"center\"><font face=\"Arial\" size=\"1\">";
-    Page += Head.Copyright;
-    Page += "</font></p>";
-  }
+  AppendPresent(Page, "<p align=\"center\"><font face=\"Arial\" size=\"2\">Last update: ", Head.LastBuildDate,
+                "</font></p>");
+  AppendPresent(Page, "<p align=\"center\"><font face=\"Arial\" size=\"1\">", Head.Copyright, "</font></p>");
   Page += SChannelFooter;
   Page += "</body>";
   return Page;
@@ -90,32 +87,15 @@ std::string BuildChannelPage(const TRssHead &Head) {
 std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head) {
   std::string Page;
   Page.reserve(512 + Item.Title.size() + Item.Description.size() + Item.Link.size());
-  Page += "<head>";
-  if (!Head.Language.empty()) {
-    Page += "<meta http-equiv=\"Content-Language\" content=\"";
-    Page += QuoteAttribute(Head.Language);
-    Page += "\">";
-  }
-  Page += "</head>";
-  Page += "<body bgcolor=\"#FFF2EC\">";
+  AppendPageHead(Page, Head.Language);
   Page += "<p align=\"center\"><b><font face=\"Verdana\" size=\"2\" color=\"#000080\">";
   Page += Item.Title;
   Page += "</font></b></p>";
-  if (!Item.Description.empty()) {
-    Page += "<p><font face=\"Verdana\" size=\"2\">";
-    Page += Item.Description;
-    Page += "</font></p>";
-  }
-  if (!Item.Link.empty()) {
-    Page += "<p><font face=\"Verdana\" size=\"2\"><a href=\"";
-    Page += QuoteAttribute(Item.Link);
-    Page += "\">[+]</a></font></p>";
-  }
-  if (!Item.PubDate.empty()) {
-    Page += "<p><font face=\"Verdana\" size=\"1\">Published date: ";
-    Page += Item.PubDate;
-    Page += "</font></p>";
-  }
+  AppendPresent(Page, "<p><font face=\"Verdana\" size=\"2\">", Item.Description, "</font></p>");
+  if (!Item.Link.empty())
+    AppendPresent(Page, "<p><font face=\"Verdana\" size=\"2\"><a href=\"", QuoteAttribute(Item.Link),
+                  "\">[+]</a></font></p>");
+  AppendPresent(Page, "<p><font face=\"Verdana\" size=\"1\">Published date: ", Item.PubDate, "</font></p>");
   Page += "</body>";
   return Page;
 }
