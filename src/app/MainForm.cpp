@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "content/ContentForm.h"
 #include "controls/DropURLTarget.h"
+#include "controls/WindowFrame.h"
 #include "feedtext/PageBuilder.h"
 #include "platform/PasswordSeal.h"
 #include "platform/SystemProxyReader.h"
@@ -38,7 +39,6 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
   font-size: 8pt; font-weight: bold; }
 .vesk-main .vesk-stripbt:hover { background: #FFA448; }
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
-tooltip, tooltip.background { background-color: #E1DCCD; color: #000000; }
 )";
 
 // One of the small pictures of ImageList1: 0 a feed, 1 an item.
@@ -79,7 +79,7 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
 void SetHandCursor(Gtk::Widget &Widget) {
   Widget.signal_realize().connect([&Widget] {
     if (auto Window = Widget.get_window())
-      Window->set_cursor(Gdk::Cursor::create(Widget.get_display(), "pointer"));
+      Window->set_cursor(HandCursor(Widget.get_display()));
   });
 }
 
@@ -177,7 +177,7 @@ void TMainForm::BuildControls() {
     X += 52;
   }
   AboutBt.set_relief(Gtk::RELIEF_NONE);
-  AboutBt.set_tooltip_text("About...");
+  SetTimedHint(AboutBt, "About...");
   AboutBt.set_image(*Gtk::manage(new Gtk::Image(FImageList1[0])));
   AboutBt.set_size_request(23, 21);
   SetHandCursor(AboutBt);
@@ -240,11 +240,11 @@ void TMainForm::BuildControls() {
 void TMainForm::BuildButtons() {
   MinimizeBt.set_label("_");
   MinimizeBt.set_size_request(25, 17);
-  MinimizeBt.set_tooltip_text("Minimize");
+  SetTimedHint(MinimizeBt, "Minimize");
   MinimizeBt.set_margin_top(1);
   ExitBt.set_label("Exit");
   ExitBt.set_size_request(41, 17);
-  ExitBt.set_tooltip_text("Exit");
+  SetTimedHint(ExitBt, "Exit");
   ExitBt.set_margin_top(1);
   ExitBt.set_margin_end(1);
   for (Gtk::Button *Bt : {&MinimizeBt, &ExitBt}) {
@@ -275,6 +275,7 @@ void TMainForm::MakeImageList() {
 }
 
 void TMainForm::FormCreate() {
+  ApplyApplicationLook(); // the hint colour; each hint stays up for its pause (SetTimedHint)
   SettingsPath = GetSettingsPath();
   TempFolder = GetTempFolder();
   const std::string Caption = UnscrambleText(SCaption);
@@ -339,11 +340,7 @@ void TMainForm::FormDestroy() {
     FDropURLTarget->Detach();
 }
 
-void TMainForm::MinimizeBtClick() {
-  iconify();
-  if (FContentForm && FContentForm->get_visible())
-    FContentForm->iconify();
-}
+void TMainForm::MinimizeBtClick() { MinimizeApplication(); }
 
 void TMainForm::ExitBtClick() {
   // The close handler saves the settings, then the window goes and the message loop ends.
