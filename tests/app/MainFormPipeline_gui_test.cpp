@@ -161,10 +161,6 @@ protected:
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Dialogs.Shown.size() > Boxes; }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
     test::PumpFor(100);
-    if (getenv("VESK_TEST_TRACE")) {
-      for (auto &L : Labels) fprintf(stderr, "label: [%s]\n", L.c_str());
-      for (auto &B : Dialogs.Shown) fprintf(stderr, "box: [%s]\n", B.Text.c_str());
-    }
   }
 
   std::vector<test::TShownBox> BoxesSince(size_t From) const {
@@ -358,6 +354,17 @@ TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   EXPECT_EQ(Form->ItemListCount(), 0);
+}
+
+TEST_F(MainFormPipeline, ClosingDuringADownloadLeavesNoFile) {
+  Form->SelectSiteRow(RowOf("slow"));
+  Form->DownloadBtClick();
+  ASSERT_TRUE(test::PumpUntil([&] { return !test::FilesIn(Downloads.Path()).empty(); }, 10000))
+      << "the download file should exist while the body arrives";
+  Form.reset(); // the window goes with the request still running
+  test::PumpFor(300);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  ExpectNoFileLeft();
 }
 
 } // namespace
