@@ -114,10 +114,10 @@ void TMainForm::BuildControls() {
   TopPanel.get_style_context()->add_class("vesk-strip");
   TopPanel.add(FTopBox);
   CaptionLabel.get_style_context()->add_class("vesk-caption");
-  CaptionLabel.set_margin_start(6);
-  CaptionLabel.set_margin_top(3);
-  CaptionLabel.set_valign(Gtk::ALIGN_START);
-  FTopBox.pack_start(CaptionLabel, Gtk::PACK_SHRINK);
+  TopImage.set_size_request(150, 18);
+  FTopFixed.put(TopImage, 1, 1);
+  FTopFixed.put(CaptionLabel, 6, 3);
+  FTopBox.pack_start(FTopFixed, Gtk::PACK_SHRINK);
   BuildButtons();
   TopPanel.add_events(Gdk::BUTTON_PRESS_MASK);
   TopPanel.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::TopPanelMouseDown), false);
@@ -238,27 +238,18 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::BuildButtons() {
-  MinimizeBt.set_label("_");
-  MinimizeBt.set_size_request(25, 17);
-  SetTimedHint(MinimizeBt, "Minimize");
-  MinimizeBt.set_margin_top(1);
-  ExitBt.set_label("Exit");
-  ExitBt.set_size_request(41, 17);
-  SetTimedHint(ExitBt, "Exit");
-  ExitBt.set_margin_top(1);
-  ExitBt.set_margin_end(1);
-  for (Gtk::Button *Bt : {&MinimizeBt, &ExitBt}) {
-    Bt->set_relief(Gtk::RELIEF_NONE);
-    Bt->set_can_focus(false);
+  // Region buttons with the program's pictures, hints "Minimize" and "Exit" shown over their
+  // shapes only, and the hand cursor there.
+  for (TRegionBt *Bt : {&MinimizeBt, &ExitBt}) {
     Bt->set_valign(Gtk::ALIGN_START);
-    Bt->get_style_context()->add_class("vesk-stripbt");
-    SetHandCursor(*Bt);
+    Bt->set_margin_top(1);
   }
-  // Kept at the same distance from the right edge.
+  ExitBt.set_margin_end(1);
+  // Kept at the same distance from the right edge (183 and 208 in the first 250-pixel width).
   FTopBox.pack_end(ExitBt, Gtk::PACK_SHRINK);
   FTopBox.pack_end(MinimizeBt, Gtk::PACK_SHRINK);
-  MinimizeBt.signal_clicked().connect([this] { Guarded([this] { MinimizeBtClick(); }); });
-  ExitBt.signal_clicked().connect([this] { Guarded([this] { ExitBtClick(); }); });
+  MinimizeBt.signal_click().connect([this] { Guarded([this] { MinimizeBtClick(); }); });
+  ExitBt.signal_click().connect([this] { Guarded([this] { ExitBtClick(); }); });
 }
 
 void TMainForm::ApplyLook() {
@@ -276,6 +267,7 @@ void TMainForm::MakeImageList() {
 
 void TMainForm::FormCreate() {
   ApplyApplicationLook(); // the hint colour; each hint stays up for its pause (SetTimedHint)
+  PaintTitleStrip(StripCornerColour, StripBaseColour, TopImage);
   SettingsPath = GetSettingsPath();
   TempFolder = GetTempFolder();
   const std::string Caption = UnscrambleText(SCaption);

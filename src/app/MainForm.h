@@ -11,6 +11,7 @@
 
 #include "app/FeedList.h"
 #include "controls/ProgressCyl.h"
+#include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
 #include "platform/Dialogs.h"
@@ -38,8 +39,9 @@ public:
 
   // Controls, by their names.
   Gtk::EventBox TopPanel;
+  Gtk::Image TopImage; // the strip picture, at 1, 1 under the caption
   Gtk::Label CaptionLabel;
-  Gtk::Button MinimizeBt, ExitBt; // plain stand-ins for the skinned buttons
+  TRegionBt MinimizeBt{rsMinimize}, ExitBt{rsExit};
   Gtk::Notebook PageControl;
   Gtk::Box SitesTab{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box ItemTab{Gtk::ORIENTATION_VERTICAL};
@@ -176,6 +178,7 @@ private:
   // The layout's containers.
   Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box FTopBox{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Fixed FTopFixed; // TopImage with CaptionLabel over it
   Gtk::ScrolledWindow FSiteScroll, FItemScroll;
   Gtk::Label FSitesTabLabel, FItemsTabLabel;
   TSiteColumns FSiteColumns;

@@ -3,6 +3,7 @@
 
 #include "content/ContentGlyphs.h"
 #include "content/ContentResources.h"
+#include "controls/WindowFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -90,16 +91,12 @@ void TContentForm::FormCreate() {
   CaptionLabel.set_text("Contents");
   FTopFixed.put(TopImage, 1, 1);
   FTopFixed.put(CaptionLabel, 6, 3);
+  PaintTitleStrip(StripCornerColour, StripBaseColour, TopImage);
   CloseBt.set_name("CloseBt");
-  CloseBt.set_label("x");
-  CloseBt.set_relief(Gtk::RELIEF_NONE);
-  CloseBt.set_can_focus(false);
-  CloseBt.set_size_request(41, 17);
-  CloseBt.set_tooltip_text("Close");
   CloseBt.set_valign(Gtk::ALIGN_START);
   CloseBt.set_margin_top(1);
   CloseBt.set_margin_end(1);
-  CloseBt.signal_clicked().connect(sigc::mem_fun(*this, &TContentForm::CloseBtClick));
+  CloseBt.signal_click().connect(sigc::mem_fun(*this, &TContentForm::CloseBtClick));
   FTopBox.pack_start(FTopFixed, Gtk::PACK_EXPAND_WIDGET);
   FTopBox.pack_end(CloseBt, Gtk::PACK_SHRINK);
   TopPanel.add(FTopBox);

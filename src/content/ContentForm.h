@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/RegionBt.h"
 #include "platform/WebView.h"
 
 namespace vesk {
@@ -66,7 +67,7 @@ public:
   Gtk::EventBox TopPanel;  // the title strip
   Gtk::Image TopImage;     // the strip's picture at its left end
   Gtk::Label CaptionLabel;
-  Gtk::Button CloseBt;     // plain stand-in for the skinned close button
+  TRegionBt CloseBt{rsClose};
   Gtk::Button BackBt, ForBt, StopBt, HomeBt, PrintBt;
   Gtk::Image WrkFrame;
   Gtk::ProgressBar ProgressBar;

@@ -26,6 +26,8 @@ public:
   sigc::signal<void> &signal_click() { return FClick; }                   // OnClick
   sigc::signal<void> &signal_mouse_enter_hot() { return FMouseEnterHot; } // OnMouseEnterHot
   sigc::signal<void> &signal_mouse_leave_hot() { return FMouseLeaveHot; } // OnMouseLeaveHot
+  // Raises the click without the mouse, as Gtk::Button::clicked does.
+  void clicked() { FClick.emit(); }
 
   void SetEnabled(bool Value);
   bool Enabled() const { return FModel.Enabled(); }
