@@ -106,6 +106,7 @@ struct TRequest {
   std::string Accept, Agent, ProxyUser, ProxyPass;
   int Limit = 5;
   int Relocations = 0;
+  int64_t Announced = -1; // the final body's Content-Length, -1 when none
   bool ProxyAuthAnswered = false;
   bool Aborted = false;
 
@@ -301,6 +302,7 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   int64_t Length = soup_message_headers_get_encoding(H) == SOUP_ENCODING_CONTENT_LENGTH
                        ? static_cast<int64_t>(soup_message_headers_get_content_length(H))
                        : -1;
+  Req->Announced = Length;
   if (Cli.OnDocBegin) Cli.OnDocBegin(Length);
   if (!Req->Owner || Req->Aborted) {
     Finish(Req, HttpErr::Aborted);
@@ -331,6 +333,11 @@ void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) 
   const char *Chunk = static_cast<const char *>(g_bytes_get_data(Bytes.get(), &Len));
   if (Len == 0) {
     CloseBody(*Req);
+    // libsoup ends a "Connection: close" body cut short of its Content-Length as if it were whole.
+    if (Req->Announced >= 0 && Cli.FRcvdCount < Req->Announced) {
+      Finish(Req, HttpErr::ConnLost);
+      return;
+    }
     if (Cli.OnDocEnd) Cli.OnDocEnd();
     if (!Req->Owner) return;
     Finish(Req, 0); // an Abort from the handler comes too late: the request is complete

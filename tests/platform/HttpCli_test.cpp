@@ -628,45 +628,51 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
   EXPECT_EQ(Run.Events, (Events{"done 11001"}));
 }
 
-// A raw server that announces 1000 bytes, sends 100 and closes.
+// A raw server that announces 1000 bytes, sends 100 and closes; with and without "Connection: close",
+// which libsoup on its own would report as a complete body.
 TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
-  TGPtr<GSocketService> Service(g_threaded_socket_service_new(2));
-  TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-  TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
-  GSocketAddress *Eff = nullptr;
-  GError *E = nullptr;
-  ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(Service.get()), SA.get(), G_SOCKET_TYPE_STREAM,
-                                            G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E))
-      << ErrText(E);
-  int Port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
-  g_object_unref(Eff);
-  g_signal_connect(Service.get(), "run",
-                   G_CALLBACK(+[](GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer) -> gboolean {
-                     GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
-                     GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
-                     std::string Req;
-                     char Buf[1024];
-                     while (Req.find("\r\n\r\n") == std::string::npos) {
-                       gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
-                       if (N <= 0) return TRUE;
-                       Req.append(Buf, static_cast<size_t>(N));
-                     }
-                     std::string Resp = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x');
-                     g_output_stream_write_all(Out, Resp.data(), Resp.size(), nullptr, nullptr, nullptr);
-                     g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
-                     return TRUE;
-                   }),
-                   nullptr);
-  g_socket_service_start(Service.get());
-  THttpCli Cli;
-  TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Port) + "/feed");
-  ASSERT_GE(Run.Events.size(), 2u);
-  EXPECT_EQ(Run.Events.front(), "begin 1000");
-  EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
-  EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
-  EXPECT_EQ(Run.Body, std::string(100, 'x'));
-  g_socket_service_stop(Service.get());
-  g_socket_listener_close(G_SOCKET_LISTENER(Service.get()));
+  for (const std::string Resp : {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
+                                  "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
+                                      std::string(100, 'x')}) {
+    SCOPED_TRACE(Resp.substr(0, 40));
+    TGPtr<GSocketService> Service(g_threaded_socket_service_new(2));
+    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
+    GSocketAddress *Eff = nullptr;
+    GError *E = nullptr;
+    ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(Service.get()), SA.get(), G_SOCKET_TYPE_STREAM,
+                                              G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E))
+        << ErrText(E);
+    int Port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
+    g_object_unref(Eff);
+    g_signal_connect(Service.get(), "run",
+                     G_CALLBACK(+[](GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer D) -> gboolean {
+                       const std::string &Resp = *static_cast<const std::string *>(D);
+                       GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
+                       GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
+                       std::string Req;
+                       char Buf[1024];
+                       while (Req.find("\r\n\r\n") == std::string::npos) {
+                         gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
+                         if (N <= 0) return TRUE;
+                         Req.append(Buf, static_cast<size_t>(N));
+                       }
+                       g_output_stream_write_all(Out, Resp.data(), Resp.size(), nullptr, nullptr, nullptr);
+                       g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
+                       return TRUE;
+                     }),
+                     const_cast<std::string *>(&Resp));
+    g_socket_service_start(Service.get());
+    THttpCli Cli;
+    TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Port) + "/feed");
+    ASSERT_GE(Run.Events.size(), 2u);
+    EXPECT_EQ(Run.Events.front(), "begin 1000");
+    EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
+    EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
+    EXPECT_EQ(Run.Body, std::string(100, 'x'));
+    g_socket_service_stop(Service.get());
+    g_socket_listener_close(G_SOCKET_LISTENER(Service.get()));
+  }
 }
 
 // A fake proxy: answers every request itself, demanding Basic credentials user/secret.
