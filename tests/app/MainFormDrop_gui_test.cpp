@@ -25,13 +25,7 @@ protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
     Form = std::make_unique<TMainForm>(Dialogs);
-    ::unlink(SettingsPath.c_str());
-    TFeedList Feeds;
-    Feeds.push_back(std::make_unique<TFeed>(TFeed{"Alpha", "http://a/"}));
-    SaveFeedList(Feeds, SettingsPath);
-    TIniFile Ini(SettingsPath);
-    Ini.WriteString(VersionSectionName(), "Version", "021000");
-    Ini.WriteBool("Proxy", "Autodetect", false);
+    test::WriteCurrentSettings({{"Alpha", "http://a/"}});
     Form->show();
     test::PumpFor(30);
   }
@@ -50,14 +44,7 @@ protected:
     Form->DropURLTarget().ClearLinkData();
     return Effect;
   }
-  static TStrings Stored() {
-    TFeedList Feeds;
-    LoadFeedList(Feeds, SettingsPath);
-    TStrings R;
-    for (const auto &F : Feeds)
-      R.push_back(F->Name + "=" + F->Address);
-    return R;
-  }
+  static TStrings Stored() { return test::StoredFeeds(); }
 
   test::TScriptedDialogs Dialogs;
   std::unique_ptr<TMainForm> Form;

@@ -24,14 +24,7 @@ protected:
   void Start(const std::vector<TFeed> &Initial) {
     test::StartGtkWithPrivateFolders();
     Form = std::make_unique<TMainForm>(Dialogs);
-    ::unlink(SettingsPath.c_str());
-    TFeedList Feeds;
-    for (const TFeed &F : Initial)
-      Feeds.push_back(std::make_unique<TFeed>(F));
-    SaveFeedList(Feeds, SettingsPath);
-    TIniFile Ini(SettingsPath);
-    Ini.WriteString(VersionSectionName(), "Version", "021000");
-    Ini.WriteBool("Proxy", "Autodetect", false);
+    test::WriteCurrentSettings(Initial);
     Form->show();
     test::PumpFor(30);
   }
@@ -47,14 +40,7 @@ protected:
       R.push_back(Form->SiteListCell(i, 0) + "=" + Form->SiteListCell(i, 1));
     return R;
   }
-  static TStrings Stored() {
-    TFeedList Feeds;
-    LoadFeedList(Feeds, SettingsPath);
-    TStrings R;
-    for (const auto &F : Feeds)
-      R.push_back(F->Name + "=" + F->Address);
-    return R;
-  }
+  static TStrings Stored() { return test::StoredFeeds(); }
   void Answer(std::initializer_list<std::optional<std::string>> A) { Dialogs.Answers.assign(A.begin(), A.end()); }
 
   test::TScriptedDialogs Dialogs;

@@ -68,14 +68,10 @@ protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
     Form = std::make_unique<TMainForm>(Dialogs);
-    ::unlink(SettingsPath.c_str());
-    TFeedList Feeds;
+    std::vector<TFeed> Feeds;
     for (const TServed &F : Served())
-      Feeds.push_back(std::make_unique<TFeed>(TFeed{F.Name, Server().Url("/" + F.Name)}));
-    SaveFeedList(Feeds, SettingsPath);
-    TIniFile Ini(SettingsPath);
-    Ini.WriteString(VersionSectionName(), "Version", "021000");
-    Ini.WriteBool("Proxy", "Autodetect", false);
+      Feeds.push_back({F.Name, Server().Url("/" + F.Name)});
+    test::WriteCurrentSettings(Feeds);
     TempFolder = Downloads.Path() + "/";
     Content = std::make_unique<TContentForm>();
     Form->SetContentForm(Content.get());

@@ -127,15 +127,11 @@ protected:
     test::InstallNoHostResolver();
     Form = std::make_unique<TMainForm>(Dialogs);
     // A settings file of this version with the test's feeds and no proxy.
-    ::unlink(SettingsPath.c_str());
-    TFeedList Feeds;
+    std::vector<TFeed> Feeds;
     for (const TFeedRow &R : FeedRows())
-      Feeds.push_back(std::make_unique<TFeed>(TFeed{R.Name, R.Address}));
-    SaveFeedList(Feeds, SettingsPath);
-    TIniFile Ini(SettingsPath);
-    Ini.WriteString(VersionSectionName(), "Version", "021000");
-    Ini.WriteBool("Proxy", "Autodetect", false);
-    Ini.WriteBool("Proxy", "Enabled", false);
+      Feeds.push_back({R.Name, R.Address});
+    test::WriteCurrentSettings(Feeds);
+    TIniFile(SettingsPath).WriteBool("Proxy", "Enabled", false);
     TempFolder = Downloads.Path() + "/";
     Content = std::make_unique<TContentForm>();
     Form->SetContentForm(Content.get());

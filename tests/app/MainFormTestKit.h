@@ -3,6 +3,11 @@
 // GTK set-up with private configuration folders, and main-loop pumping.
 #pragma once
 
+#include "app/FeedList.h"
+#include "app/Settings.h"
+#include "platform/IniFile.h"
+#include "support/Globals.h"
+
 #include <gio/gio.h>
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
@@ -250,6 +255,31 @@ inline std::string StartGtkWithPrivateFolders() {
   gdk_set_allowed_backends("x11");
   Kit = std::make_unique<Gtk::Main>();
   return Home;
+}
+
+// ---- The settings file the window starts from. ----
+
+// A settings file of the current format at SettingsPath holding these feeds, with the proxy taken
+// from the file (so the machine's own proxy settings never reach a test).
+inline void WriteCurrentSettings(const std::vector<TFeed> &Initial) {
+  ::unlink(SettingsPath.c_str());
+  TFeedList Feeds;
+  for (const TFeed &F : Initial)
+    Feeds.push_back(std::make_unique<TFeed>(F));
+  SaveFeedList(Feeds, SettingsPath);
+  TIniFile Ini(SettingsPath);
+  Ini.WriteString(VersionSectionName(), "Version", "021000");
+  Ini.WriteBool("Proxy", "Autodetect", false);
+}
+
+// The feeds in the settings file, as "Name=Address".
+inline std::vector<std::string> StoredFeeds() {
+  TFeedList Feeds;
+  LoadFeedList(Feeds, SettingsPath);
+  std::vector<std::string> R;
+  for (const auto &F : Feeds)
+    R.push_back(F->Name + "=" + F->Address);
+  return R;
 }
 
 // ---- Main-loop pumping. ----
