@@ -11,6 +11,8 @@
 #include <gtkmm/selectiondata.h>
 #include <gtkmm/window.h>
 
+#include "common/GuiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,29 +21,10 @@ using namespace vesk;
 
 namespace {
 
-class DropGui : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    static Gtk::Main kit(nullptr, nullptr, false);
-  }
-
-  // Runs the main loop until Done() or the time is up.
-  template <typename F> bool RunUntil(F Done, int TimeoutMs) {
-    bool timedOut = false;
-    auto timer = Glib::signal_timeout().connect([&] { timedOut = true; return false; }, TimeoutMs);
-    while (!Done() && !timedOut)
-      Gtk::Main::iteration(true);
-    timer.disconnect();
-    return Done();
-  }
-
-  void Settle() {
-    RunUntil([] { return false; }, 300);
-  }
-};
+class DropGui : public test::TGuiTest {};
 
 TEST_F(DropGui, DraggedLinkIsDropped) {
-  if (std::system("command -v xdotool >/dev/null") != 0)
+  if (!HaveXdotool())
     FAIL() << "xdotool is needed for the drag test";
 
   Gtk::Window source;
@@ -82,7 +65,7 @@ TEST_F(DropGui, DraggedLinkIsDropped) {
 
   source.show_all();
   target.show_all();
-  Settle();
+  Pump(300);
 
   // Press on the source, move across in steps, release over the target.
   Glib::spawn_command_line_async(

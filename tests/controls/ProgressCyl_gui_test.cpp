@@ -8,22 +8,15 @@
 #include <gtkmm/main.h>
 #include <gtkmm/offscreenwindow.h>
 
+#include "common/GuiTest.h"
+
 #include <gtest/gtest.h>
 
 using namespace vesk;
 
 namespace {
 
-class ProgressCylGui : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { static Gtk::Main Kit(nullptr, nullptr, false); }
-  void Pump(int Ms) {
-    bool Done = false;
-    auto Timer = Glib::signal_timeout().connect([&] { Done = true; return false; }, Ms);
-    while (!Done)
-      Gtk::Main::iteration(true);
-  }
-};
+class ProgressCylGui : public test::TGuiTest {};
 
 // The box of pixels that differ between two pictures of one size; false when none differ.
 bool DiffBox(const TRgbImage &A, const TRgbImage &B, int &L, int &T, int &R, int &Bo) {

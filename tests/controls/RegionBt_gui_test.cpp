@@ -10,6 +10,8 @@
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
+#include "common/GuiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,26 +21,13 @@ using namespace vesk;
 
 namespace {
 
-class RegionBtGui : public ::testing::Test {
+class RegionBtGui : public test::TGuiTest {
 protected:
-  static void SetUpTestSuite() { static Gtk::Main Kit(nullptr, nullptr, false); }
   void SetUp() override {
-    if (std::system("command -v xdotool >/dev/null") != 0)
+    if (!HaveXdotool())
       FAIL() << "xdotool is needed to move the pointer";
   }
-  template <typename F> bool RunUntil(F Done, int TimeoutMs) {
-    bool TimedOut = false;
-    auto Timer = Glib::signal_timeout().connect([&] { TimedOut = true; return false; }, TimeoutMs);
-    while (!Done() && !TimedOut)
-      Gtk::Main::iteration(true);
-    Timer.disconnect();
-    return Done();
-  }
-  void Pump(int Ms) { RunUntil([] { return false; }, Ms); }
-  void Xdo(const std::string &Args) {
-    ASSERT_EQ(std::system(("xdotool " + Args).c_str()), 0) << Args;
-    Pump(120);
-  }
+  void Xdo(const std::string &Args) { TGuiTest::Xdo(Args, 120); }
   static void PointerAt(int &X, int &Y) {
     auto Display = Gdk::Display::get_default();
     Glib::RefPtr<Gdk::Screen> Screen;

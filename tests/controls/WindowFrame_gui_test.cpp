@@ -13,6 +13,8 @@
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
+#include "common/GuiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,25 +28,11 @@ using namespace vesk;
 
 namespace {
 
-class WindowFrameGui : public ::testing::Test {
+class WindowFrameGui : public test::TGuiTest {
 protected:
-  static void SetUpTestSuite() { static Gtk::Main Kit(nullptr, nullptr, false); }
   void SetUp() override {
-    if (std::system("command -v xdotool >/dev/null") != 0)
+    if (!HaveXdotool())
       FAIL() << "xdotool is needed to drive the pointer";
-  }
-  template <typename F> bool RunUntil(F Done, int TimeoutMs) {
-    bool TimedOut = false;
-    auto Timer = Glib::signal_timeout().connect([&] { TimedOut = true; return false; }, TimeoutMs);
-    while (!Done() && !TimedOut)
-      Gtk::Main::iteration(true);
-    Timer.disconnect();
-    return Done();
-  }
-  void Pump(int Ms) { RunUntil([] { return false; }, Ms); }
-  void Xdo(const std::string &Args) {
-    ASSERT_EQ(std::system(("xdotool " + Args).c_str()), 0) << Args;
-    Pump(150);
   }
 };
 
