@@ -631,7 +631,7 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
 // A raw server that announces 1000 bytes, sends 100 and closes; with and without "Connection: close",
 // which libsoup on its own would report as a complete body.
 TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
-  for (const std::string Resp : {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
+  for (const std::string &Resp : {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
                                   "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
                                       std::string(100, 'x')}) {
     SCOPED_TRACE(Resp.substr(0, 40));
