@@ -155,6 +155,10 @@ void TIniText::Parse(const std::string &Bytes) {
 
 std::string TIniText::Text() const {
   std::string Out;
+  // Reading skips one leading byte-order mark; a first line that itself starts with one gets one
+  // put before it, so the rewritten file reads the same as the old one.
+  if (!FLines.empty() && FLines.front().Raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    Out = "\xEF\xBB\xBF";
   for (const TLine &L : FLines) {
     Out += L.Raw;
     Out += '\n';
