@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "support/CylinderPaint.h"
+#include "skin/CylinderBar.h"
 
 namespace vesk {
 

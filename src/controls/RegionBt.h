@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "support/RegionButton.h"
+#include "skin/RegionBtModel.h"
 
 namespace vesk {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/TitleStrip.h"
+#include "skin/TitleStrip.h"
 
 namespace vesk {
 

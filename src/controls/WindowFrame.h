@@ -7,7 +7,7 @@
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
 
-#include "support/RgbImage.h"
+#include "skin/RgbImage.h"
 
 namespace vesk {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/RegionMask.h"
-#include "support/RgbImage.h"
+#include "skin/RegionMask.h"
+#include "skin/RgbImage.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 // strip's base colour towards the right and bottom edges.
 #pragma once
 
-#include "support/RgbImage.h"
+#include "skin/RgbImage.h"
 
 namespace vesk {
 

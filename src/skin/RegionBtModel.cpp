@@ -1,5 +1,5 @@
 // Picture collection and face state machine of the region button.
-#include "support/RegionButton.h"
+#include "skin/RegionBtModel.h"
 
 namespace vesk {
 

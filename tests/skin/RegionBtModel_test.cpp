@@ -1,6 +1,6 @@
 // The region button's pictures and face states, driven by synthetic mouse events through a fake
 // host that records cursor, hint, pointer and timer requests: no display needed.
-#include "support/RegionButton.h"
+#include "skin/RegionBtModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Regions from mask pictures: all of the colour, none of it, the buttons' rounded corners, runs of
 // several colours in one row, intersection and moving.
-#include "support/RegionMask.h"
+#include "skin/RegionMask.h"
 
 #include <gtest/gtest.h>
 

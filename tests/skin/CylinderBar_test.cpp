@@ -1,7 +1,7 @@
 // The cylinder bar's pixels and rules without a display: the main window's instance (colours of
 // the brightest and lowest rows, the empty part, the fill's end), percentages and texts, Min/Max,
 // refused values, the repaint guard and OnProgressDone, frames, bevels, flat and vertical bars.
-#include "support/CylinderPaint.h"
+#include "skin/CylinderBar.h"
 
 #include <gtest/gtest.h>
 

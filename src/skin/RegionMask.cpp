@@ -1,5 +1,5 @@
 // Region building and tests over sorted row spans.
-#include "support/RegionMask.h"
+#include "skin/RegionMask.h"
 
 #include <algorithm>
 

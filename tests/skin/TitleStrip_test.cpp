@@ -1,6 +1,6 @@
 // The title strip picture: exact pixels of the windows' 150 x 18 strip, the corner, the fade's
 // direction, and the degenerate sizes and colours.
-#include "support/TitleStrip.h"
+#include "skin/TitleStrip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // m = cos(x * pi/2 / W) * cos(y * pi/2 / H); each channel Base + m * (Corner - Base), rounded.
-#include "support/TitleStrip.h"
+#include "skin/TitleStrip.h"
 
 #include <cmath>
 

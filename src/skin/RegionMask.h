@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/RgbImage.h"
+#include "skin/RgbImage.h"
 
 namespace vesk {
 

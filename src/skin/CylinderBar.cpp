@@ -1,6 +1,6 @@
 // The cylinder bar's rules: colour factors and shading in 32-bit floats evaluated in extended
 // precision, banker's rounding for the fill's end and the percentage, nested 3D frames.
-#include "support/CylinderPaint.h"
+#include "skin/CylinderBar.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "support/RgbImage.h"
+#include "skin/RgbImage.h"
 
 namespace vesk {
 
