@@ -6,7 +6,7 @@
 #include "feedtext/FeedXml.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
-#include "platform/ScriptedDialogs.h"
+#include "common/ScriptedDialogs.h"
 #include "support/Globals.h"
 
 #include <benchmark/benchmark.h>

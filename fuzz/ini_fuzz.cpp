@@ -1,7 +1,7 @@
 // A settings file of any bytes: parsed, read key by key through the store, rewritten, and read
 // again; what was read must read the same after the rewrite, and a stored value must read back.
 #include "FuzzSupport.h"
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "app/FeedList.h"
 
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 #include "support/BuiltinTexts.h"
 #include "support/Scrambler.h"
 

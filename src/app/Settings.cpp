@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 #include "platform/PasswordSeal.h"
 #include "support/BuiltinTexts.h"
 #include "support/Scrambler.h"

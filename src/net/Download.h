@@ -2,31 +2,14 @@
 // file, and what the end of a request means for the chain.
 #pragma once
 
+#include "net/HttpErrors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace vesk {
-
-// Error numbers reported at the end of a request (0: the request completed with a status).
-// The first five are the network layer's usual numbers; the rest are ours.
-namespace HttpErr {
-constexpr uint16_t NetUnreachable = 10051; // network or host unreachable
-constexpr uint16_t TimedOut = 10060;       // connection attempt or transfer timed out
-constexpr uint16_t ConnRefused = 10061;    // connection refused
-constexpr uint16_t HostNotFound = 11001;   // host name not found
-constexpr uint16_t NoAddress = 11004;      // host name known but without an address
-constexpr uint16_t Certificate = 20001;    // the server's TLS certificate was not trusted
-constexpr uint16_t Tls = 20002;            // any other TLS failure (handshake, protocol)
-constexpr uint16_t ConnLost = 20003;       // connection closed before the body was complete
-constexpr uint16_t BadResponse = 20004;    // the server's answer could not be understood
-constexpr uint16_t Aborted = 20005;        // the request was aborted by the program
-constexpr uint16_t Proxy = 20006;          // the proxy could not be used (other than by status)
-constexpr uint16_t WriteFailed = 20007;    // the receive sink refused the body (disk full, ...)
-constexpr uint16_t NameLookup = 20008;     // name lookup failed for another reason (temporary)
-constexpr uint16_t Other = 20099;          // any other failure
-} // namespace HttpErr
 
 // The message shown for a certificate error: clearer than its bare number.
 extern const char *const SCertificateError;

@@ -6,16 +6,13 @@
 //   OnDocEnd       when the whole body was received (not when it was cut off);
 //   OnRequestDone  always last, once per started request: ErrCode 0 when the request completed
 //                  (StatusCode/ReasonPhrase hold the final status), otherwise one of HttpErr::*
-//                  (src/net/Download.h): 10051, 10060, 10061, 11001, 11004 as the network layer
-//                  names them, 20001 certificate not trusted, 20002 other TLS failure, 20003 body
-//                  cut off, 20004 answer not understood, 20005 aborted, 20006 proxy failure,
-//                  20007 the receive sink refused data, 20008 other name lookup failure, 20099 other.
+//                  (src/net/HttpErrors.h).
 // Relocations (3xx with Location) are followed here, at most FollowRelocationLimit times; a 3xx
 // that is not followed completes with its own status and body. Cookies live in memory for the
 // client's life and go only to the hosts that set them. TLS certificates are verified.
 #pragma once
 
-#include "net/Download.h"
+#include "net/HttpErrors.h"
 
 #include <cstdint>
 #include <functional>

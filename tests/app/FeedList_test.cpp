@@ -3,7 +3,7 @@
 #include "app/FeedList.h"
 
 #include "common/TestSupport.h"
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "app/PipelineRules.h"
 #include "app/Settings.h"
 #include "controls/DropURLTarget.h"
-#include "platform/IniFile.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/IniFile.h"
+#include "common/ScriptedDialogs.h"
 #include "support/Globals.h"
 
 #include <gtest/gtest.h>

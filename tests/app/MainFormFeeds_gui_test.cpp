@@ -6,8 +6,8 @@
 #include "app/FeedList.h"
 #include "app/MainForm.h"
 #include "app/Settings.h"
-#include "platform/IniFile.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/IniFile.h"
+#include "common/ScriptedDialogs.h"
 #include "support/Globals.h"
 
 #include <gtest/gtest.h>

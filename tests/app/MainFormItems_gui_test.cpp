@@ -8,8 +8,8 @@
 #include "app/Settings.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
-#include "platform/IniFile.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/IniFile.h"
+#include "common/ScriptedDialogs.h"
 #include "support/Globals.h"
 
 #include <gtest/gtest.h>

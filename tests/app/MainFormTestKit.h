@@ -5,7 +5,7 @@
 
 #include "app/FeedList.h"
 #include "app/Settings.h"
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 #include "support/Globals.h"
 
 #include <gio/gio.h>

@@ -5,7 +5,7 @@
 #include "app/Settings.h"
 
 #include "common/TestSupport.h"
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 #include "platform/PasswordSeal.h"
 #include "support/BuiltinTexts.h"
 #include "support/Errors.h"

@@ -1,6 +1,6 @@
 // The error box's full stop rule and the scripted dialog service that the window tests use.
 #include "platform/Dialogs.h"
-#include "platform/ScriptedDialogs.h"
+#include "common/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The INI store: reads over a table of file texts, integers and booleans, the exact bytes the
 // writes produce, value round trips, refused values, and failed writes that must leave the
 // previous file as it was. Files live in a fresh temporary folder per test.
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 
 #include "common/TestSupport.h"
 #include "support/Errors.h"

@@ -1,4 +1,4 @@
-#include "platform/IniFile.h"
+#include "support/IniFile.h"
 
 #include "support/Errors.h"
 
