@@ -1,5 +1,5 @@
-// The title-strip buttons' pictures, compiled into the program as PNG bytes
-// (resources/buttons/*.png, turned into ButtonPictures.cpp by resources/buttons/make-pictures).
+// The title-strip buttons' pictures, compiled into the program as PNG bytes: the build embeds
+// resources/buttons/*.png (drawn by resources/buttons/make-pictures) and writes the table.
 #pragma once
 
 #include <cstddef>
