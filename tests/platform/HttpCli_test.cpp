@@ -1,10 +1,12 @@
 // The HTTP client against servers on 127.0.0.1 started here: a SoupServer for ordinary answers,
-// a raw socket server that cuts a body off, a fake proxy that demands credentials, a TLS server
-// with a self-signed certificate made with openssl, and a test resolver for host names.
+// the loopback server of common/LoopbackHttp.h cutting a body off, a fake proxy that demands
+// credentials, a TLS server with a self-signed certificate made with openssl, and the test
+// resolver of common/LoopbackHttp.h.
 // Each case runs the GLib main loop until the request is done (or a guard time runs out) and
 // checks the events in order.
 #include "platform/HttpCli.h"
 
+#include "common/LoopbackHttp.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -117,79 +119,6 @@ private:
   std::vector<std::string> FPieces;
   size_t FNext = 0;
   guint FTimer = 0;
-};
-
-// ---- a resolver for the tests: "*.invalid" is unknown, everything else is 127.0.0.1 ----
-
-struct TTestResolver {
-  GResolver Parent;
-};
-struct TTestResolverClass {
-  GResolverClass Parent;
-};
-
-GType TestResolverType();
-
-GList *TestLookup(const char *Host, GResolverNameLookupFlags Flags, GError **Err) {
-  if (g_str_has_suffix(Host, ".invalid") || (Flags & G_RESOLVER_NAME_LOOKUP_FLAGS_IPV6_ONLY)) {
-    g_set_error(Err, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no such host %s", Host);
-    return nullptr;
-  }
-  return g_list_append(nullptr, g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-}
-
-GList *LookupWithFlags(GResolver *, const gchar *Host, GResolverNameLookupFlags Flags, GCancellable *, GError **Err) {
-  return TestLookup(Host, Flags, Err);
-}
-GList *LookupPlain(GResolver *R, const gchar *Host, GCancellable *C, GError **Err) {
-  return LookupWithFlags(R, Host, G_RESOLVER_NAME_LOOKUP_FLAGS_DEFAULT, C, Err);
-}
-void LookupWithFlagsAsync(GResolver *R, const gchar *Host, GResolverNameLookupFlags Flags, GCancellable *C,
-                          GAsyncReadyCallback Cb, gpointer Data) {
-  GTask *T = g_task_new(R, C, Cb, Data);
-  GError *E = nullptr;
-  GList *L = TestLookup(Host, Flags, &E);
-  if (L)
-    g_task_return_pointer(T, L, reinterpret_cast<GDestroyNotify>(g_resolver_free_addresses));
-  else
-    g_task_return_error(T, E);
-  g_object_unref(T);
-}
-void LookupPlainAsync(GResolver *R, const gchar *Host, GCancellable *C, GAsyncReadyCallback Cb, gpointer Data) {
-  LookupWithFlagsAsync(R, Host, G_RESOLVER_NAME_LOOKUP_FLAGS_DEFAULT, C, Cb, Data);
-}
-GList *LookupFinish(GResolver *, GAsyncResult *Res, GError **Err) {
-  return static_cast<GList *>(g_task_propagate_pointer(G_TASK(Res), Err));
-}
-
-void TestResolverClassInit(gpointer Klass, gpointer) {
-  auto *C = static_cast<GResolverClass *>(Klass);
-  C->lookup_by_name = LookupPlain;
-  C->lookup_by_name_async = LookupPlainAsync;
-  C->lookup_by_name_finish = LookupFinish;
-  C->lookup_by_name_with_flags = LookupWithFlags;
-  C->lookup_by_name_with_flags_async = LookupWithFlagsAsync;
-  C->lookup_by_name_with_flags_finish = LookupFinish;
-}
-
-GType TestResolverType() {
-  static GType Type = g_type_register_static_simple(G_TYPE_RESOLVER, "VeskTestResolver", sizeof(TTestResolverClass),
-                                                    TestResolverClassInit, sizeof(TTestResolver), nullptr,
-                                                    static_cast<GTypeFlags>(0));
-  return Type;
-}
-
-// Installs the test resolver for one scope.
-class TResolverScope {
-public:
-  TResolverScope() : FSaved(g_resolver_get_default()) {
-    TGPtr<GResolver> R(static_cast<GResolver *>(g_object_new(TestResolverType(), nullptr)));
-    g_resolver_set_default(R.get());
-  }
-  ~TResolverScope() { g_resolver_set_default(FSaved.get()); }
-
-private:
-  TGPtr<GResolver> FSaved;
 };
 
 // ---- the fixture ----
@@ -549,7 +478,7 @@ TEST_F(HttpCliTest, HeadersAsSent) {
 }
 
 TEST_F(HttpCliTest, CookiesKeptForTheirHostOnly) {
-  TResolverScope Resolver; // a.test and b.test both lead here
+  test::TResolverScope Resolver; // a.test and b.test both lead here
   FRoutes["/set"] = [](SoupServerMessage *M) {
     soup_message_headers_append(soup_server_message_get_response_headers(M), "Set-Cookie", "sid=42; Path=/");
     soup_message_headers_append(soup_server_message_get_response_headers(M), "Set-Cookie", "no=1; Path=/");
@@ -623,7 +552,7 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
   TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Closed) + "/feed");
   EXPECT_EQ(Run.Events, (Events{"done 10061"}));
 
-  TResolverScope Resolver;
+  test::TResolverScope Resolver;
   Run = Get(Cli, "http://nowhere.invalid/feed");
   EXPECT_EQ(Run.Events, (Events{"done 11001"}));
 }
@@ -635,43 +564,20 @@ TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
                                   "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
                                       std::string(100, 'x')}) {
     SCOPED_TRACE(Resp.substr(0, 40));
-    TGPtr<GSocketService> Service(g_threaded_socket_service_new(2));
-    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
-    GSocketAddress *Eff = nullptr;
-    GError *E = nullptr;
-    ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(Service.get()), SA.get(), G_SOCKET_TYPE_STREAM,
-                                              G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E))
-        << ErrText(E);
-    int Port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
-    g_object_unref(Eff);
-    g_signal_connect(Service.get(), "run",
-                     G_CALLBACK(+[](GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer D) -> gboolean {
-                       const std::string &Resp = *static_cast<const std::string *>(D);
-                       GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
-                       GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
-                       std::string Req;
-                       char Buf[1024];
-                       while (Req.find("\r\n\r\n") == std::string::npos) {
-                         gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
-                         if (N <= 0) return TRUE;
-                         Req.append(Buf, static_cast<size_t>(N));
-                       }
-                       g_output_stream_write_all(Out, Resp.data(), Resp.size(), nullptr, nullptr, nullptr);
-                       g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
-                       return TRUE;
-                     }),
-                     const_cast<std::string *>(&Resp));
-    g_socket_service_start(Service.get());
+    // The answer goes out as written, then the server closes the connection without waiting
+    // for the client (which is not read while the test waits for the server to stop).
+    test::TLoopbackServer Server;
+    Server.Route("/feed", [Resp](int Fd, const test::THttpRequest &) {
+      test::TLoopbackServer::Send(Fd, Resp);
+      ::shutdown(Fd, SHUT_RDWR);
+    });
     THttpCli Cli;
-    TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Port) + "/feed");
+    TRun Run = Get(Cli, Server.Url("/feed"));
     ASSERT_GE(Run.Events.size(), 2u);
     EXPECT_EQ(Run.Events.front(), "begin 1000");
     EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
     EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
     EXPECT_EQ(Run.Body, std::string(100, 'x'));
-    g_socket_service_stop(Service.get());
-    g_socket_listener_close(G_SOCKET_LISTENER(Service.get()));
   }
 }
 
