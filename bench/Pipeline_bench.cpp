@@ -7,7 +7,6 @@
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
 #include "common/ScriptedDialogs.h"
-#include "support/Globals.h"
 
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
@@ -43,6 +42,9 @@ const std::string &FeedText() {
   return Text;
 }
 
+// The system temporary folder, with a trailing "/".
+std::string TempFolder() { return std::string(g_get_tmp_dir()) + "/"; }
+
 std::string WriteFeed(const std::string &Folder) {
   static int Count = 0;
   const std::string Name = Folder + "bench-" + std::to_string(::getpid()) + "-" + std::to_string(++Count) + ".dat";
@@ -51,7 +53,7 @@ std::string WriteFeed(const std::string &Folder) {
 }
 
 void BM_HeadlessRead(benchmark::State &State) {
-  const std::string File = WriteFeed(TempFolder);
+  const std::string File = WriteFeed(TempFolder());
   size_t Items = 0;
   for (auto _ : State) {
     TLineList Lines;
@@ -76,14 +78,13 @@ BENCHMARK(BM_HeadlessRead)->Unit(benchmark::kMillisecond);
 void BM_WindowLoadToItemList(benchmark::State &State) {
   test::TScriptedDialogs Dialogs;
   TMainForm Form(Dialogs);
-  TempFolder = std::string(g_get_tmp_dir()) + "/";
   Form.show();
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   double MaxStall = 0;
   for (auto _ : State) {
     State.PauseTiming();
-    const std::string File = WriteFeed(TempFolder);
+    const std::string File = WriteFeed(TempFolder());
     State.ResumeTiming();
     Form.LoadDownloadedFile(File);
     auto Last = std::chrono::steady_clock::now();
@@ -119,7 +120,6 @@ int main(int argc, char **argv) {
   }
   gdk_set_allowed_backends("x11");
   Gtk::Main Kit;
-  TempFolder = std::string(g_get_tmp_dir()) + "/";
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

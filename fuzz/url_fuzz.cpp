@@ -6,13 +6,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   using namespace vesk;
   const std::string Address = fuzz::Text(Data, Size);
   const std::string Url = EncodeFeedURL(Address);
+  // The parts EncodeFeedURL joins.
+  TIdURI Parts = uri_detail::SplitURL(Address);
+  Parts.Path = uri_detail::EncodePath(Parts.Path);
+  Parts.Document = uri_detail::EncodePath(Parts.Document);
+  Parts.Query = uri_detail::EncodeQuery(Parts.Query);
   // A result is either nothing or a whole address with a scheme and a host.
   if (!Url.empty()) {
     VESK_FUZZ_CHECK(Url.find("://") != std::string::npos);
-    VESK_FUZZ_CHECK(!uri_detail::ParsedURI.Scheme.empty() && !uri_detail::ParsedURI.Host.empty());
+    VESK_FUZZ_CHECK(!Parts.Scheme.empty() && !Parts.Host.empty());
   }
   // With every option, the joined address is never shorter than the plain one.
-  const auto Full = uri_detail::JoinURL(uri_detail::joUserInfo | uri_detail::joFragment);
+  const auto Full = uri_detail::JoinURL(Parts, uri_detail::joUserInfo | uri_detail::joFragment);
   VESK_FUZZ_CHECK(Full.has_value() == !Url.empty() || Address.empty());
   if (Full)
     VESK_FUZZ_CHECK(Full->size() >= Url.size());

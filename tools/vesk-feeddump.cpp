@@ -17,7 +17,7 @@
 #include "platform/XmlDocument.h"
 #include "support/BuiltinTexts.h"
 #include "support/Errors.h"
-#include "support/Globals.h"
+#include "support/SettingsRecords.h"
 #include "support/Scrambler.h"
 
 #include <nlohmann/json.hpp>

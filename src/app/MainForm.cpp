@@ -11,7 +11,6 @@
 #include "platform/SystemProxyReader.h"
 #include "support/BuiltinTexts.h"
 #include "support/DataFolder.h"
-#include "support/Globals.h"
 #include "support/Scrambler.h"
 
 #include <cairomm/context.h>
@@ -268,12 +267,12 @@ void TMainForm::MakeImageList() {
 void TMainForm::FormCreate() {
   ApplyApplicationLook(); // the hint colour; each hint stays up for its pause (SetTimedHint)
   PaintTitleStrip(StripCornerColour, StripBaseColour, TopImage);
-  SettingsPath = GetSettingsPath();
-  TempFolder = GetTempFolder();
+  FSettingsPath = GetSettingsPath();
+  FTempFolder = GetTempFolder();
   const std::string Caption = UnscrambleText(SCaption);
   set_title(Caption);
   CaptionLabel.set_text(Caption);
-  SetSettingsStartValues(Proxy, Popups);
+  SetSettingsStartValues(FProxy, FPopups);
   FDropURLTarget = std::make_unique<TDropURLTarget>();
   FDropURLTarget->Attach(*this);
   FDropURLTarget->OnDragOver.connect([this](int &Effect) { Guarded([&] { DropURLTargetDragOver(Effect); }); });
@@ -300,7 +299,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   Host.ShowAboutPage = [this] { AboutBtClick(); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
-  TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
+  TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.StartSequence();
 }
 
@@ -314,7 +313,7 @@ void TMainForm::FormClose() {
   Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
-  TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
+  TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.SaveSettings();
 }
 
@@ -357,7 +356,7 @@ void TMainForm::Guarded(const std::function<void()> &Handler) {
   }
 }
 
-void TMainForm::AboutBtClick() { ShowPage(BuildAboutPage(Popups)); }
+void TMainForm::AboutBtClick() { ShowPage(BuildAboutPage(FPopups)); }
 
 void TMainForm::ShowPage(const std::string &Html) {
   if (!FContentForm)

@@ -19,6 +19,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/XmlDocument.h"
 #include "support/LineList.h"
+#include "support/SettingsRecords.h"
 
 namespace vesk {
 
@@ -117,6 +118,15 @@ public:
 
   IDialogService &Dialogs() { return FDialogs; }
 
+  // The run's settings: the settings file, the temporary folder (with a trailing "/") for
+  // downloads, the proxy in force and the about page's links. Set when the window is created.
+  const std::string &SettingsPath() const { return FSettingsPath; }
+  void SetSettingsPath(std::string Path) { FSettingsPath = std::move(Path); }
+  const std::string &TempFolder() const { return FTempFolder; }
+  void SetTempFolder(std::string Folder) { FTempFolder = std::move(Folder); }
+  TProxy &Proxy() { return FProxy; }
+  const TPopups &Popups() const { return FPopups; }
+
 protected:
   void on_show() override;
   bool on_delete_event(GdkEventAny *Event) override;
@@ -172,6 +182,10 @@ private:
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned
+  std::string FSettingsPath;
+  std::string FTempFolder;
+  TProxy FProxy;
+  TPopups FPopups;
   TMessageQueue FMessages;
   std::unique_ptr<TDropURLTarget> FDropURLTarget;
 

@@ -5,7 +5,6 @@
 #include "app/FeedList.h"
 #include "app/PipelineRules.h"
 #include "controls/DropURLTarget.h"
-#include "support/Globals.h"
 
 namespace vesk {
 
@@ -27,7 +26,7 @@ void TMainForm::DropURLTargetDrop(int &) {
   PageControl.set_current_page(PageControl.page_num(SitesTab));
   FFeeds->push_back(std::make_unique<TFeed>(TFeed{Name, Url}));
   try {
-    SaveFeedList(*FFeeds, SettingsPath);
+    SaveFeedList(*FFeeds, FSettingsPath);
   } catch (...) {
     // Dragged text may hold line breaks, which the settings file refuses; keeping such a feed
     // in memory would make every later save of the list fail, so the list stays as the file has it.

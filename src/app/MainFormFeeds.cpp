@@ -3,7 +3,6 @@
 #include "app/MainForm.h"
 
 #include "app/PipelineRules.h"
-#include "support/Globals.h"
 
 namespace vesk {
 
@@ -32,7 +31,7 @@ void TMainForm::AddBtClick() {
   if (!FDialogs.InputQuery(SCaptionNewFeed, SPromptAddress, Address) || Address.empty())
     return;
   FFeeds->push_back(std::make_unique<TFeed>(TFeed{Name, Address}));
-  SaveFeedList(*FFeeds, SettingsPath);
+  SaveFeedList(*FFeeds, FSettingsPath);
   FillSiteList();
   FocusSiteRow(SiteListCount() - 1);
 }
@@ -59,7 +58,7 @@ void TMainForm::EditBtClick() {
     return;
   Feed->Name = Name;
   Feed->Address = Address;
-  SaveFeedList(*FFeeds, SettingsPath);
+  SaveFeedList(*FFeeds, FSettingsPath);
   FillSiteList();
   FocusSiteRow(Selected);
 }
@@ -80,7 +79,7 @@ void TMainForm::DeleteBtClick() {
         FFeeds->erase(It);
         break;
       }
-    SaveFeedList(*FFeeds, SettingsPath);
+    SaveFeedList(*FFeeds, FSettingsPath);
     FillSiteList();
     if (Next >= 0)
       FocusSiteRow(Next);

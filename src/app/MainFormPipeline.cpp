@@ -10,7 +10,6 @@
 #include "feedtext/RssReader.h"
 #include "net/URI.h"
 #include "support/BuiltinTexts.h"
-#include "support/Globals.h"
 #include "support/Scrambler.h"
 #include "support/Support.h"
 
@@ -51,15 +50,15 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
   ItemsLabel.set_text(SDownloading);
   FreeRssItems();
   FChainRunning = true;
-  FTempFileName = NewTempFileName([] { ProcessMessages(); });
+  FTempFileName = NewTempFileName(FTempFolder, [] { ProcessMessages(); });
   DownloadBt.set_sensitive(false);
 
   HttpCli.RcvdStream = nullptr;
-  if (Proxy.Enabled) {
-    HttpCli.Proxy = Proxy.Address;
-    HttpCli.ProxyPort = Proxy.Port;
-    HttpCli.ProxyUsername = Proxy.Authenticate ? Proxy.Username : std::string();
-    HttpCli.ProxyPassword = Proxy.Authenticate ? Proxy.Password : std::string();
+  if (FProxy.Enabled) {
+    HttpCli.Proxy = FProxy.Address;
+    HttpCli.ProxyPort = FProxy.Port;
+    HttpCli.ProxyUsername = FProxy.Authenticate ? FProxy.Username : std::string();
+    HttpCli.ProxyPassword = FProxy.Authenticate ? FProxy.Password : std::string();
   } else {
     HttpCli.Proxy.clear();
     HttpCli.ProxyPort.clear();

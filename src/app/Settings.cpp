@@ -18,7 +18,6 @@ void SetSettingsStartValues(TProxy &Proxy, TPopups &Popups) {
   Proxy.Enabled = false;
   Proxy.Authenticate = false;
   Popups = TPopups();
-  Popups.Reserved1 = UnscrambleText(SPopupsReserved1);
   Popups.SiteLink = UnscrambleText(SSiteLink);
   Popups.MailLink = UnscrambleText(SMailLink);
   Popups.ProductsLink = UnscrambleText(SProductsLink);

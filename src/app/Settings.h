@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/FeedList.h"
-#include "support/Globals.h"
+#include "support/SettingsRecords.h"
 
 #include <functional>
 #include <string>

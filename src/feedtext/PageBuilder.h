@@ -5,7 +5,7 @@
 #pragma once
 
 #include "feedtext/RssRecords.h"
-#include "support/Globals.h"
+#include "support/SettingsRecords.h"
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "net/Download.h"
 
-#include "support/Globals.h"
 #include "support/Support.h"
 
 #include <cerrno>
@@ -12,11 +11,11 @@ namespace vesk {
 
 const char *const SCertificateError = "Error, the server's security certificate is not trusted.";
 
-std::string NewTempFileName(const std::function<void()> &ProcessMessages) {
+std::string NewTempFileName(const std::string &Folder, const std::function<void()> &ProcessMessages) {
   std::string Name;
   struct stat St;
   do {
-    Name = TempFolder + RandomText(8) + ".dat";
+    Name = Folder + RandomText(8) + ".dat";
     if (ProcessMessages) ProcessMessages();
     // lstat: a dangling link of that name counts as taken too.
   } while (lstat(Name.c_str(), &St) == 0);

@@ -14,9 +14,9 @@ namespace vesk {
 // The message shown for a certificate error: clearer than its bare number.
 extern const char *const SCertificateError;
 
-// TempFolder + RandomText(8) + ".dat", drawn again until no file of that name exists;
+// Folder (with its trailing "/") + RandomText(8) + ".dat", drawn again until no file of that name exists;
 // ProcessMessages runs between tries (it may be empty). Nothing is created.
-std::string NewTempFileName(const std::function<void()> &ProcessMessages);
+std::string NewTempFileName(const std::string &Folder, const std::function<void()> &ProcessMessages);
 
 // The download file: created exclusively (never replacing or following an existing name),
 // mode 0600, closed on destruction.

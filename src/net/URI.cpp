@@ -9,8 +9,6 @@ namespace vesk {
 
 namespace uri_detail {
 
-TIdURI ParsedURI;
-
 namespace {
 
 // 1-based position of the first Sub in Text, 0 when absent.
@@ -66,8 +64,7 @@ void FindQueryAndPathEnd(const std::string &W, int64_t &q, int64_t &s) {
 }
 
 // Document and Query from W (steps shared by absolute and relative addresses).
-void TakeDocumentAndQuery(const std::string &W, int64_t q, int64_t s) {
-  TIdURI &U = ParsedURI;
+void TakeDocumentAndQuery(const std::string &W, int64_t q, int64_t s, TIdURI &U) {
   if (q > 0) {
     U.Document = W.substr(0, static_cast<size_t>(q - 1));
     U.Query = W.substr(static_cast<size_t>(q - 1));
@@ -117,9 +114,8 @@ std::string EncodePath(const std::string &Text) { return Escape(Text, IsPathSign
 
 std::string EncodeQuery(const std::string &Text) { return Escape(Text, IsQuerySign); }
 
-void SplitURL(const std::string &Address) {
-  TIdURI &U = ParsedURI;
-  U = TIdURI();
+TIdURI SplitURL(const std::string &Address) {
+  TIdURI U;
   U.FullURI = Address;
   ForwardSlashes(U.FullURI);
   std::string W = U.FullURI;
@@ -154,12 +150,12 @@ void SplitURL(const std::string &Address) {
 
     FindQueryAndPathEnd(W, q, s);
     U.Path = "/" + W.substr(0, static_cast<size_t>(s));
-    TakeDocumentAndQuery(W, q, s);
+    TakeDocumentAndQuery(W, q, s, U);
     U.Fragment = U.Document;
     U.Document = FetchToken(U.Fragment, "#");
   } else {
     FindQueryAndPathEnd(W, q, s);
-    TakeDocumentAndQuery(W, q, s);
+    TakeDocumentAndQuery(W, q, s, U);
     U.Path = W.substr(0, static_cast<size_t>(s));
   }
 
@@ -168,10 +164,10 @@ void SplitURL(const std::string &Address) {
     U.Fragment = U.Query;
     U.Query = FetchToken(U.Fragment, "#");
   }
+  return U;
 }
 
-std::optional<std::string> JoinURL(unsigned Options) {
-  const TIdURI &U = ParsedURI;
+std::optional<std::string> JoinURL(const TIdURI &U, unsigned Options) {
   if (U.Scheme.empty())
     return std::nullopt;
   std::string Text = U.Scheme + "://";
@@ -202,12 +198,11 @@ std::string EncodeFeedURL(const std::string &Address) {
   using namespace uri_detail;
   if (Address.empty())
     return std::string();
-  SplitURL(Address);
-  ParsedURI.Path = EncodePath(ParsedURI.Path);
-  ParsedURI.Document = EncodePath(ParsedURI.Document);
-  ParsedURI.Query = EncodeQuery(ParsedURI.Query);
-  ParsedURI.FullURI = JoinURL(0).value_or(std::string());
-  return ParsedURI.FullURI;
+  TIdURI U = SplitURL(Address);
+  U.Path = EncodePath(U.Path);
+  U.Document = EncodePath(U.Document);
+  U.Query = EncodeQuery(U.Query);
+  return JoinURL(U, 0).value_or(std::string());
 }
 
 } // namespace vesk

@@ -27,16 +27,13 @@ std::string EncodeFeedURL(const std::string &Address);
 // The pieces EncodeFeedURL is built from; texts are bytes, positions 1-based.
 namespace uri_detail {
 
-// The parts of the last address split; overwritten by each SplitURL. Main thread only.
-extern TIdURI ParsedURI;
-
 // Join options: a set of flags.
 enum TJoinOption : unsigned { joUserInfo = 1u, joFragment = 2u };
 
-// Fills ParsedURI from an address.
-void SplitURL(const std::string &Address);
-// Builds an address from ParsedURI; nothing when Scheme or Host is empty.
-std::optional<std::string> JoinURL(unsigned Options);
+// The parts of an address.
+TIdURI SplitURL(const std::string &Address);
+// Builds an address from its parts; nothing when Scheme or Host is empty.
+std::optional<std::string> JoinURL(const TIdURI &U, unsigned Options);
 // Percent-escaping of a directory path or document name, and of a query.
 std::string EncodePath(const std::string &Text);
 std::string EncodeQuery(const std::string &Text);

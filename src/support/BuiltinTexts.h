@@ -7,7 +7,7 @@ extern const char *const SCaption;          // window caption and the about page
 extern const char *const SUserAgent;        // User-Agent of feed requests
 extern const char *const SDataFolder1;      // first-level data folder name
 extern const char *const SDataFolder2;      // second-level data folder name, also the version section's name
-extern const char *const SPopupsReserved1;  // TPopups.Reserved1 start value
+extern const char *const SPopupsReserved1;  // the about links' reserved first text (no field takes it now)
 extern const char *const SSiteLink;         // TPopups.SiteLink start value (logo link and logo base address)
 extern const char *const SMailLink;         // TPopups.MailLink start value
 extern const char *const SProductsLink;     // TPopups.ProductsLink start value

@@ -9,7 +9,6 @@
 #include "controls/DropURLTarget.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
-#include "support/Globals.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,6 @@
 #include "app/Settings.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
-#include "support/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -166,11 +165,11 @@ TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
 }
 
 TEST_F(MainFormFeeds, AWriteErrorReachesTheErrorBox) {
-  const std::string Saved = SettingsPath;
-  SettingsPath = "/nonexistent-folder/vesk/settings.ini";
+  const std::string Saved = Form->SettingsPath();
+  Form->SetSettingsPath("/nonexistent-folder/vesk/settings.ini");
   Answer({"Delta", "http://d/"});
   Form->AddBt.clicked(); // through the button, as a user clicks it
-  SettingsPath = Saved;
+  Form->SetSettingsPath(Saved);
   ASSERT_EQ(Dialogs.Shown.size(), 3u);
   EXPECT_EQ(Dialogs.Shown[2].Kind, TBoxKind::Error);
   EXPECT_EQ(Dialogs.Shown[2].Caption, SAppTitle);

@@ -10,7 +10,6 @@
 #include "content/ContentForm.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
-#include "support/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +71,7 @@ protected:
     for (const TServed &F : Served())
       Feeds.push_back({F.Name, Server().Url("/" + F.Name)});
     test::WriteCurrentSettings(Feeds);
-    TempFolder = Downloads.Path() + "/";
+    Form->SetTempFolder(Downloads.Path() + "/");
     Content = std::make_unique<TContentForm>();
     Form->SetContentForm(Content.get());
     Form->show();

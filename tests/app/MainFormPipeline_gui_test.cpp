@@ -11,7 +11,6 @@
 #include "content/ContentForm.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
-#include "support/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -131,8 +130,8 @@ protected:
     for (const TFeedRow &R : FeedRows())
       Feeds.push_back({R.Name, R.Address});
     test::WriteCurrentSettings(Feeds);
-    TIniFile(SettingsPath).WriteBool("Proxy", "Enabled", false);
-    TempFolder = Downloads.Path() + "/";
+    TIniFile(Form->SettingsPath()).WriteBool("Proxy", "Enabled", false);
+    Form->SetTempFolder(Downloads.Path() + "/");
     Content = std::make_unique<TContentForm>();
     Form->SetContentForm(Content.get());
     Form->ItemsLabel.property_label().signal_changed().connect(
@@ -320,29 +319,29 @@ TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
 
 TEST_F(MainFormPipeline, ProxyGetsCredentialsOnlyWithAuthenticate) {
   TLoopbackServer &P = ProxyServer();
-  Proxy.Enabled = true;
-  Proxy.Address = "127.0.0.1";
-  Proxy.Port = std::to_string(P.Port());
-  Proxy.Username = "user";
-  Proxy.Password = "secret";
+  Form->Proxy().Enabled = true;
+  Form->Proxy().Address = "127.0.0.1";
+  Form->Proxy().Port = std::to_string(P.Port());
+  Form->Proxy().Username = "user";
+  Form->Proxy().Password = "secret";
 
-  Proxy.Authenticate = false;
+  Form->Proxy().Authenticate = false;
   RunChain("proxied");
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Error, cannot download (code 407)");
   ExpectNoFileLeft();
 
-  Proxy.Authenticate = true;
+  Form->Proxy().Authenticate = true;
   RunChain("proxied");
   EXPECT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
   EXPECT_EQ(Form->ItemListCount(), 3);
   ExpectNoFileLeft();
-  Proxy = TProxy();
+  Form->Proxy() = TProxy();
 }
 
 TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
-  TempFolder = Downloads.Path() + "/no-such-folder/";
+  Form->SetTempFolder(Downloads.Path() + "/no-such-folder/");
   RunChain("good");
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Information);

@@ -7,7 +7,7 @@
 #include "app/Settings.h"
 #include "common/LoopbackHttp.h"
 #include "support/IniFile.h"
-#include "support/Globals.h"
+#include "support/DataFolder.h"
 
 #include <gio/gio.h>
 #include <gtkmm.h>
@@ -50,9 +50,10 @@ inline std::string StartGtkWithPrivateFolders() {
 
 // ---- The settings file the window starts from. ----
 
-// A settings file of the current format at SettingsPath holding these feeds, with the proxy taken
+// A settings file of the current format at the settings path holding these feeds, with the proxy taken
 // from the file (so the machine's own proxy settings never reach a test).
 inline void WriteCurrentSettings(const std::vector<TFeed> &Initial) {
+  const std::string SettingsPath = GetSettingsPath();
   ::unlink(SettingsPath.c_str());
   TFeedList Feeds;
   for (const TFeed &F : Initial)
@@ -66,7 +67,7 @@ inline void WriteCurrentSettings(const std::vector<TFeed> &Initial) {
 // The feeds in the settings file, as "Name=Address".
 inline std::vector<std::string> StoredFeeds() {
   TFeedList Feeds;
-  LoadFeedList(Feeds, SettingsPath);
+  LoadFeedList(Feeds, GetSettingsPath());
   std::vector<std::string> R;
   for (const auto &F : Feeds)
     R.push_back(F->Name + "=" + F->Address);

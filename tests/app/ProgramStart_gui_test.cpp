@@ -12,7 +12,6 @@
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
 #include "support/BuiltinTexts.h"
-#include "support/Globals.h"
 #include "support/Scrambler.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +153,7 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   test::StartGtkWithPrivateFolders();
   test::TScriptedDialogs Dialogs;
   auto Form = std::make_unique<TMainForm>(Dialogs);
-  ::unlink(SettingsPath.c_str());
+  ::unlink(Form->SettingsPath().c_str());
   TContentForm Content;
   Form->SetContentForm(&Content);
   Form->show();
@@ -183,7 +182,7 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   const std::string About = test::PageHtml(Content.WebBrowser().Native());
   EXPECT_NE(About.find("HERE</a>"), std::string::npos) << About.substr(0, 300);
 
-  TIniFile Ini(SettingsPath);
+  TIniFile Ini(Form->SettingsPath());
   EXPECT_EQ(Ini.ReadString(VersionSectionName(), "Version", ""), "021000");
   EXPECT_EQ(Ini.ReadString("Feed8", "Name", ""), Defaults[7].Name);
   EXPECT_FALSE(Ini.SectionExists("Feed9"));

@@ -93,12 +93,11 @@ TEST_F(SettingsTest, StartValues) {
   EXPECT_EQ("", Proxy.Address);
   EXPECT_EQ("", Proxy.Port);
   EXPECT_FALSE(Proxy.Authenticate);
-  EXPECT_EQ(UnscrambleText(SPopupsReserved1), Popups.Reserved1);
   EXPECT_EQ(UnscrambleText(SSiteLink), Popups.SiteLink);
   EXPECT_EQ(UnscrambleText(SMailLink), Popups.MailLink);
   EXPECT_EQ(UnscrambleText(SProductsLink), Popups.ProductsLink);
   EXPECT_FALSE(Popups.SiteLink.empty());
-  EXPECT_EQ("", Popups.Reserved2 + Popups.Reserved3 + Popups.Reserved4 + Popups.Reserved5 + Popups.DateShown);
+  EXPECT_EQ("", Popups.DateShown);
   EXPECT_EQ(UnscrambleText(SDataFolder2), VersionSectionName());
 }
 

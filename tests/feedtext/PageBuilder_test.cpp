@@ -128,7 +128,6 @@ TEST(PageBuilder, AboutPage) {
   Links.SiteLink = "vesk://about";
   Links.MailLink = "mailto:a@b";
   Links.ProductsLink = "vesk://about/\"products\"";
-  Links.Reserved1 = "never shown";
   const std::vector<std::string> Rows = {
       "<body bgcolor=\"#FFF2EC\">",
       "<div align=\"center\"><table border=\"1\" style=\"border-collapse: collapse\" width=\"140\" height=\"140\">",

@@ -3,7 +3,6 @@
 #include "net/Download.h"
 
 #include "common/TestSupport.h"
-#include "support/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -71,19 +70,15 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, DownloadOutcomeTest, ::testing::ValuesIn(Outc
 
 class TempFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    FSaved = TempFolder;
-    TempFolder = FDir.Path() + "/";
-  }
-  void TearDown() override { TempFolder = FSaved; }
+  void SetUp() override { TempFolder = FDir.Path() + "/"; }
   test::TTempDir FDir;
-  std::string FSaved;
+  std::string TempFolder;
 };
 
 TEST_F(TempFolderTest, NewNameIsFreeAndShaped) {
   const std::string Chars = "Aa0Bb1Cc2Dd3Ee4Ff5Gg6Hh7Ii8Jj9Kk0Ll1Mm2Nn3Oo4Pp5Qq6Rr7Ss8Tt9UuVvWwXxYyZz";
   int Calls = 0;
-  std::string Name = NewTempFileName([&] { ++Calls; });
+  std::string Name = NewTempFileName(TempFolder, [&] { ++Calls; });
   EXPECT_GE(Calls, 1); // waiting messages run on every try
   ASSERT_EQ(Name.size(), TempFolder.size() + 12);
   EXPECT_EQ(Name.compare(0, TempFolder.size(), TempFolder), 0);
@@ -92,7 +87,7 @@ TEST_F(TempFolderTest, NewNameIsFreeAndShaped) {
   struct stat St;
   EXPECT_NE(lstat(Name.c_str(), &St), 0);
   // Nothing is created or reserved.
-  EXPECT_NE(NewTempFileName(nullptr), Name);
+  EXPECT_NE(NewTempFileName(TempFolder, nullptr), Name);
 }
 
 TEST_F(TempFolderTest, FileIsCreatedExclusivelyPrivateAndWritten) {

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, EncodeFeedURLTest, ::testing::ValuesIn(Encod
                          [](const ::testing::TestParamInfo<TEncodeCase> &Info) { return Info.param.Name; });
 
 TEST(SplitURL, FillsThePartsOfAFullAddress) {
-  SplitURL("http://joe:pw@[fe80::1]:8080/a/b/doc.xml?x=1&y=2#frag");
+  TIdURI ParsedURI = SplitURL("http://joe:pw@[fe80::1]:8080/a/b/doc.xml?x=1&y=2#frag");
   EXPECT_EQ(ParsedURI.Scheme, "http");
   EXPECT_EQ(ParsedURI.User, "joe");
   EXPECT_EQ(ParsedURI.UserPassword, "pw");
@@ -73,14 +73,14 @@ TEST(SplitURL, FillsThePartsOfAFullAddress) {
   EXPECT_EQ(ParsedURI.Query, "?x=1&y=2");
   EXPECT_EQ(ParsedURI.Fragment, "frag");
   EXPECT_EQ(ParsedURI.FullURI, "http://joe:pw@[fe80::1]:8080/a/b/doc.xml?x=1&y=2#frag");
-  EXPECT_EQ(JoinURL(joUserInfo | joFragment).value_or("<nothing>"),
+  EXPECT_EQ(JoinURL(ParsedURI, joUserInfo | joFragment).value_or("<nothing>"),
             "http://joe:pw@[fe80::1]:8080/a/b/doc.xml?x=1&y=2#frag");
-  EXPECT_EQ(JoinURL(0).value_or("<nothing>"), "http://[fe80::1]:8080/a/b/doc.xml?x=1&y=2");
+  EXPECT_EQ(JoinURL(ParsedURI, 0).value_or("<nothing>"), "http://[fe80::1]:8080/a/b/doc.xml?x=1&y=2");
 }
 
 TEST(SplitURL, OverwritesEveryPartAndDropsAPasswordWithoutUser) {
-  SplitURL("http://a:b@[::1]:1/x/y?z#w");
-  SplitURL("ftp://:secret@host/");
+  TIdURI ParsedURI = SplitURL("http://a:b@[::1]:1/x/y?z#w");
+  ParsedURI = SplitURL("ftp://:secret@host/");
   EXPECT_EQ(ParsedURI.Scheme, "ftp");
   EXPECT_EQ(ParsedURI.User, "");
   EXPECT_EQ(ParsedURI.UserPassword, "");
@@ -95,34 +95,34 @@ TEST(SplitURL, OverwritesEveryPartAndDropsAPasswordWithoutUser) {
 
 TEST(SplitURL, BracketsOnlyCountInOrder) {
   // A "]" before the "[" is no bracketed host: the host ends at the first ":".
-  SplitURL("http://a]b[c:81/d");
+  TIdURI ParsedURI = SplitURL("http://a]b[c:81/d");
   EXPECT_EQ(ParsedURI.Host, "a]b[c");
   EXPECT_EQ(ParsedURI.Port, "81");
   EXPECT_EQ(ParsedURI.IPVersion, "IPv4");
   // Text between "]" and ":" is dropped; no ":" leaves no port.
-  SplitURL("http://[::2]junk/d");
+  ParsedURI = SplitURL("http://[::2]junk/d");
   EXPECT_EQ(ParsedURI.Host, "::2");
   EXPECT_EQ(ParsedURI.Port, "");
 }
 
 TEST(SplitURL, RelativeAddressHasNoLeadingSlashOrFragment) {
-  SplitURL("dir\\sub/doc.xml?q=1#f");
+  TIdURI ParsedURI = SplitURL("dir\\sub/doc.xml?q=1#f");
   EXPECT_EQ(ParsedURI.FullURI, "dir/sub/doc.xml?q=1#f");
   EXPECT_EQ(ParsedURI.Scheme, "");
   EXPECT_EQ(ParsedURI.Path, "dir/sub/");
   EXPECT_EQ(ParsedURI.Document, "doc.xml");
   EXPECT_EQ(ParsedURI.Query, "?q=1");
   EXPECT_EQ(ParsedURI.Fragment, "f");
-  EXPECT_FALSE(JoinURL(0).has_value());
+  EXPECT_FALSE(JoinURL(ParsedURI, 0).has_value());
 }
 
 TEST(JoinURL, GivesNothingWithoutSchemeOrHost) {
-  SplitURL("http://host/a");
+  TIdURI ParsedURI = SplitURL("http://host/a");
   ParsedURI.Host.clear();
-  EXPECT_FALSE(JoinURL(joUserInfo).has_value());
-  SplitURL("http://host/a");
+  EXPECT_FALSE(JoinURL(ParsedURI, joUserInfo).has_value());
+  ParsedURI = SplitURL("http://host/a");
   ParsedURI.Scheme.clear();
-  EXPECT_FALSE(JoinURL(0).has_value());
+  EXPECT_FALSE(JoinURL(ParsedURI, 0).has_value());
 }
 
 TEST(Escaping, PathAndQuerySetsDiffer) {

@@ -1,4 +1,5 @@
-// Settings held for the whole run: the proxy in force, the about page's links, and the two paths.
+// Settings records: the proxy in force and the about page's links. The main window owns the
+// values of a run and hands them to whoever needs them.
 #pragma once
 
 #include <string>
@@ -16,20 +17,10 @@ struct TProxy {
 };
 
 struct TPopups {
-  std::string Reserved1;
   std::string SiteLink;
   std::string MailLink;
-  std::string Reserved2;
-  std::string Reserved3;
-  std::string Reserved4;
-  std::string Reserved5;
   std::string ProductsLink;
   std::string DateShown;
 };
-
-extern TProxy Proxy;
-extern TPopups Popups;
-extern std::string SettingsPath; // full path of the settings file
-extern std::string TempFolder;   // system temporary folder, with a trailing "/"
 
 } // namespace vesk
