@@ -1,9 +1,8 @@
 // The whole headless read of a feed (pre-check, XML load, reading into records) on synthetic
 // feeds of 1k, 10k and 100k items, beside libxml2's bare xmlReadMemory of the same file's bytes.
 // The goal is the whole read within 2x the bare parse, linear in the item count.
+#include "feedtext/FeedFile.h"
 #include "feedtext/RssCheck.h"
-#include "feedtext/RssReader.h"
-#include "platform/XmlDocument.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -68,16 +67,12 @@ void BM_WholeRead(benchmark::State &State) {
   const int Items = static_cast<int>(State.range(0));
   const std::string &Path = Files.Path(Items);
   for (auto _ : State) {
-    TLineList Lines;
-    if (CheckRssFile(Path, Lines) != rcOk)
-      State.SkipWithError("pre-check refused the feed");
-    TXmlDocument Doc;
-    Doc.SetText(std::move(Lines));
-    if (!Doc.LoadNow())
-      State.SkipWithError("load failed");
     TRssHead Head;
     std::unique_ptr<TRssItemList> Records;
-    if (ReadRssDocument(Doc, Head, Records) != rrOk || static_cast<int>(Records->size()) != Items)
+    const TFeedFileResult Result = ReadFeedFile(Path, Head, Records);
+    if (Result.Outcome != ffOk)
+      State.SkipWithError(Result.Message.c_str());
+    else if (static_cast<int>(Records->size()) != Items)
       State.SkipWithError("reading failed");
     benchmark::DoNotOptimize(Records);
   }

@@ -4,6 +4,7 @@
 // how well the window keeps answering input while the feed loads.
 #include "app/MainForm.h"
 #include "feedtext/FeedXml.h"
+#include "feedtext/FeedFile.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
 #include "common/ScriptedDialogs.h"
@@ -56,18 +57,9 @@ void BM_HeadlessRead(benchmark::State &State) {
   const std::string File = WriteFeed(TempFolder());
   size_t Items = 0;
   for (auto _ : State) {
-    TLineList Lines;
-    CheckRssFile(File, Lines);
-    std::string Text;
-    for (const std::string &L : Lines) {
-      Text += L;
-      Text += "\r\n";
-    }
-    TParsedFeedDocument Doc(std::move(Text));
-    Doc.Load();
     TRssHead Head;
     std::unique_ptr<TRssItemList> List;
-    ReadRssDocument(Doc, Head, List);
+    ReadFeedFile(File, Head, List);
     Items = List ? List->size() : 0;
   }
   ::unlink(File.c_str());

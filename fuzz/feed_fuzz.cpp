@@ -1,9 +1,10 @@
-// A downloaded feed of any bytes through the loading chain's display-free stages: the pre-check
-// and rebuild from the download file, the XML load of the rebuilt lines (joined with CR LF, as
-// the window's document takes them), the reader, the item titles to plain text and the pages.
+// A downloaded feed of any bytes through the loading chain's display-free stages: ReadFeedFile on
+// the download file (pre-check and rebuild, the XML load of the rebuilt lines, the reader), the
+// item titles to plain text and the pages.
 // The raw bytes also go to the XML load directly, so the reader sees documents the pre-check
 // would have refused.
 #include "FuzzSupport.h"
+#include "feedtext/FeedFile.h"
 #include "feedtext/FeedXml.h"
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/PageBuilder.h"
@@ -32,6 +33,19 @@ struct TDownloadFile {
   ~TDownloadFile() { ::unlink(Name.c_str()); }
 };
 
+// The item titles as the list shows them and the pages.
+void Show(const vesk::TRssHead &Head, const vesk::TRssItemList &Items) {
+  using namespace vesk;
+  BuildChannelPage(Head);
+  for (const auto &Item : Items) {
+    try {
+      HtmlToText(Item->Title);
+    } catch (const EConvertError &) {
+    }
+    BuildItemPage(*Item, Head);
+  }
+}
+
 void ReadAndShow(const std::string &Bytes) {
   using namespace vesk;
   TParsedFeedDocument Doc(Bytes);
@@ -53,14 +67,7 @@ void ReadAndShow(const std::string &Bytes) {
     return;
   }
   VESK_FUZZ_CHECK(Items != nullptr);
-  BuildChannelPage(Head);
-  for (const auto &Item : *Items) {
-    try {
-      HtmlToText(Item->Title);
-    } catch (const EConvertError &) {
-    }
-    BuildItemPage(*Item, Head);
-  }
+  Show(Head, *Items);
 }
 
 } // namespace
@@ -75,17 +82,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     VESK_FUZZ_CHECK(Out.good());
   }
 
+  // The chain's read of the download file, then the pages of what it read.
   TLineList Lines;
-  const int Check = CheckRssFile(File.Name, Lines);
-  VESK_FUZZ_CHECK(Check == rcOk || Check == rcNoRssFormat);
-  if (Check == rcOk) {
-    VESK_FUZZ_CHECK(Lines.size() >= 2 && Lines.back() == "</rss>");
-    std::string Text;
-    for (const auto &Line : Lines)
-      Text.append(Line).append("\r\n");
-    ReadAndShow(Text);
-  } else {
+  TRssHead Head;
+  std::unique_ptr<TRssItemList> Items;
+  const TFeedFileResult Read = ReadFeedFile(File.Name, Head, Items, &Lines);
+  VESK_FUZZ_CHECK(Read.Outcome != ffFileNotFound);
+  VESK_FUZZ_CHECK(Read.Outcome == ffOk ? Read.Message.empty() : !Read.Message.empty());
+  if (Read.Outcome == ffNoRssFormat)
     VESK_FUZZ_CHECK(Lines.empty());
+  else
+    VESK_FUZZ_CHECK(Lines.size() >= 2 && Lines.back() == "</rss>");
+  if (Read.Outcome == ffOk) {
+    VESK_FUZZ_CHECK(Items != nullptr);
+    Show(Head, *Items);
   }
   ReadAndShow(Bytes);
   return 0;

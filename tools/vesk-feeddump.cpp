@@ -10,11 +10,12 @@
 // Exit codes: 0 done; 1 "Error, file not found."; 2 "Error, no RSS format."; 3 a load or reading
 // failure; 4 a title that the item list could not convert; 64 a wrong command line. The user's
 // message goes to stderr.
+#include "feedtext/ChainTexts.h"
+#include "feedtext/FeedFile.h"
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/PageBuilder.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
-#include "platform/XmlDocument.h"
 #include "support/BuiltinTexts.h"
 #include "support/Errors.h"
 #include "support/SettingsRecords.h"
@@ -62,27 +63,23 @@ TLineList PreCheck(const std::string &FileName) {
     throw TFailure{exFileNotFound, E.what()};
   }
   if (Result == rcFileNotFound)
-    throw TFailure{exFileNotFound, "Error, file not found."};
+    throw TFailure{exFileNotFound, SErrorFileNotFound};
   if (Result == rcNoRssFormat)
-    throw TFailure{exNoRssFormat, "Error, no RSS format."};
+    throw TFailure{exNoRssFormat, SErrorNoRss};
   return Lines;
 }
 
 // Pre-check, load and read, as the window's loading chain runs them; throws TFailure.
 void ReadFeed(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items) {
-  TXmlDocument Doc;
-  // The lines are handed over: the document's text is the only copy the load needs.
-  Doc.SetText(PreCheck(FileName));
-  if (!Doc.LoadNow())
-    throw TFailure{exLoadOrRead, "Error, cannot load XML data."};
-  TRssReadResult Result;
-  try {
-    Result = ReadRssDocument(Doc, Head, Items);
-  } catch (const std::exception &E) {
-    throw TFailure{exLoadOrRead, WithFullStop(E.what())};
+  const TFeedFileResult Result = ReadFeedFile(FileName, Head, Items);
+  switch (Result.Outcome) {
+  case ffOk: return;
+  case ffFileNotFound: throw TFailure{exFileNotFound, Result.Message};
+  case ffNoRssFormat: throw TFailure{exNoRssFormat, Result.Message};
+  case ffLoadFailed:
+  case ffReadFailed: break;
   }
-  if (Result != rrOk)
-    throw TFailure{exLoadOrRead, RssRefusalText(Result)};
+  throw TFailure{exLoadOrRead, Result.Message};
 }
 
 std::string Json(const nlohmann::ordered_json &Value) {

@@ -225,15 +225,15 @@ void TMainForm::BuildControls() {
   FMessages.SetHandler(WM_FEEDPARSE, [this](intptr_t) { Guarded([this] { WMFeedParse(); }); });
   FMessages.SetHandler(WM_FEEDSHOW, [this](intptr_t) { Guarded([this] { WMFeedShow(); }); });
 
-  HttpCli.OnDocBegin = [this](int64_t Length) { Guarded([&] { HttpCliDocBegin(Length); }); };
-  HttpCli.OnDocData = [this](int64_t Count) { Guarded([&] { HttpCliDocData(Count); }); };
-  HttpCli.OnDocEnd = [this] { Guarded([&] { HttpCliDocEnd(); }); };
-  HttpCli.OnCookie = [this](const std::string &Data, bool &Accept) { Guarded([&] { HttpCliCookie(Data, Accept); }); };
-  HttpCli.OnRequestDone = [this](THttpRequest Rq, uint16_t Err) { Guarded([&] { HttpCliRequestDone(Rq, Err); }); };
-  XMLDoc.SignalAsyncLoad.connect([this](int State) { Guarded([&] { XMLDocAsyncLoad(State); }); });
-  XMLDoc.SignalAfterOpen.connect([this] { Guarded([&] { XMLDocAfterOpen(); }); });
-  XMLDoc.SignalLoadFailed.connect([this] { Guarded([&] { XMLDocLoadFailed(); }); });
-  XMLDoc.SignalAfterClose.connect([this] { Guarded([&] { XMLDocAfterClose(); }); });
+  TFeedLoader::THost Loader;
+  Loader.Post = [this](unsigned Message) { FMessages.Post(Message); };
+  Loader.SetStatus = [this](const std::string &Text) { ItemsLabel.set_text(Text); };
+  Loader.SetProgressTag = [this](int Tag) { ProgressBar.Tag = Tag; };
+  Loader.SetProgressPosition = [this](int Position) { ProgressBar.SetPosition(Position); };
+  Loader.EnableDownload = [this](bool Enabled) { DownloadBt.set_sensitive(Enabled); };
+  Loader.ProcessMessages = [] { ProcessMessages(); };
+  Loader.Guarded = [this](const std::function<void()> &Handler) { Guarded(Handler); };
+  FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
 }
 
 void TMainForm::BuildButtons() {
@@ -277,8 +277,6 @@ void TMainForm::FormCreate() {
   FDropURLTarget->Attach(*this);
   FDropURLTarget->OnDragOver.connect([this](int &Effect) { Guarded([&] { DropURLTargetDragOver(Effect); }); });
   FDropURLTarget->OnDrop.connect([this](int &Effect) { Guarded([&] { DropURLTargetDrop(Effect); }); });
-  FRssText.reset();
-  FRssItems.reset();
 }
 
 void TMainForm::on_show() {
@@ -321,12 +319,10 @@ void TMainForm::FormDestroy() {
   if (FDestroyed)
     return;
   FDestroyed = true;
-  FreeRssItems();
+  FLoader->FreeRssItems();
   if (FFeeds)
     FreeFeedList(*FFeeds);
-  FTempFile.Close();
-  if (!FTempFileName.empty() && ::access(FTempFileName.c_str(), F_OK) == 0)
-    ::unlink(FTempFileName.c_str());
+  FLoader->DiscardDownload();
   if (FDropURLTarget)
     FDropURLTarget->Detach();
 }

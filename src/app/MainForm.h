@@ -1,5 +1,5 @@
-// The main window: the feed list, the loading chain (download, load, read, list) and the item
-// list. It owns the feed records, the item records, the rebuilt feed text and the download file.
+// The main window: the feed list, the item list and the loading chain's messages, whose stages
+// run in its TFeedLoader (download, load, read); it lists what the loader read.
 #pragma once
 
 #include <gtkmm.h>
@@ -10,15 +10,12 @@
 #include <string>
 
 #include "app/FeedList.h"
+#include "app/FeedLoader.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
-#include "net/Download.h"
 #include "platform/Dialogs.h"
-#include "platform/HttpCli.h"
 #include "platform/MessageQueue.h"
-#include "platform/XmlDocument.h"
-#include "support/LineList.h"
 #include "support/SettingsRecords.h"
 
 namespace vesk {
@@ -55,9 +52,6 @@ public:
   Gtk::Button AddBt, EditBt, DeleteBt, AboutBt;
   Gtk::TreeView ItemList;
 
-  THttpCli HttpCli;
-  TXmlDocument XMLDoc;
-
   // Handlers; public so tests can drive the window as a user would.
   void FormShow();
   void FormClose();
@@ -85,9 +79,6 @@ public:
   // the file is deleted at the end as a download's would be. False while a chain runs.
   bool LoadDownloadedFile(const std::string &FileName);
 
-  void ShowProgress(int64_t Value);
-  void FreeRssItems();
-  void ReleaseDownload();
 
   // Settings and feed list (start sequence, saving, the site list).
   void LoadSettingsAndFeeds();
@@ -95,12 +86,12 @@ public:
 
   // State, for the window's own parts and for tests.
   const TFeedList &Feeds() const { return *FFeeds; }
-  const TRssItemList *RssItems() const { return FRssItems.get(); }
-  const TRssHead &RssHead() const { return FRssHead; }
-  const std::string &TempFileName() const { return FTempFileName; }
-  bool RssTextHeld() const { return FRssText != nullptr; }
-  bool ChainRunning() const { return FChainRunning; }
-  int64_t ProgressTag() const { return FProgressTag; }
+  const TRssItemList *RssItems() const { return FLoader->RssItems(); }
+  const TRssHead &RssHead() const { return FLoader->RssHead(); }
+  const std::string &TempFileName() const { return FLoader->TempFileName(); }
+  bool RssTextHeld() const { return FLoader->RssTextHeld(); }
+  bool ChainRunning() const { return FLoader->ChainRunning(); }
+  int64_t ProgressTag() const { return FLoader->ProgressTag(); }
 
   // Rows of the two lists (-1: none selected).
   int SiteListSelected() const;
@@ -164,19 +155,6 @@ private:
   void ShowItemPage(const TRssItem *Item);
   void ShowPage(const std::string &Html);
 
-  // Loading chain plumbing.
-  void HttpCliDocBegin(int64_t ContentLength);
-  void HttpCliDocData(int64_t RcvdCount);
-  void HttpCliDocEnd();
-  void HttpCliCookie(const std::string &Data, bool &Accept);
-  void HttpCliRequestDone(THttpRequest RqType, uint16_t ErrCode);
-  void XMLDocAsyncLoad(int State);
-  void XMLDocAfterOpen();
-  void XMLDocAfterClose();
-  void XMLDocLoadFailed();
-  void RestoreDownloadControls();
-  void EndChain();
-
   std::vector<std::string> SiteNames() const;
   void FocusSiteRow(int Index);
 
@@ -201,16 +179,10 @@ private:
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> FImageList1;
   Glib::RefPtr<Gtk::CssProvider> FCss;
 
-  // Owned state (see the class comment).
-  std::unique_ptr<TLineList> FRssText;     // absent between downloads
-  TRssHead FRssHead;
-  std::unique_ptr<TRssItemList> FRssItems; // absent until a reading finds a channel
   std::unique_ptr<TFeedList> FFeeds;
-  std::string FTempFileName;
+  // The chain's stages and state; after FProxy and FTempFolder, which it reads.
+  std::unique_ptr<TFeedLoader> FLoader;
 
-  TTempFile FTempFile;          // the receive stream while a body is stored
-  int64_t FProgressTag = 0;     // the stage's denominator (64-bit: downloads past 21 MB)
-  bool FChainRunning = false;   // from WMFeedDownload to the chain's last stage
   bool FFillingItems = false;   // selection events while the list is rebuilt show nothing
   bool FShown = false;
   bool FDestroyed = false;

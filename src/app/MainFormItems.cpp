@@ -12,12 +12,12 @@ void TMainForm::WMFeedShow() {
   // This is the chain's last stage, whatever happens in it.
   struct TChainEnd {
     TMainForm &Form;
-    ~TChainEnd() { Form.EndChain(); }
+    ~TChainEnd() { Form.FLoader->EndChain(); }
   } ChainEnd{*this};
 
-  if (!FRssItems)
+  if (!FLoader->RssItems())
     return;
-  const TRssItemList &Items = *FRssItems;
+  const TRssItemList &Items = *FLoader->RssItems();
   ItemsLabel.set_text(ItemsReadyText(Items.size()));
 
   const TItemColumns Columns = ItemColumnsOf(Items);
@@ -51,8 +51,7 @@ void TMainForm::WMFeedShow() {
       }
     } Resume{*this};
 
-    FProgressTag = static_cast<int64_t>(Items.size()) - 1;
-    ProgressBar.Tag = static_cast<int>(FProgressTag);
+    FLoader->SetProgressTag(static_cast<int64_t>(Items.size()) - 1);
     // Each row goes in with all its cells in one call: setting cells one by one costs a change
     // signal per cell, which dominates a long list.
     GtkListStore *Store = FItemStore->gobj();
@@ -68,7 +67,7 @@ void TMainForm::WMFeedShow() {
       const char *Category = Columns.HasCategories ? Item->Category.c_str() : "";
       gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, Picture, CTitle, Title.c_str(), CDate, Date,
                                         CCategory, Category, CItem, static_cast<gpointer>(Item), -1);
-      ShowProgress(static_cast<int64_t>(i));
+      FLoader->ShowProgress(static_cast<int64_t>(i));
     }
   }
 
@@ -101,12 +100,12 @@ bool TMainForm::ItemListButtonPress(GdkEventButton *Event) {
   return false;
 }
 
-void TMainForm::ShowChannelPage() { ShowPage(BuildChannelPage(FRssHead)); }
+void TMainForm::ShowChannelPage() { ShowPage(BuildChannelPage(FLoader->RssHead())); }
 
 void TMainForm::ShowItemPage(const TRssItem *Item) {
   if (!Item)
     return;
-  ShowPage(BuildItemPage(*Item, FRssHead));
+  ShowPage(BuildItemPage(*Item, FLoader->RssHead()));
 }
 
 int TMainForm::ItemListSelected() const {

@@ -3,6 +3,7 @@
 // to select after a delete, and the download stage's progress denominator.
 #pragma once
 
+#include "feedtext/ChainTexts.h"
 #include "feedtext/RssRecords.h"
 
 #include <cstdint>
@@ -18,14 +19,7 @@ constexpr unsigned WM_FEEDLOAD = WM_USER + 2;
 constexpr unsigned WM_FEEDPARSE = WM_USER + 3;
 constexpr unsigned WM_FEEDSHOW = WM_USER + 4;
 
-// Texts of the chain and of the feed editing.
-constexpr const char *SDownloading = "downloading...";
-constexpr const char *SReading = "reading...";
-constexpr const char *SErrorDownloading = "Error downloading file.";
-constexpr const char *SErrorSaving = "Error saving file.";
-constexpr const char *SErrorFileNotFound = "Error, file not found.";
-constexpr const char *SErrorNoRss = "Error, no RSS format.";
-constexpr const char *SErrorLoadXml = "Error, cannot load XML data.";
+// Texts of the feed editing (the chain's are in feedtext/ChainTexts.h).
 constexpr const char *SCaptionNewFeed = "Creating new RSS feed";
 constexpr const char *SCaptionEditFeed = "Editing RSS feed";
 constexpr const char *SPromptName = "Enter feed name";

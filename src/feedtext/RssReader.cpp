@@ -1,5 +1,7 @@
 #include "feedtext/RssReader.h"
 
+#include "feedtext/ChainTexts.h"
+
 #include "feedtext/RssCheck.h"
 
 #include <libxml/tree.h>
@@ -216,11 +218,11 @@ void FinishReading(TFeedDocument &Doc, const TRssReadProgress &Progress) {
 std::string RssRefusalText(TRssReadResult Result) {
   switch (Result) {
   case rrNoRoot:
-    return "Selected file has invalid XML code.";
+    return SErrorInvalidXml;
   case rrNotRss:
-    return "Selected file is not a valid RSS file.";
+    return SErrorNotRss;
   case rrNoChannel:
-    return "Selected RSS file has not channel information.";
+    return SErrorNoChannel;
   case rrOk:
     break;
   }

@@ -1,0 +1,241 @@
+#include "app/FeedLoader.h"
+
+#include "app/PipelineRules.h"
+#include "feedtext/ChainTexts.h"
+#include "feedtext/RssCheck.h"
+#include "feedtext/RssReader.h"
+#include "net/URI.h"
+#include "platform/Dialogs.h"
+#include "support/BuiltinTexts.h"
+#include "support/Scrambler.h"
+#include "support/Support.h"
+
+#include <climits>
+#include <unistd.h>
+
+namespace vesk {
+
+namespace {
+
+int ClampTag(int64_t Tag) { return Tag > INT_MAX ? INT_MAX : static_cast<int>(Tag); }
+
+} // namespace
+
+TFeedLoader::TFeedLoader(IDialogService &Dialogs, const TProxy &Proxy, const std::string &TempFolder, THost Host)
+    : FDialogs(Dialogs), FProxy(Proxy), FTempFolder(TempFolder), FHost(std::move(Host)) {
+  auto Guarded = [this](const std::function<void()> &Handler) {
+    if (FHost.Guarded)
+      FHost.Guarded(Handler);
+    else
+      Handler();
+  };
+  FHttpCli.OnDocBegin = [this, Guarded](int64_t Length) { Guarded([&] { HttpCliDocBegin(Length); }); };
+  FHttpCli.OnDocData = [this, Guarded](int64_t Count) { Guarded([&] { HttpCliDocData(Count); }); };
+  FHttpCli.OnDocEnd = [this, Guarded] { Guarded([&] { HttpCliDocEnd(); }); };
+  FHttpCli.OnCookie = [this, Guarded](const std::string &Data, bool &Accept) {
+    Guarded([&] { HttpCliCookie(Data, Accept); });
+  };
+  FHttpCli.OnRequestDone = [this, Guarded](THttpRequest Rq, uint16_t Err) {
+    Guarded([&] { HttpCliRequestDone(Rq, Err); });
+  };
+  FXMLDoc.SignalAsyncLoad.connect([this, Guarded](int State) { Guarded([&] { XMLDocAsyncLoad(State); }); });
+  FXMLDoc.SignalAfterOpen.connect([this, Guarded] { Guarded([&] { XMLDocAfterOpen(); }); });
+  FXMLDoc.SignalLoadFailed.connect([this, Guarded] { Guarded([&] { XMLDocLoadFailed(); }); });
+  FXMLDoc.SignalAfterClose.connect([this, Guarded] { Guarded([&] { XMLDocAfterClose(); }); });
+}
+
+TFeedLoader::~TFeedLoader() {
+  FreeRssItems();
+  DiscardDownload();
+}
+
+void TFeedLoader::DiscardDownload() {
+  FTempFile.Close();
+  if (!FTempFileName.empty() && ::access(FTempFileName.c_str(), F_OK) == 0)
+    ::unlink(FTempFileName.c_str());
+}
+
+void TFeedLoader::Download(const std::string &Address) {
+  FHost.SetStatus(SDownloading);
+  FreeRssItems();
+  FChainRunning = true;
+  FTempFileName = NewTempFileName(FTempFolder, FHost.ProcessMessages);
+  FHost.EnableDownload(false);
+
+  FHttpCli.RcvdStream = nullptr;
+  if (FProxy.Enabled) {
+    FHttpCli.Proxy = FProxy.Address;
+    FHttpCli.ProxyPort = FProxy.Port;
+    FHttpCli.ProxyUsername = FProxy.Authenticate ? FProxy.Username : std::string();
+    FHttpCli.ProxyPassword = FProxy.Authenticate ? FProxy.Password : std::string();
+  } else {
+    FHttpCli.Proxy.clear();
+    FHttpCli.ProxyPort.clear();
+    FHttpCli.ProxyUsername.clear();
+    FHttpCli.ProxyPassword.clear();
+  }
+  FHttpCli.URL = EncodeFeedURL(Address);
+  FHttpCli.Agent = UnscrambleText(SUserAgent);
+  // An empty URL (an address without "://" or host) is refused here, so it ends as a failed start.
+  if (!FHttpCli.GetASync()) {
+    RestoreDownloadControls();
+    EndChain();
+    FDialogs.ShowInformation(SErrorDownloading);
+  }
+}
+
+void TFeedLoader::HttpCliDocBegin(int64_t ContentLength) {
+  SetProgressTag(DownloadTag(ContentLength));
+  if (FTempFile.Create(FTempFileName)) {
+    FHttpCli.RcvdStream = [this](const char *Data, size_t Len) { return FTempFile.Write(Data, Len); };
+  } else {
+    // The request goes on without a receive stream; the button waits for its end.
+    FHost.SetProgressPosition(0);
+    FHost.SetStatus("");
+    FDialogs.ShowInformation(SErrorSaving);
+  }
+}
+
+void TFeedLoader::HttpCliDocData(int64_t RcvdCount) {
+  ShowProgress(RcvdCount);
+  FHost.SetStatus(DownloadingText(RcvdCount));
+}
+
+void TFeedLoader::HttpCliDocEnd() {
+  if (FHttpCli.RcvdStream) {
+    FTempFile.Close();
+    FHttpCli.RcvdStream = nullptr;
+  }
+}
+
+void TFeedLoader::HttpCliCookie(const std::string &, bool &Accept) {
+  // The client keeps it in its in-memory jar for later requests to the same host.
+  Accept = true;
+}
+
+void TFeedLoader::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
+  if (FHttpCli.RcvdStream || FTempFile.IsOpen()) {
+    FTempFile.Close(); // the body was cut off
+    FHttpCli.RcvdStream = nullptr;
+  }
+  const TDownloadOutcome Outcome = DownloadOutcome(FHttpCli.StatusCode(), ErrCode, FileSizeOf(FTempFileName));
+  if (!Outcome.Message.empty())
+    FDialogs.ShowInformation(Outcome.Message);
+  if (Outcome.RestoreControls)
+    RestoreDownloadControls();
+  if (Outcome.Good) {
+    FHost.Post(WM_FEEDLOAD);
+    return;
+  }
+  if (Outcome.DeleteFile && !FTempFileName.empty())
+    ::unlink(FTempFileName.c_str());
+  EndChain();
+}
+
+bool TFeedLoader::LoadDownloadedFile(const std::string &FileName) {
+  if (FChainRunning)
+    return false;
+  FreeRssItems();
+  FChainRunning = true;
+  FHost.EnableDownload(false);
+  FTempFileName = FileName;
+  FHost.Post(WM_FEEDLOAD);
+  return true;
+}
+
+void TFeedLoader::Load() {
+  FHost.SetStatus(SReading);
+  FHost.ProcessMessages();
+  FRssText = std::make_unique<TLineList>();
+  int Result;
+  try {
+    Result = CheckRssFile(FTempFileName, *FRssText);
+  } catch (...) {
+    // An unreadable file: its error reaches the error box; nothing of it is kept.
+    ReleaseDownload();
+    EndChain();
+    throw;
+  }
+  if (Result == rcOk) {
+    SetProgressTag(4);
+    // The document takes the lines over; FRssText stays held until the document closes.
+    FXMLDoc.SetText(std::move(*FRssText));
+    FXMLDoc.Activate();
+    if (!FXMLDoc.Active())
+      XMLDocLoadFailed();
+    return;
+  }
+  FDialogs.ShowPlain(Result == rcFileNotFound ? SErrorFileNotFound : SErrorNoRss);
+  ReleaseDownload();
+  EndChain();
+}
+
+void TFeedLoader::XMLDocAsyncLoad(int State) { ShowProgress(State); }
+
+void TFeedLoader::XMLDocAfterOpen() {
+  FHost.SetProgressPosition(0);
+  FHost.Post(WM_FEEDPARSE);
+}
+
+void TFeedLoader::XMLDocLoadFailed() {
+  FHost.SetProgressPosition(0);
+  FDialogs.ShowPlain(SErrorLoadXml);
+  // Nothing of a failed load is kept: the text and the download file go now.
+  FXMLDoc.ClearText();
+  ReleaseDownload();
+  EndChain();
+}
+
+void TFeedLoader::XMLDocAfterClose() { ReleaseDownload(); }
+
+void TFeedLoader::Parse() {
+  TRssReadProgress Progress;
+  Progress.SetTag = [this](int Tag) { SetProgressTag(Tag); };
+  Progress.ShowProgress = [this](int Value) { ShowProgress(Value); };
+  Progress.ResetPosition = [this] { FHost.SetProgressPosition(0); };
+  TRssReadResult Result;
+  try {
+    Result = ReadRssDocument(FXMLDoc, FRssHead, FRssItems, Progress);
+  } catch (...) {
+    EndChain();
+    throw;
+  }
+  if (Result == rrOk) {
+    FHost.Post(WM_FEEDSHOW);
+    return;
+  }
+  FDialogs.ShowPlain(RssRefusalText(Result));
+  EndChain();
+}
+
+void TFeedLoader::SetProgressTag(int64_t Tag) {
+  FProgressTag = Tag;
+  FHost.SetProgressTag(ClampTag(Tag));
+}
+
+void TFeedLoader::ShowProgress(int64_t Value) {
+  const int Position = ProgressPosition(Value, FProgressTag);
+  if (Position >= 0)
+    FHost.SetProgressPosition(Position);
+}
+
+void TFeedLoader::FreeRssItems() { FRssItems.reset(); }
+
+void TFeedLoader::ReleaseDownload() {
+  FRssText.reset();
+  FTempFile.Close();
+  if (!FTempFileName.empty())
+    ::unlink(FTempFileName.c_str()); // a failure to delete is ignored
+}
+
+void TFeedLoader::RestoreDownloadControls() {
+  FHost.SetProgressPosition(0);
+  FHost.SetStatus("");
+}
+
+void TFeedLoader::EndChain() {
+  FChainRunning = false;
+  FHost.EnableDownload(true);
+}
+
+} // namespace vesk

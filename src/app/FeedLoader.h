@@ -1,0 +1,105 @@
+// The loading chain: WM_FEEDDOWNLOAD starts the download, the HTTP client's events store the body
+// in the temporary file, WM_FEEDLOAD checks and repairs the text and loads it into the XML
+// document, WM_FEEDPARSE reads it into the records that WM_FEEDSHOW lists. TFeedLoader owns the
+// chain's state (the HTTP client, the download file, the XML document, the rebuilt lines, the
+// records, the progress tag and the running state) and reaches the window through THost; the
+// window's message handlers call its stages. The download button stays disabled from the start
+// of a download to the chain's end, good or failed, so a second chain never shares the first
+// one's state.
+#pragma once
+
+#include "feedtext/RssRecords.h"
+#include "net/Download.h"
+#include "platform/HttpCli.h"
+#include "platform/XmlDocument.h"
+#include "support/LineList.h"
+#include "support/SettingsRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vesk {
+
+class IDialogService;
+
+class TFeedLoader {
+public:
+  // What the window does for the chain.
+  struct THost {
+    std::function<void(unsigned Message)> Post;           // posts a stage's message to the window
+    std::function<void(const std::string &Text)> SetStatus; // the status line (ItemsLabel)
+    std::function<void(int Tag)> SetProgressTag;            // the progress bar's Tag
+    std::function<void(int Position)> SetProgressPosition;
+    std::function<void(bool Enabled)> EnableDownload;       // DownloadBt
+    std::function<void()> ProcessMessages;                  // lets pending repaints run
+    // Runs an event handler of the HTTP client or the document; an exception escaping it
+    // reaches the error box.
+    std::function<void(const std::function<void()> &Handler)> Guarded;
+  };
+
+  // Proxy and TempFolder are read at each download; they and Dialogs must outlive this object.
+  TFeedLoader(IDialogService &Dialogs, const TProxy &Proxy, const std::string &TempFolder, THost Host);
+  ~TFeedLoader(); // a download file left behind goes
+
+  TFeedLoader(const TFeedLoader &) = delete;
+  TFeedLoader &operator=(const TFeedLoader &) = delete;
+
+  // WM_FEEDDOWNLOAD's part once the window has found the feed: starts the download of Address.
+  void Download(const std::string &Address);
+  // Starts the chain at its load stage with a file already downloaded (tools and benchmarks);
+  // the file is deleted at the end as a download's would be. False while a chain runs.
+  bool LoadDownloadedFile(const std::string &FileName);
+  // WM_FEEDLOAD: the pre-check and the start of the XML load.
+  void Load();
+  // WM_FEEDPARSE: the reading into the records.
+  void Parse();
+  // The chain's end, good or failed: the download button comes back.
+  void EndChain();
+
+  // The progress bar's position for Value of the stage's Tag; SetProgressTag sets that Tag.
+  void ShowProgress(int64_t Value);
+  void SetProgressTag(int64_t Tag);
+  void FreeRssItems();
+  void ReleaseDownload();
+  // Closes the download file and deletes it when it is still there (the window's end).
+  void DiscardDownload();
+
+  const TRssItemList *RssItems() const { return FRssItems.get(); }
+  const TRssHead &RssHead() const { return FRssHead; }
+  const std::string &TempFileName() const { return FTempFileName; }
+  bool RssTextHeld() const { return FRssText != nullptr; }
+  bool ChainRunning() const { return FChainRunning; }
+  int64_t ProgressTag() const { return FProgressTag; }
+
+private:
+  void HttpCliDocBegin(int64_t ContentLength);
+  void HttpCliDocData(int64_t RcvdCount);
+  void HttpCliDocEnd();
+  void HttpCliCookie(const std::string &Data, bool &Accept);
+  void HttpCliRequestDone(THttpRequest RqType, uint16_t ErrCode);
+  void XMLDocAsyncLoad(int State);
+  void XMLDocAfterOpen();
+  void XMLDocAfterClose();
+  void XMLDocLoadFailed();
+  void RestoreDownloadControls();
+
+  IDialogService &FDialogs;
+  const TProxy &FProxy;
+  const std::string &FTempFolder;
+  THost FHost;
+
+  std::unique_ptr<TLineList> FRssText;     // absent between downloads
+  TRssHead FRssHead;
+  std::unique_ptr<TRssItemList> FRssItems; // absent until a reading finds a channel
+  std::string FTempFileName;
+  TTempFile FTempFile;        // the receive stream while a body is stored
+  int64_t FProgressTag = 0;   // the stage's denominator (64-bit: downloads past 21 MB)
+  bool FChainRunning = false; // from WMFeedDownload to the chain's last stage
+  // Last, so they go first: no event of theirs reaches a state already gone.
+  THttpCli FHttpCli;
+  TXmlDocument FXMLDoc;
+};
+
+} // namespace vesk
