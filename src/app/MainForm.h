@@ -169,6 +169,11 @@ private:
 
   std::vector<std::string> SiteNames() const;
   void FocusSiteRow(int Index);
+  // Applies Change to FFeeds, saves the list and rebuilds the rows; a save the settings file
+  // refuses takes the change back whole (its error goes on to the error box).
+  void ChangeFeeds(const std::function<void(TFeedList &)> &Change);
+  // The position in FFeeds of the record a row of SiteList points at; -1 when none.
+  int FeedPosition(int Row) const;
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned
