@@ -347,6 +347,13 @@ bool TMainForm::TopPanelMouseDown(GdkEventButton *Event) {
   return true;
 }
 
+bool TMainForm::ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event) {
+  Glib::RefPtr<Gdk::Window> Rows = View.get_bin_window();
+  Gtk::TreeModel::Path Path;
+  return Rows && Event->window == Rows->gobj() &&
+         View.get_path_at_pos(static_cast<int>(Event->x), static_cast<int>(Event->y), Path);
+}
+
 void TMainForm::Guarded(const std::function<void()> &Handler) {
   try {
     Handler();

@@ -146,6 +146,9 @@ private:
   void MakeImageList();
 
   bool TopPanelMouseDown(GdkEventButton *Event);
+  // True when a click of Event falls on a row of View: a double-click on the blank space below
+  // the rows does nothing, whatever is still selected.
+  static bool ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event);
   bool SiteListButtonPress(GdkEventButton *Event);
   bool ItemListButtonPress(GdkEventButton *Event);
   void SiteListSelectItem();

@@ -103,7 +103,7 @@ void TMainForm::SiteListSelectItem() {
 }
 
 bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
-  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1)
+  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1 && ClickOnRow(SiteList, Event))
     Guarded([this] { SiteListDblClick(); });
   return false;
 }

@@ -227,5 +227,23 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
   EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/"}));
 }
 
+// A double-click starts a download only on a row; below the rows it does nothing, whatever is
+// selected. (An address without "://" makes the start fail at once with its box, so no network.)
+TEST_F(MainFormFeeds, DoubleClickBelowTheRowsDoesNothing) {
+  Form.reset();
+  Start({{"One", "no address"}, {"Two", "no address either"}});
+  test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->SiteList.get_bin_window()->get_height() > 0; },
+                  5000);
+  Form->SelectSiteRow(0);
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->SiteList, 2));
+  test::PumpFor(100);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_EQ(Form->SiteListSelected(), 0);
+
+  test::DoubleClickRow(Form->SiteList, 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 5000));
+  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Information, "Information", "Error downloading file.", ""}));
+}
+
 } // namespace
 } // namespace vesk
