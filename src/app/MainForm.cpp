@@ -298,6 +298,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   Host.MoveWindow = [this](int Left, int Top) { move(Left, Top); };
   Host.FillSiteList = [this] { FillSiteList(); };
   Host.ShowAboutPage = [this] { AboutBtClick(); };
+  Host.ReportError = [this](const std::string &Text) { FDialogs.ShowError(Text); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
   TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
@@ -312,6 +313,7 @@ bool TMainForm::on_delete_event(GdkEventAny *) {
 void TMainForm::FormClose() {
   TSettings::THost Host;
   Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
+  Host.ReportError = [this](const std::string &Text) { FDialogs.ShowError(Text); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
   TSettings Settings(SettingsPath, Proxy, Popups, *FFeeds, *Seal, ProxySource, Host);
