@@ -82,7 +82,9 @@ void TMainForm::HttpCliDocBegin(int64_t ContentLength) {
   if (FTempFile.Create(FTempFileName)) {
     HttpCli.RcvdStream = [this](const char *Data, size_t Len) { return FTempFile.Write(Data, Len); };
   } else {
-    // The request goes on without a receive stream; the button waits for its end.
+    // The request goes on without a receive stream; the button waits for its end. A file under
+    // the name now is someone else's: nothing of the chain reads or deletes it.
+    FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
     ProgressBar.SetPosition(0);
     ItemsLabel.set_text("");
     FDialogs.ShowInformation(SErrorSaving);
@@ -111,6 +113,7 @@ void TMainForm::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
     FTempFile.Close(); // the body was cut off
     HttpCli.RcvdStream = nullptr;
   }
+  FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
   const TDownloadOutcome Outcome = DownloadOutcome(HttpCli.StatusCode(), ErrCode, FileSizeOf(FTempFileName));
   if (!Outcome.Message.empty())
     FDialogs.ShowInformation(Outcome.Message);
