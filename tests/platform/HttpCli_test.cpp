@@ -119,7 +119,8 @@ private:
   guint FTimer = 0;
 };
 
-// ---- a resolver for the tests: "*.invalid" is unknown, everything else is 127.0.0.1 ----
+// ---- a resolver for the tests: "*.invalid" is unknown, "*.offline" fails as with no network,
+// everything else is 127.0.0.1 ----
 
 struct TTestResolver {
   GResolver Parent;
@@ -131,6 +132,10 @@ struct TTestResolverClass {
 GType TestResolverType();
 
 GList *TestLookup(const char *Host, GResolverNameLookupFlags Flags, GError **Err) {
+  if (g_str_has_suffix(Host, ".offline")) { // what GLib reports with no network at all
+    g_set_error(Err, G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "Temporary failure in name resolution");
+    return nullptr;
+  }
   if (g_str_has_suffix(Host, ".invalid") || (Flags & G_RESOLVER_NAME_LOOKUP_FLAGS_IPV6_ONLY)) {
     g_set_error(Err, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "no such host %s", Host);
     return nullptr;
@@ -625,6 +630,9 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
 
   TResolverScope Resolver;
   Run = Get(Cli, "http://nowhere.invalid/feed");
+  EXPECT_EQ(Run.Events, (Events{"done 11001"}));
+  // Offline, a lookup fails "temporarily": for the person that is a host not found as well.
+  Run = Get(Cli, "http://feeds.offline/feed");
   EXPECT_EQ(Run.Events, (Events{"done 11001"}));
 }
 
