@@ -34,6 +34,17 @@ void SaveFeedList(const TFeedList &Feeds, const std::string &SettingsPath) {
   Batch.Commit();
 }
 
+TFeedList SaveFeedChange(TFeedList &Feeds, const std::string &SettingsPath,
+                         const std::function<void(TFeedList &)> &Change) {
+  TFeedList Changed;
+  for (const auto &Feed : Feeds)
+    Changed.push_back(std::make_unique<TFeed>(*Feed));
+  Change(Changed);
+  SaveFeedList(Changed, SettingsPath);
+  Feeds.swap(Changed);
+  return Changed;
+}
+
 std::vector<TFeed> DefaultFeeds() {
   return {
       {"BBC Edition", "https://feeds.bbci.co.uk/news/rss.xml?edition=int"},

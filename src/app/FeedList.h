@@ -2,6 +2,7 @@
 // from 1 without gaps, each with the keys Name and Address.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ void LoadFeedList(TFeedList &Feeds, const std::string &SettingsPath);
 // feed in order. All of it reaches the file in one atomic write: on failure (EFileError) the
 // file keeps the previous list whole. Feeds is never changed.
 void SaveFeedList(const TFeedList &Feeds, const std::string &SettingsPath);
+
+// Applies Change to a copy of the list and saves the copy; only when the save succeeds does the
+// copy become the list. A refused save (EFileError goes on) leaves Feeds, its records and their
+// values untouched, so rows pointing at them stay valid and a refused value never lingers to make
+// later saves fail. Gives back the records it replaced, to be freed once nothing points at them.
+TFeedList SaveFeedChange(TFeedList &Feeds, const std::string &SettingsPath,
+                         const std::function<void(TFeedList &)> &Change);
 
 // SaveFeedList's changes, made in a batch of other changes.
 void WriteFeedSections(TIniBatch &Batch, const TFeedList &Feeds);

@@ -89,7 +89,9 @@ void TFeedLoader::HttpCliDocBegin(int64_t ContentLength) {
   if (FTempFile.Create(FTempFileName)) {
     FHttpCli.RcvdStream = [this](const char *Data, size_t Len) { return FTempFile.Write(Data, Len); };
   } else {
-    // The request goes on without a receive stream; the button waits for its end.
+    // The request goes on without a receive stream; the button waits for its end. A file under
+    // the name now is someone else's: nothing of the chain reads or deletes it.
+    FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
     FHost.SetProgressPosition(0);
     FHost.SetStatus("");
     FDialogs.ShowInformation(SErrorSaving);
@@ -118,6 +120,7 @@ void TFeedLoader::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
     FTempFile.Close(); // the body was cut off
     FHttpCli.RcvdStream = nullptr;
   }
+  FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
   const TDownloadOutcome Outcome = DownloadOutcome(FHttpCli.StatusCode(), ErrCode, FileSizeOf(FTempFileName));
   if (!Outcome.Message.empty())
     FDialogs.ShowInformation(Outcome.Message);

@@ -295,6 +295,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   Host.MoveWindow = [this](int Left, int Top) { move(Left, Top); };
   Host.FillSiteList = [this] { FillSiteList(); };
   Host.ShowAboutPage = [this] { AboutBtClick(); };
+  Host.ReportError = [this](const std::string &Text) { FDialogs.ShowError(Text); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
@@ -309,6 +310,7 @@ bool TMainForm::on_delete_event(GdkEventAny *) {
 void TMainForm::FormClose() {
   TSettings::THost Host;
   Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
+  Host.ReportError = [this](const std::string &Text) { FDialogs.ShowError(Text); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
@@ -340,6 +342,13 @@ bool TMainForm::TopPanelMouseDown(GdkEventButton *Event) {
   begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root),
                   static_cast<int>(Event->y_root), Event->time);
   return true;
+}
+
+bool TMainForm::ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event) {
+  Glib::RefPtr<Gdk::Window> Rows = View.get_bin_window();
+  Gtk::TreeModel::Path Path;
+  return Rows && Event->window == Rows->gobj() &&
+         View.get_path_at_pos(static_cast<int>(Event->x), static_cast<int>(Event->y), Path);
 }
 
 void TMainForm::Guarded(const std::function<void()> &Handler) {

@@ -147,6 +147,9 @@ private:
   void MakeImageList();
 
   bool TopPanelMouseDown(GdkEventButton *Event);
+  // True when a click of Event falls on a row of View: a double-click on the blank space below
+  // the rows does nothing, whatever is still selected.
+  static bool ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event);
   bool SiteListButtonPress(GdkEventButton *Event);
   bool ItemListButtonPress(GdkEventButton *Event);
   void SiteListSelectItem();
@@ -157,6 +160,11 @@ private:
 
   std::vector<std::string> SiteNames() const;
   void FocusSiteRow(int Index);
+  // Applies Change to FFeeds, saves the list and rebuilds the rows; a save the settings file
+  // refuses takes the change back whole (its error goes on to the error box).
+  void ChangeFeeds(const std::function<void(TFeedList &)> &Change);
+  // The position in FFeeds of the record a row of SiteList points at; -1 when none.
+  int FeedPosition(int Row) const;
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned

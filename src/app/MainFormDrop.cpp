@@ -24,16 +24,8 @@ void TMainForm::DropURLTargetDrop(int &) {
     return;
   }
   PageControl.set_current_page(PageControl.page_num(SitesTab));
-  FFeeds->push_back(std::make_unique<TFeed>(TFeed{Name, Url}));
-  try {
-    SaveFeedList(*FFeeds, FSettingsPath);
-  } catch (...) {
-    // Dragged text may hold line breaks, which the settings file refuses; keeping such a feed
-    // in memory would make every later save of the list fail, so the list stays as the file has it.
-    FFeeds->pop_back();
-    throw;
-  }
-  FillSiteList();
+  // Dragged text may hold line breaks, which the settings file refuses: such a feed is not kept.
+  ChangeFeeds([&](TFeedList &Feeds) { Feeds.push_back(std::make_unique<TFeed>(TFeed{Name, Url})); });
 }
 
 } // namespace vesk

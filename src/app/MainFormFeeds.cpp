@@ -30,9 +30,7 @@ void TMainForm::AddBtClick() {
   std::string Address = SDefaultAddress;
   if (!FDialogs.InputQuery(SCaptionNewFeed, SPromptAddress, Address) || Address.empty())
     return;
-  FFeeds->push_back(std::make_unique<TFeed>(TFeed{Name, Address}));
-  SaveFeedList(*FFeeds, FSettingsPath);
-  FillSiteList();
+  ChangeFeeds([&](TFeedList &Feeds) { Feeds.push_back(std::make_unique<TFeed>(TFeed{Name, Address})); });
   FocusSiteRow(SiteListCount() - 1);
 }
 
@@ -56,10 +54,10 @@ void TMainForm::EditBtClick() {
   std::string Address = Feed->Address;
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
     return;
-  Feed->Name = Name;
-  Feed->Address = Address;
-  SaveFeedList(*FFeeds, FSettingsPath);
-  FillSiteList();
+  const int Position = FeedPosition(Selected);
+  if (Position < 0)
+    return;
+  ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
   FocusSiteRow(Selected);
 }
 
@@ -73,18 +71,29 @@ void TMainForm::DeleteBtClick() {
   const std::string Name = Glib::ustring(Row[FSiteColumns.Name]);
   if (FDialogs.Confirm(DeleteQuestionText(Name))) {
     const int Next = RowAfterDelete(Selected, SiteListCount());
-    TFeed *Feed = Row[FSiteColumns.Feed];
-    for (auto It = FFeeds->begin(); It != FFeeds->end(); ++It)
-      if (It->get() == Feed) {
-        FFeeds->erase(It);
-        break;
-      }
-    SaveFeedList(*FFeeds, FSettingsPath);
-    FillSiteList();
+    const int Position = FeedPosition(Selected);
+    if (Position >= 0)
+      ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
     if (Next >= 0)
       FocusSiteRow(Next);
   }
   SiteList.grab_focus();
+}
+
+void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
+  // The replaced records live until the rows that point at them are rebuilt.
+  TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
+  FillSiteList();
+}
+
+int TMainForm::FeedPosition(int Row) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return -1;
+  const TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.Feed];
+  for (size_t P = 0; P < FFeeds->size(); ++P)
+    if ((*FFeeds)[P].get() == Feed)
+      return static_cast<int>(P);
+  return -1;
 }
 
 void TMainForm::SiteListSelectItem() {
@@ -93,7 +102,7 @@ void TMainForm::SiteListSelectItem() {
 }
 
 bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
-  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1)
+  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1 && ClickOnRow(SiteList, Event))
     Guarded([this] { SiteListDblClick(); });
   return false;
 }

@@ -95,7 +95,7 @@ void TMainForm::ItemListDblClick() {
 }
 
 bool TMainForm::ItemListButtonPress(GdkEventButton *Event) {
-  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1)
+  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1 && ClickOnRow(ItemList, Event))
     Guarded([this] { ItemListDblClick(); });
   return false;
 }

@@ -9,6 +9,7 @@
 namespace vesk {
 
 const char *const SettingsVersion = "021000";
+const char *const SPasswordNotKept = "Unable to keep the proxy password: no key store answers.";
 
 std::string VersionSectionName() { return UnscrambleText(SDataFolder2); }
 
@@ -48,19 +49,29 @@ std::string TSettings::LoadSettings() {
     FProxy.Port = Ini.ReadString("Proxy", "Port", "");
     FProxy.Authenticate = Ini.ReadBool("Proxy", "Authenticate", false);
     FProxy.Username = Ini.ReadString("Proxy", "Username", "");
-    FProxy.Password = FSeal.Unseal(Ini.ReadString("Proxy", "Password", ""));
+    const std::string Stored = Ini.ReadString("Proxy", "Password", "");
+    FProxy.Password = FSeal.Unseal(Stored);
+    // A sealed value goes back as it was stored, opened or not: sealing it again while the key store
+    // answers differently (locked, away, another key) would lose the password for good.
+    FProxy.SealedPassword = HasSealedForm(Stored) ? Stored : std::string();
   }
   FPopups.DateShown = Ini.ReadString("Popups", "DateShown", "");
   return Version;
 }
 
-void TSettings::WriteSettings(TIniBatch &Batch) {
+bool TSettings::WriteSettings(TIniBatch &Batch) {
   int Left = 0, Top = 0;
   if (FHost.GetWindowPosition)
     FHost.GetWindowPosition(Left, Top);
-  std::string Sealed;
-  if (!FSeal.Seal(FProxy.Password, Sealed))
-    TIniFile(FSettingsPath).WriteError(); // never in clear
+  std::string Sealed = FProxy.SealedPassword;
+  bool PasswordKept = true;
+  if (Sealed.empty()) {
+    PasswordKept = FSeal.Seal(FProxy.Password, Sealed);
+    if (!PasswordKept)
+      Sealed.clear(); // never in clear
+    else if (!Sealed.empty())
+      FProxy.SealedPassword = Sealed;
+  }
   Batch.WriteString(VersionSectionName(), "Version", SettingsVersion);
   Batch.WriteInteger("Positions", "MainX", Left);
   Batch.WriteInteger("Positions", "MainY", Top);
@@ -72,21 +83,31 @@ void TSettings::WriteSettings(TIniBatch &Batch) {
   Batch.WriteString("Proxy", "Username", FProxy.Username);
   Batch.WriteString("Proxy", "Password", Sealed);
   Batch.WriteString("Popups", "DateShown", FPopups.DateShown);
+  return PasswordKept;
+}
+
+void TSettings::ReportPasswordNotKept() {
+  if (FHost.ReportError)
+    FHost.ReportError(SPasswordNotKept);
 }
 
 void TSettings::SaveSettings() {
   TIniFile File(FSettingsPath);
   TIniBatch Batch(File);
-  WriteSettings(Batch);
+  const bool PasswordKept = WriteSettings(Batch);
   Batch.Commit();
+  if (!PasswordKept)
+    ReportPasswordNotKept();
 }
 
 void TSettings::RewriteFile() {
   TIniFile File(FSettingsPath);
   TIniBatch Batch(File, TIniText());
-  WriteSettings(Batch);
+  const bool PasswordKept = WriteSettings(Batch);
   WriteFeedSections(Batch, FFeeds);
   Batch.Commit();
+  if (!PasswordKept)
+    ReportPasswordNotKept();
 }
 
 void TSettings::StartSequence() {

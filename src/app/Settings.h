@@ -15,6 +15,9 @@ class IPasswordSeal;
 class ISystemProxySource;
 class TIniBatch;
 
+// Shown when the proxy password can't be sealed (everything else is saved all the same).
+extern const char *const SPasswordNotKept;
+
 // The settings format version this program writes.
 extern const char *const SettingsVersion; // "021000"
 
@@ -32,6 +35,7 @@ public:
     std::function<void(int Left, int Top)> MoveWindow;
     std::function<void()> FillSiteList;
     std::function<void()> ShowAboutPage; // as a click on AboutBt
+    std::function<void(const std::string &Text)> ReportError; // the error box
   };
 
   // All references must outlive this object.
@@ -42,7 +46,8 @@ public:
   // returns the stored Version ("" when absent).
   std::string LoadSettings();
   // Writes every key, version first, in one atomic write; EFileError when it can't (the file then
-  // stays as it was). A password that can't be sealed is refused the same way, never written in clear.
+  // stays as it was). A password that can't be sealed is never written in clear: the rest is saved,
+  // the key left empty, and SPasswordNotKept goes to the host's ReportError.
   void SaveSettings();
   // The show handler's sequence: load settings and feeds, first-run defaults, rewrite of a file of
   // another version, window placement, site list, about page on a first run.
@@ -66,7 +71,9 @@ private:
   int FMainX = 100;
   int FMainY = 100;
 
-  void WriteSettings(TIniBatch &Batch);
+  // False when the password could not be sealed (and was left out).
+  bool WriteSettings(TIniBatch &Batch);
+  void ReportPasswordNotKept();
 };
 
 } // namespace vesk

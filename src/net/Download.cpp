@@ -28,6 +28,7 @@ bool TTempFile::Create(const std::string &FileName) {
   Close();
   // The temporary folder is shared: never reuse or follow what someone else put there.
   FFd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  FCreatedName = FFd >= 0 ? FileName : std::string();
   return FFd >= 0;
 }
 
@@ -50,6 +51,10 @@ bool TTempFile::Close() {
   int R = ::close(FFd);
   FFd = -1;
   return R == 0;
+}
+
+std::string OwnDownloadFile(const TTempFile &File, const std::string &Name) {
+  return !Name.empty() && File.CreatedName() == Name ? Name : std::string();
 }
 
 TDownloadOutcome DownloadOutcome(int StatusCode, uint16_t ErrCode, int64_t FileSize) {

@@ -34,10 +34,17 @@ public:
   // Closes the file; false when the close reported an error (the data may be lost).
   bool Close();
   bool IsOpen() const { return FFd >= 0; }
+  // The name this object last created (kept after Close); empty when its last Create failed.
+  const std::string &CreatedName() const { return FCreatedName; }
 
 private:
   int FFd = -1;
+  std::string FCreatedName;
 };
+
+// The download file the chain may read, keep or delete: Name when File created it, else empty. A
+// file someone else made under the chosen name meanwhile is never read as the feed nor deleted.
+std::string OwnDownloadFile(const TTempFile &File, const std::string &Name);
 
 // What the chain does when a request ends.
 struct TDownloadOutcome {

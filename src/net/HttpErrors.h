@@ -21,7 +21,7 @@ constexpr uint16_t BadResponse = 20004;    // the server's answer could not be u
 constexpr uint16_t Aborted = 20005;        // the request was aborted by the program
 constexpr uint16_t Proxy = 20006;          // the proxy could not be used (other than by status)
 constexpr uint16_t WriteFailed = 20007;    // the receive sink refused the body (disk full, ...)
-constexpr uint16_t NameLookup = 20008;     // name lookup failed for another reason (temporary)
+constexpr uint16_t NameLookup = 20008;     // name lookup failed for another reason (the resolver's own)
 constexpr uint16_t Other = 20099;          // any other failure
 } // namespace HttpErr
 

@@ -2,7 +2,13 @@
 
 #include <gtkmm.h>
 
+#include <algorithm>
+
 namespace vesk {
+
+namespace {
+constexpr int SInputLimit = 255; // characters a person may type into the input box
+} // namespace
 
 std::string ErrorBoxText(const std::string &Text) {
   if (!Text.empty() && Text.back() == '.') return Text;
@@ -50,8 +56,16 @@ bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string
   Dialog.set_resizable(false);
   Gtk::Label Label(Prompt, Gtk::ALIGN_START, Gtk::ALIGN_CENTER);
   Gtk::Entry Entry;
-  Entry.set_max_length(255);
+  // One line: text pasted into the box keeps its first line, so an address copied with its line
+  // break just works.
+  Entry.property_truncate_multiline() = true;
+  // The limit holds for typing only: a longer value offered is shown and kept whole. Whenever text
+  // goes, the limit comes down with it (never below 255), so the value can't grow past it again.
+  auto Limit = [](int Length) { return std::min(std::max(SInputLimit, Length), 65535); };
+  Entry.set_max_length(Limit(static_cast<int>(Glib::ustring(Value).length())));
   Entry.set_text(Value);
+  Entry.get_buffer()->signal_deleted_text().connect(
+      [&Entry, Limit](guint, guint) { Entry.set_max_length(Limit(Entry.get_text_length())); });
   Entry.set_activates_default(true);
   Entry.set_width_chars(40);
   Gtk::Box *Area = Dialog.get_content_area();

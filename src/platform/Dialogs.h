@@ -24,8 +24,9 @@ public:
   virtual void ShowError(const std::string &Text) = 0;
   // Question with Yes and No; true for Yes.
   virtual bool Confirm(const std::string &Text) = 0;
-  // One-line input: Value holds the default on entry and the edited text when accepted
-  // (at most 255 characters); false, Value unchanged, when cancelled or closed.
+  // One-line input: Value holds the default on entry and the edited text when accepted; false,
+  // Value unchanged, when cancelled or closed. Typing stops at 255 characters, but a longer default
+  // is shown and given back whole unless changed; pasted text keeps its first line.
   virtual bool InputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value) = 0;
 };
 

@@ -77,8 +77,11 @@ uint16_t ErrorNumber(const GError *E) {
     }
   }
   if (E->domain == G_RESOLVER_ERROR)
-    // GLib reports "no such name" and "name without address" alike, as NOT_FOUND.
-    return E->code == G_RESOLVER_ERROR_NOT_FOUND ? HttpErr::HostNotFound : HttpErr::NameLookup;
+    // GLib reports "no such name" and "name without address" alike, as NOT_FOUND; with no network
+    // at all the lookup fails TEMPORARY_FAILURE, which for the person is a host not found as well.
+    return E->code == G_RESOLVER_ERROR_NOT_FOUND || E->code == G_RESOLVER_ERROR_TEMPORARY_FAILURE
+               ? HttpErr::HostNotFound
+               : HttpErr::NameLookup;
   if (E->domain == G_TLS_ERROR)
     return E->code == G_TLS_ERROR_BAD_CERTIFICATE ? HttpErr::Certificate : HttpErr::Tls;
   if (E->domain == SOUP_SESSION_ERROR) return HttpErr::BadResponse;

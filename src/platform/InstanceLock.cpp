@@ -13,13 +13,17 @@ namespace vesk {
 
 namespace {
 
-// A folder of this user's that nobody else may write to.
-bool PrivateFolder(const std::string &Path, bool RequireNoGroupOrOther) {
+// A folder of this user's that nobody else may write to. Strict: a link, another owner or any
+// mode but 0700 is never trusted.
+bool PrivateFolder(const std::string &Path, bool RequireExactly0700) {
   struct stat St;
   if (lstat(Path.c_str(), &St) != 0) return false;
   if (!S_ISDIR(St.st_mode) || St.st_uid != getuid()) return false;
-  return !RequireNoGroupOrOther || (St.st_mode & 077) == 0;
+  return !RequireExactly0700 || (St.st_mode & 07777) == 0700;
 }
+
+// How many names after "vesk-<uid>" a start tries when others were planted first.
+constexpr int SMaxFolderTries = 100;
 
 } // namespace
 
@@ -28,13 +32,22 @@ TInstanceLock::~TInstanceLock() {
 }
 
 std::string TInstanceLock::UserFolderUnder(const std::string &TempDir) {
-  std::string Folder = TempDir;
-  if (Folder.empty()) return {};
-  if (Folder.back() != '/') Folder += '/';
-  Folder += "vesk-" + std::to_string(getuid());
-  if (mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  // The temporary folder is shared: a name planted by someone else must not be used.
-  return PrivateFolder(Folder, true) ? Folder : std::string();
+  std::string Base = TempDir;
+  if (Base.empty()) return {};
+  if (Base.back() != '/') Base += '/';
+  Base += "vesk-" + std::to_string(getuid());
+  // The temporary folder is shared: what someone else put under the name first is passed over,
+  // never used. Every copy of this user walks the same names and stops at the same first private
+  // folder, so the single-copy rule holds there.
+  for (int Try = 0; Try < SMaxFolderTries; ++Try) {
+    const std::string Folder = Try == 0 ? Base : Base + "-" + std::to_string(Try);
+    if (mkdir(Folder.c_str(), 0700) == 0)
+      chmod(Folder.c_str(), 0700); // whatever the umask took away
+    else if (errno != EEXIST)
+      return {};
+    if (PrivateFolder(Folder, true)) return Folder;
+  }
+  return {};
 }
 
 std::string TInstanceLock::LockFolder() {

@@ -23,10 +23,11 @@ public:
   bool Held() const { return FFd >= 0; }
 
   // $XDG_RUNTIME_DIR when set and usable, else a 0700 folder of this user under the temporary
-  // folder (created when missing; refused when it is a link or not ours). Empty on failure.
+  // folder (UserFolderUnder). Empty on failure.
   static std::string LockFolder();
-  // The per-user folder "vesk-<uid>" under TempDir: made 0700 when missing; empty when it is a
-  // link, not a folder, not ours, or open to others.
+  // The per-user folder under TempDir: "vesk-<uid>", made 0700 when missing. When that name holds
+  // something not to be trusted (a link, not a folder, not ours, any mode but 0700), the first of
+  // "vesk-<uid>-1", "vesk-<uid>-2", ... that is or can be made such a folder. Empty on failure.
   static std::string UserFolderUnder(const std::string &TempDir);
 
 private:

@@ -287,7 +287,15 @@ std::string TPasswordSeal::Unseal(const std::string &Stored) {
   std::string Clear;
   if (Open(Stored, Clear))
     return Clear;
-  return Stored;
+  return HasSealedForm(Stored) ? std::string() : Stored;
+}
+
+bool HasSealedForm(const std::string &Text) {
+  std::string Box;
+  const bool Sealed = !Text.empty() && FromBase64(Text, Box) &&
+                      Box.size() > crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  Wipe(Box);
+  return Sealed;
 }
 
 std::string SealKeyFileName() {

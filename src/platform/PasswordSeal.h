@@ -59,8 +59,10 @@ public:
   virtual ~IPasswordSeal() = default;
   // The text to store for Clear; empty for empty. False when no key could be had or kept.
   virtual bool Seal(const std::string &Clear, std::string &Sealed) = 0;
-  // The password a stored value stands for: the opened value when it decodes and opens,
-  // else the stored text itself (a password typed into the file in clear).
+  // The password a stored value stands for: the opened value when it opens; empty for a value of
+  // the sealed form that doesn't (no key store answers, or it holds another key): that value is no
+  // password and must be kept as stored; any other value is the stored text itself (a password
+  // typed into the file in clear).
   virtual std::string Unseal(const std::string &Stored) = 0;
 };
 
@@ -79,6 +81,10 @@ private:
   std::string FKey; // cached once looked up or made
   bool GetKey(bool Create);
 };
+
+// True when Text has the form of a sealed value: strict Base64 of a nonce, a tag and at least one
+// byte. A password typed in clear practically never has it.
+bool HasSealedForm(const std::string &Text);
 
 // The key file's path: "seal.key" in the data folder under the user's data folder
 // (XDG_DATA_HOME, normally ~/.local/share).

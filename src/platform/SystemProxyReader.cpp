@@ -137,7 +137,9 @@ bool ReadGnomeProxySettings(TGnomeProxySettings &Settings) {
 
 bool TSystemProxyReader::Open() {
   TGnomeProxySettings Gnome;
-  if (ReadGnomeProxySettings(Gnome) && Gnome.Mode != "none" && !Gnome.Mode.empty())
+  // Mode "none" is the desktop saying "no proxy" (as GLib's own resolver takes it): the variables
+  // are then not asked.
+  if (ReadGnomeProxySettings(Gnome) && !Gnome.Mode.empty())
     FValues = ProxyValuesFromGnome(Gnome);
   else
     FValues = ProxyValuesFromEnvironment([](const char *Name) {

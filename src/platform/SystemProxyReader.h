@@ -1,6 +1,6 @@
 // The Internet Settings values (ProxyEnable, ProxyServer, ProxyOverride) produced from the
 // desktop's proxy configuration: GNOME's org.gnome.system.proxy settings when that schema is
-// installed and its mode is not "none", else the http_proxy / https_proxy / no_proxy variables.
+// installed (mode "none" meaning no proxy), else the http_proxy / https_proxy / no_proxy variables.
 #pragma once
 
 #include "support/SystemProxy.h"

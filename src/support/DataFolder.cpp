@@ -44,11 +44,18 @@ std::string GetShellFolder(const std::string &Name) {
   if (Name != "AppData")
     return std::string();
   const char *Config = g_get_user_config_dir();
-  return WithSlash(Config ? Config : "");
+  if (Config && g_path_is_absolute(Config))
+    return WithSlash(Config);
+  // A relative folder would be taken from wherever the program was started; as the XDG rules say,
+  // it is ignored and the default under the user's home stands.
+  const char *Home = g_get_home_dir();
+  if (Home && g_path_is_absolute(Home))
+    return WithSlash(std::string(Home) + "/.config");
+  return std::string();
 }
 
 std::string GetDataFolderIn(const std::string &BaseFolder) {
-  if (BaseFolder.empty())
+  if (BaseFolder.empty() || !g_path_is_absolute(BaseFolder.c_str()))
     return std::string();
   std::string Base = WithSlash(BaseFolder);
   if (!IsFolder(Base) && g_mkdir_with_parents(Base.c_str(), 0700) != 0)
@@ -94,7 +101,16 @@ std::string MakeSettingsPath(const std::string &DataFolder, const std::string &P
   return DataFolder + Name + ".ini";
 }
 
-std::string GetSettingsPath() { return MakeSettingsPath(GetDataFolder(), ProgramFileName()); }
+std::string SettingsPathIn(const std::string &AppData, const std::string &ProgramFile) {
+  std::string Folder = GetDataFolderIn(AppData);
+  // A folder that can't be made keeps the file where it belongs: every write then fails with the
+  // store's error, and nothing lands in the working folder, which may be shared.
+  if (Folder.empty() && g_path_is_absolute(AppData.c_str()))
+    Folder = WithSlash(WithSlash(AppData) + UnscrambleText(SDataFolder1)) + UnscrambleText(SDataFolder2) + "/";
+  return MakeSettingsPath(Folder, ProgramFile);
+}
+
+std::string GetSettingsPath() { return SettingsPathIn(GetShellFolder("AppData"), ProgramFileName()); }
 
 std::string GetTempFolder() { return WithSlash(g_get_tmp_dir()); }
 

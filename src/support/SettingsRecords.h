@@ -14,6 +14,9 @@ struct TProxy {
   bool Authenticate = false;
   std::string Username;
   std::string Password; // in clear in memory only; sealed on disk
+  // The sealed text Password was read from, written back unchanged at every save (empty when the
+  // file held none); whoever changes Password empties it.
+  std::string SealedPassword;
 };
 
 struct TPopups {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vesk;
 using vesk::test::ReadFileBytes;
 using vesk::test::TTempDir;
@@ -123,6 +125,35 @@ TEST_F(FeedListTest, FailedSaveChangesNothing) {
   }
   EXPECT_BYTES_EQ(Before, ReadFileBytes(Path)); // not even the erased sections are lost
   EXPECT_EQ(3u, Feeds.size());
+}
+
+TEST_F(FeedListTest, RefusedChangeIsTakenBackWhole) {
+  Add("a", "http://a/");
+  Add("b", "http://b/");
+  SaveFeedList(Feeds, Path);
+  const std::string Before = ReadFileBytes(Path);
+  const TFeed *First = Feeds[0].get();
+  const std::function<void(TFeedList &)> Refused[] = {
+      [](TFeedList &L) { L.push_back(std::make_unique<TFeed>(TFeed{"c", "http://c/\n"})); },
+      [](TFeedList &L) { L[0]->Address = "http://a2/\r\n"; },
+      [](TFeedList &L) {
+        L.erase(L.begin());
+        L[0]->Name = "two\nlines";
+      },
+  };
+  for (const auto &Change : Refused) {
+    EXPECT_THROW(SaveFeedChange(Feeds, Path, Change), EFileError);
+    ASSERT_EQ(2u, Feeds.size());
+    EXPECT_EQ(First, Feeds[0].get()); // the same records: rows pointing at them stay valid
+    EXPECT_EQ("http://a/", Feeds[0]->Address);
+    EXPECT_EQ(TNames({"a", "b"}), Names());
+    EXPECT_BYTES_EQ(Before, ReadFileBytes(Path));
+  }
+  TFeedList Replaced = SaveFeedChange(Feeds, Path, [](TFeedList &L) { L.erase(L.begin()); });
+  ASSERT_EQ(2u, Replaced.size());
+  EXPECT_EQ(First, Replaced[0].get()); // given back, still alive for the caller
+  EXPECT_EQ(TNames({"b"}), Names());
+  EXPECT_EQ(TNames({"b"}), Reload());
 }
 
 TEST_F(FeedListTest, DefaultFeeds) {

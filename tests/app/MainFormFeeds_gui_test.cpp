@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace vesk {
 namespace {
 
@@ -176,6 +178,70 @@ TEST_F(MainFormFeeds, AWriteErrorReachesTheErrorBox) {
   EXPECT_NE(Dialogs.Shown[2].Text.find("/nonexistent-folder/vesk/settings.ini"), std::string::npos);
   EXPECT_EQ(Dialogs.Shown[2].Text.back(), '.');
   EXPECT_EQ(Stored(), SStart);
+}
+
+// A change the settings file refuses (a value with a line break, or a file that can't be written)
+// is taken back whole: records, rows and file stay as they were, and later changes are saved.
+TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
+  struct TCase {
+    const char *Name;
+    std::function<void()> Run;
+  };
+  const std::string Unwritable = "/nonexistent-folder/vesk/settings.ini";
+  const TCase Cases[] = {
+      {"add", [&] { Answer({"Delta", "http://d/\n"}); Form->AddBt.clicked(); }},
+      {"edit", [&] { Form->SelectSiteRow(1); Answer({"Beta2", "http://b2/\n"}); Form->EditBt.clicked(); }},
+      {"delete",
+       [&] {
+         Form->SelectSiteRow(1);
+         Dialogs.Confirmations = {true};
+         const std::string Saved = Form->SettingsPath();
+         Form->SetSettingsPath(Unwritable);
+         Form->DeleteBt.clicked();
+         Form->SetSettingsPath(Saved);
+       }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Dialogs.Shown.clear();
+    C.Run();
+    ASSERT_FALSE(Dialogs.Shown.empty());
+    EXPECT_EQ(Dialogs.Shown.back().Kind, TBoxKind::Error);
+    TStrings InMemory;
+    for (const auto &F : Form->Feeds())
+      InMemory.push_back(F->Name + "=" + F->Address);
+    EXPECT_EQ(InMemory, SStart);
+    EXPECT_EQ(Rows(), SStart);
+    EXPECT_EQ(Stored(), SStart);
+    // The rows still lead to live records: editing through one reads and saves them.
+    Form->SelectSiteRow(1);
+    Answer({"Beta", "http://b/"});
+    Form->EditBtClick();
+    EXPECT_EQ(Dialogs.Shown.back(), (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
+    EXPECT_EQ(Stored(), SStart);
+  }
+  // Nothing refused stays behind to make later saves fail.
+  Answer({"Delta", "http://d/"});
+  Form->AddBtClick();
+  EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/"}));
+}
+
+// A double-click starts a download only on a row; below the rows it does nothing, whatever is
+// selected. (An address without "://" makes the start fail at once with its box, so no network.)
+TEST_F(MainFormFeeds, DoubleClickBelowTheRowsDoesNothing) {
+  Form.reset();
+  Start({{"One", "no address"}, {"Two", "no address either"}});
+  test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->SiteList.get_bin_window()->get_height() > 0; },
+                  5000);
+  Form->SelectSiteRow(0);
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->SiteList, 2));
+  test::PumpFor(100);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_EQ(Form->SiteListSelected(), 0);
+
+  test::DoubleClickRow(Form->SiteList, 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 5000));
+  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Information, "Information", "Error downloading file.", ""}));
 }
 
 } // namespace

@@ -175,6 +175,17 @@ TEST_F(MainFormItems, SelectingShowsPagesAndDeselectingShowsNothingNew) {
   EXPECT_FALSE(Content->get_visible());
 }
 
+TEST_F(MainFormItems, DoubleClickBelowTheRowsDoesNothing) {
+  RunChain("plain");
+  Form->SelectItemRow(0);
+  Content->Close();
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->ItemList, 2));
+  test::PumpFor(100);
+  EXPECT_FALSE(Content->get_visible());
+  test::DoubleClickRow(Form->ItemList, 1);
+  EXPECT_TRUE(test::PumpUntil([&] { return Content->get_visible(); }, 5000));
+}
+
 TEST_F(MainFormItems, LoadFailuresKeepReadingInTheLabelAndReleaseEverything) {
   struct {
     const char *Feed;

@@ -60,6 +60,10 @@ TLoopbackServer &Server() {
         TLoopbackServer::Send(Fd, SGoodFeed.substr(Off, 200));
       }
     });
+    Srv->Route("/late", [](int Fd, const test::THttpRequest &) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      TLoopbackServer::Reply(Fd, 200, "OK", SGoodFeed, "Content-Type: text/xml\r\n");
+    });
     Srv->Route("/notrss", TLoopbackServer::Fixed(200, "OK", "Hello, this is a plain page.\n", "text/plain"));
     Srv->Route("/atom", TLoopbackServer::Fixed(200, "OK", SAtomFeed));
     return Srv;
@@ -102,6 +106,7 @@ std::vector<TFeedRow> FeedRows() {
       {"hops6", S.Url("/hop6")},
       {"cut", S.Url("/cut")},
       {"slow", S.Url("/slow")},
+      {"late", S.Url("/late")},
       {"notrss", S.Url("/notrss")},
       {"atom", S.Url("/atom")},
       {"refused", "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/feed.xml"},
@@ -349,6 +354,29 @@ TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   EXPECT_EQ(Form->ItemListCount(), 0);
+}
+
+// Someone else takes the chosen name before the body arrives: the download can't store its body,
+// and the other party's file is neither read as the feed nor deleted.
+TEST_F(MainFormPipeline, ANameTakenMeanwhileIsNeverReadNorDeleted) {
+  const std::string Theirs = "<?xml version=\"1.0\"?><rss><channel><title>Not ours</title>"
+                             "<item><title>Planted</title></item></channel></rss>\n";
+  Form->SelectSiteRow(RowOf("late"));
+  Form->DownloadBtClick();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
+  const std::string Name = Form->TempFileName();
+  ASSERT_FALSE(Name.empty());
+  test::WriteFileBytes(Name, Theirs);
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+  test::PumpFor(100);
+  ASSERT_EQ(Dialogs.Shown.size(), 1u);
+  EXPECT_EQ(Dialogs.Shown[0].Text, "Error saving file.");
+  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->RssItems(), nullptr);
+  EXPECT_EQ(test::ReadFileBytes(Name), Theirs);
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  Form.reset(); // nor at the window's end
+  EXPECT_EQ(test::ReadFileBytes(Name), Theirs);
 }
 
 TEST_F(MainFormPipeline, ClosingDuringADownloadLeavesNoFile) {

@@ -128,6 +128,40 @@ inline std::string PageHtml(WebKitWebView *View) {
   return Html;
 }
 
+// ---- Pointer events on a list. ----
+
+// Gives View a double-click of the first button at X, Y of its rows' area, as GTK delivers the
+// second press of one.
+inline void DoubleClickAt(Gtk::TreeView &View, int X, int Y) {
+  GdkWindow *Bin = View.get_bin_window()->gobj();
+  GdkEvent *E = gdk_event_new(GDK_2BUTTON_PRESS);
+  E->button.window = GDK_WINDOW(g_object_ref(Bin));
+  E->button.send_event = TRUE;
+  E->button.time = GDK_CURRENT_TIME;
+  E->button.x = X;
+  E->button.y = Y;
+  E->button.button = 1;
+  gdk_event_set_device(E, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(Bin))));
+  gtk_widget_event(GTK_WIDGET(View.gobj()), E);
+  gdk_event_free(E);
+}
+
+// A double-click on the middle of a row, and one below the last row (the list must have room there).
+inline void DoubleClickRow(Gtk::TreeView &View, int Row) {
+  Gdk::Rectangle Cell;
+  View.get_cell_area(Gtk::TreeModel::Path(std::to_string(Row)), *View.get_column(0), Cell);
+  DoubleClickAt(View, Cell.get_x() + 5, Cell.get_y() + Cell.get_height() / 2);
+}
+inline bool DoubleClickBelowTheRows(Gtk::TreeView &View, int Rows) {
+  Gdk::Rectangle Cell;
+  View.get_cell_area(Gtk::TreeModel::Path(std::to_string(Rows - 1)), *View.get_column(0), Cell);
+  const int Y = Cell.get_y() + Cell.get_height() + 10;
+  if (Y >= View.get_bin_window()->get_height())
+    return false;
+  DoubleClickAt(View, Cell.get_x() + 5, Y);
+  return true;
+}
+
 // Names of the files in a folder.
 inline std::vector<std::string> FilesIn(const std::string &Folder) {
   std::vector<std::string> Names;

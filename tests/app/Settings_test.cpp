@@ -44,6 +44,7 @@ protected:
   TFakeSource Source;
   int Left = 0, Top = 0; // the window's position as the host reports it
   std::vector<std::string> Events;
+  std::vector<std::string> Reports; // errors the host was given to show
   TSettings Settings{Path, Proxy, Popups, Feeds, Seal, Source, Host()};
 
   SettingsTest() { SetSettingsStartValues(Proxy, Popups); }
@@ -61,6 +62,7 @@ protected:
     };
     H.FillSiteList = [this] { Events.push_back("fill " + std::to_string(Feeds.size())); };
     H.ShowAboutPage = [this] { Events.push_back("about"); };
+    H.ReportError = [this](const std::string &Text) { Reports.push_back(Text); };
     return H;
   }
 
@@ -245,22 +247,60 @@ TEST_F(SettingsTest, CloseDoesNotWriteTheFeedList) {
   EXPECT_EQ("A", TIniFile(Path).ReadString("Feed1", "Name", ""));
 }
 
-TEST_F(SettingsTest, UnsealablePasswordIsRefusedNotWrittenInClear) {
+// A sealed value this run can't open (the key store doesn't answer, or holds another key) is
+// kept exactly as stored, through the rewrite of an older file and through the close, never taken
+// for a clear password nor sealed again.
+TEST_F(SettingsTest, SealedValueThatDoesNotOpenIsWrittenBackUnchanged) {
+  const std::string Stored = Sealed("s3cret");
+  TPasswordSeal OtherKey(std::make_unique<TKeyFileStore>(Dir.File("other.key")));
+  for (const char *Version : {"021000", "020000"}) {
+    SCOPED_TRACE(Version);
+    WriteFileBytes(Path, std::string("[VeskRSS]\nVersion=") + Version +
+                             "\n[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p\nPort=1\nAuthenticate=1\nUsername=me\n"
+                             "Password=" + Stored + "\n");
+    TProxy RunProxy;
+    TFeedList RunFeeds;
+    TSettings S(Path, RunProxy, Popups, RunFeeds, OtherKey, Source, Host());
+    S.StartSequence();
+    EXPECT_EQ("", RunProxy.Password); // unknown this run: nothing made up is sent to the proxy
+    EXPECT_EQ(Stored, TIniFile(Path).ReadString("Proxy", "Password", ""));
+    S.SaveSettings();
+    EXPECT_EQ(Stored, TIniFile(Path).ReadString("Proxy", "Password", ""));
+    EXPECT_TRUE(Reports.empty());
+    // A later run that reaches the key opens it.
+    TProxy Next;
+    TSettings Again(Path, Next, Popups, RunFeeds, Seal, Source, Host());
+    Again.LoadSettings();
+    EXPECT_EQ("s3cret", Next.Password);
+  }
+}
+
+// A password that can't be sealed holds nothing else back: every other setting is saved, the
+// password never reaches the file in clear, and the host is told what failed.
+TEST_F(SettingsTest, UnsealablePasswordIsNotWrittenAndTheRestIsSaved) {
   WriteFileBytes(Dir.File("file"), "x");
   TPasswordSeal NoKey(std::make_unique<TKeyFileStore>(Dir.File("file") + "/seal.key"));
-  const std::string Old = "[VeskRSS]\nVersion=020000\n[Proxy]\nAutodetect=0\nPassword=hunter2\n[Feed1]\nName=A\n";
-  WriteFileBytes(Path, Old);
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=020000\n[Positions]\nMainX=7\nMainY=8\n[Proxy]\nAutodetect=0\n"
+                       "Enabled=1\nAddress=p\nPort=1\nAuthenticate=1\nUsername=me\nPassword=hunter2\n"
+                       "[Feed1]\nName=A\nAddress=http://a/\n");
   TSettings S(Path, Proxy, Popups, Feeds, NoKey, Source, Host());
-  try {
-    S.StartSequence();
-    ADD_FAILURE() << "the rewrite was accepted";
-  } catch (const EFileError &E) {
-    EXPECT_EQ("Unable to write to " + Path, E.what());
-  }
-  // The rewrite of the older file failed as a whole: the file is still there as it was.
-  EXPECT_BYTES_EQ(Old, ReadFileBytes(Path));
-  EXPECT_THROW(S.SaveSettings(), EFileError);
-  EXPECT_BYTES_EQ(Old, ReadFileBytes(Path));
+  S.StartSequence(); // the rewrite of the older file
+  const std::string SUnsealable = "Unable to keep the proxy password: no key store answers.";
+  EXPECT_EQ(std::vector<std::string>{SUnsealable}, Reports);
+  EXPECT_EQ("hunter2", Proxy.Password); // still used for this run
+  TIniFile Ini(Path);
+  EXPECT_EQ("021000", Ini.ReadString("VeskRSS", "Version", ""));
+  EXPECT_EQ("p", Ini.ReadString("Proxy", "Address", ""));
+  EXPECT_EQ("A", Ini.ReadString("Feed1", "Name", ""));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(Path).find("hunter2"));
+
+  Left = 33;
+  Top = 44;
+  S.SaveSettings(); // the close: the position is saved all the same
+  EXPECT_EQ(2u, Reports.size());
+  EXPECT_EQ(33, Ini.ReadInteger("Positions", "MainX", 0));
+  EXPECT_EQ(44, Ini.ReadInteger("Positions", "MainY", 0));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(Path).find("hunter2"));
 }
 
 TEST_F(SettingsTest, SaveFailureKeepsTheFile) {

@@ -1,6 +1,6 @@
 // HTTP on 127.0.0.1 for the tests: a loopback server whose answers the test writes byte by byte
 // (cut-off bodies, slow bodies, proxies), a port where nobody listens, and one test resolver that
-// either knows no host at all or leads every name but "*.invalid" to 127.0.0.1.
+// either knows no host at all or leads every name but "*.invalid" and "*.offline" to 127.0.0.1.
 #pragma once
 
 #include <gio/gio.h>
@@ -178,7 +178,8 @@ inline int RefusedPort() {
 
 enum class TTestNames {
   None,              // no host name is known
-  LoopbackButInvalid // "*.invalid" (and IPv6-only lookups) unknown, every other name is 127.0.0.1
+  LoopbackButInvalid // "*.invalid" (and IPv6-only lookups) unknown, "*.offline" fails as with no
+                     // network, every other name is 127.0.0.1
 };
 
 extern "C" {
@@ -193,6 +194,10 @@ typedef struct {
 
 inline GList *TestLookup(GResolver *Resolver, const char *Host, GResolverNameLookupFlags Flags, GError **Error) {
   const TTestNames Names = reinterpret_cast<TTestResolver *>(Resolver)->Names;
+  if (Names != TTestNames::None && g_str_has_suffix(Host, ".offline")) { // what GLib reports offline
+    g_set_error(Error, G_RESOLVER_ERROR, G_RESOLVER_ERROR_TEMPORARY_FAILURE, "Temporary failure in name resolution");
+    return nullptr;
+  }
   if (Names == TTestNames::None || g_str_has_suffix(Host, ".invalid") ||
       (Flags & G_RESOLVER_NAME_LOOKUP_FLAGS_IPV6_ONLY)) {
     g_set_error(Error, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "Unknown host %s", Host);

@@ -47,7 +47,9 @@ public:
     std::optional<std::string> A = Answers.front();
     Answers.pop_front();
     if (!A) return false;
-    Value = A->substr(0, 255);
+    // An answer stands for typed text, cut at the box's limit; the default given back unchanged
+    // stays whole, as the real box keeps it.
+    Value = *A == Value ? *A : A->substr(0, 255);
     return true;
   }
 

@@ -3,6 +3,7 @@
 #include "net/Download.h"
 
 #include "common/TestSupport.h"
+#include "support/Support.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,25 @@ TEST_F(TempFolderTest, FileIsCreatedExclusivelyPrivateAndWritten) {
   EXPECT_FALSE(Again.Create(Name));
   EXPECT_FALSE(Again.IsOpen());
   EXPECT_EQ(test::ReadFileBytes(Name), "abcdef");
+}
+
+// The end of a request may use only a file this download made: a name someone else took between
+// the choice and the creation leaves nothing to read or delete, and neither does an earlier file.
+TEST_F(TempFolderTest, OnlyTheFileThisDownloadMadeIsItsOwn) {
+  const std::string Mine = FDir.File("mine.dat"), Theirs = FDir.File("theirs.dat");
+  test::WriteFileBytes(Theirs, "<rss>not ours</rss>");
+  TTempFile F;
+  EXPECT_EQ(OwnDownloadFile(F, Mine), ""); // nothing made yet
+  ASSERT_TRUE(F.Create(Mine));
+  EXPECT_TRUE(F.Close());
+  EXPECT_EQ(OwnDownloadFile(F, Mine), Mine); // kept after the close, for the load stage
+  EXPECT_FALSE(F.Create(Theirs));
+  EXPECT_EQ(OwnDownloadFile(F, Theirs), "");
+  EXPECT_EQ(OwnDownloadFile(F, Mine), ""); // the earlier download's name is not this one's
+  EXPECT_EQ(FileSizeOf(OwnDownloadFile(F, Theirs)), -1);
+  EXPECT_EQ(DownloadOutcome(200, 0, -1).Good, false);
+  EXPECT_EQ(DownloadOutcome(200, 0, -1).Message, "");
+  EXPECT_EQ(test::ReadFileBytes(Theirs), "<rss>not ours</rss>");
 }
 
 TEST_F(TempFolderTest, LinksAreNeverFollowed) {

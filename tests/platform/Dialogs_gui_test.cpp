@@ -127,4 +127,67 @@ TEST(GtkDialogs, InputQueryOffersTheValueSelectedAndKeepsAtMost255) {
   EXPECT_FALSE(Service.InputQuery("Editing RSS feed", "Enter feed name", Kept));
 }
 
+// Runs the main loop (inside the modal dialog's own loop) until Done() or about five seconds.
+void WaitFor(const std::function<bool()> &Done) {
+  for (int i = 0; i < 500 && !Done(); ++i) {
+    while (Gtk::Main::events_pending())
+      Gtk::Main::iteration(false);
+    g_usleep(10000);
+  }
+}
+
+// An address copied with its line break (or more lines) is pasted as its first line only.
+TEST(GtkDialogs, InputQueryPastesOneLine) {
+  TGtkDialogService Service;
+  const std::string Pasted[] = {"http://x.test/feed.xml\n", "http://x.test/feed.xml\r\nsecond line\n"};
+  for (const std::string &Clip : Pasted) {
+    std::string Seen;
+    WhenShown([&](Gtk::Dialog &D) {
+      Gtk::Entry *E = FindChild<Gtk::Entry>(D);
+      ASSERT_TRUE(E);
+      Gtk::Clipboard::get()->set_text(Clip);
+      E->set_text("");
+      E->paste_clipboard();
+      WaitFor([&] { return !E->get_text().empty(); });
+      Seen = E->get_text();
+      D.response(Gtk::RESPONSE_OK);
+    });
+    std::string Value = "http://";
+    ASSERT_TRUE(Service.InputQuery("Creating new RSS feed", "Enter feed address", Value));
+    EXPECT_EQ(Seen, "http://x.test/feed.xml");
+    EXPECT_EQ(Value, "http://x.test/feed.xml");
+  }
+}
+
+// The 255-character limit holds for typing; a longer stored value is offered and kept whole.
+TEST(GtkDialogs, InputQueryKeepsALongerValueWhole) {
+  TGtkDialogService Service;
+  const std::string Long = "http://x.test/" + std::string(300, 'a');
+  std::string Offered, AfterTyping;
+  WhenShown([&](Gtk::Dialog &D) {
+    Gtk::Entry *E = FindChild<Gtk::Entry>(D);
+    ASSERT_TRUE(E);
+    Offered = E->get_text();
+    int Pos = E->get_text_length();
+    E->insert_text("b", 1, Pos); // typing at the end of a value past the limit adds nothing
+    AfterTyping = E->get_text();
+    D.response(Gtk::RESPONSE_OK);
+  });
+  std::string Value = Long;
+  ASSERT_TRUE(Service.InputQuery("Editing RSS feed", "Enter feed address", Value));
+  EXPECT_EQ(Offered, Long);
+  EXPECT_EQ(AfterTyping, Long);
+  EXPECT_EQ(Value, Long);
+
+  // Once the person replaces it, the limit applies again.
+  WhenShown([&](Gtk::Dialog &D) {
+    Gtk::Entry *E = FindChild<Gtk::Entry>(D);
+    ASSERT_TRUE(E);
+    E->set_text(std::string(400, 'c'));
+    D.response(Gtk::RESPONSE_OK);
+  });
+  ASSERT_TRUE(Service.InputQuery("Editing RSS feed", "Enter feed address", Value));
+  EXPECT_EQ(Value, std::string(255, 'c'));
+}
+
 } // namespace

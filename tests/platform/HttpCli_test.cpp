@@ -555,6 +555,9 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
   test::TResolverScope Resolver;
   Run = Get(Cli, "http://nowhere.invalid/feed");
   EXPECT_EQ(Run.Events, (Events{"done 11001"}));
+  // Offline, a lookup fails "temporarily": for the person that is a host not found as well.
+  Run = Get(Cli, "http://feeds.offline/feed");
+  EXPECT_EQ(Run.Events, (Events{"done 11001"}));
 }
 
 // A raw server that announces 1000 bytes, sends 100 and closes; with and without "Connection: close",

@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace vesk;
@@ -115,20 +117,60 @@ TEST(InstanceLock, UserFolderUnderTheTemporaryFolder) {
   EXPECT_EQ(St.st_mode & 0777, 0700u);
   EXPECT_EQ(TInstanceLock::UserFolderUnder(Tmp.Path() + "/"), Own); // again: the folder is reused
 
-  // Opened to others: refused.
-  ASSERT_EQ(chmod(Own.c_str(), 0777), 0);
-  EXPECT_EQ(TInstanceLock::UserFolderUnder(Tmp.Path()), "");
+}
 
-  // A link planted under the name: refused, and its target left alone.
-  test::TTempDir Other;
-  std::string Tmp2 = Other.Path() + "/tmp";
-  ASSERT_EQ(mkdir(Tmp2.c_str(), 0700), 0);
-  ASSERT_EQ(symlink(Other.Path().c_str(), (Tmp2 + "/vesk-" + std::to_string(getuid())).c_str()), 0);
-  EXPECT_EQ(TInstanceLock::UserFolderUnder(Tmp2), "");
-  // A plain file under the name: refused.
-  test::TTempDir Third;
-  test::WriteFileBytes(Third.Path() + "/vesk-" + std::to_string(getuid()), "");
-  EXPECT_EQ(TInstanceLock::UserFolderUnder(Third.Path()), "");
+// What someone else put under the name first is never trusted, nor does it stop the start: the
+// lock goes to the next private folder of this user, the same one for every copy.
+TEST(InstanceLock, PlantedFolderIsPassedOverNotTrusted) {
+  const std::string Uid = std::to_string(getuid());
+  struct TCase {
+    const char *What;
+    std::function<bool(const std::string &Name, const std::string &Elsewhere)> Plant;
+  };
+  const TCase Cases[] = {
+      {"open to others", [](const std::string &N, const std::string &) { return mkdir(N.c_str(), 0777) == 0 && chmod(N.c_str(), 0777) == 0; }},
+      {"not 0700", [](const std::string &N, const std::string &) { return mkdir(N.c_str(), 0750) == 0 && chmod(N.c_str(), 0750) == 0; }},
+      {"a link", [](const std::string &N, const std::string &E) { return symlink(E.c_str(), N.c_str()) == 0; }},
+      {"a file", [](const std::string &N, const std::string &) { test::WriteFileBytes(N, ""); return true; }},
+      {"another owner",
+       [](const std::string &N, const std::string &) {
+         return mkdir(N.c_str(), 0700) == 0 && chown(N.c_str(), 65534, 65534) == 0;
+       }},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.What);
+    // Only root can give a folder away; other users check the same rule through the mode cases.
+    if (getuid() != 0 && std::string(C.What) == "another owner")
+      continue;
+    test::TTempDir Tmp, Elsewhere;
+    const std::string Planted = Tmp.Path() + "/vesk-" + Uid;
+    ASSERT_TRUE(C.Plant(Planted, Elsewhere.Path()));
+    struct stat Before;
+    ASSERT_EQ(lstat(Planted.c_str(), &Before), 0);
+
+    const std::string Folder = TInstanceLock::UserFolderUnder(Tmp.Path());
+    ASSERT_FALSE(Folder.empty()) << "the start was blocked";
+    EXPECT_NE(Folder, Planted);
+    EXPECT_EQ(Folder.rfind(Tmp.Path() + "/vesk-" + Uid, 0), 0u) << Folder;
+    struct stat St;
+    ASSERT_EQ(lstat(Folder.c_str(), &St), 0);
+    EXPECT_TRUE(S_ISDIR(St.st_mode));
+    EXPECT_EQ(St.st_uid, getuid());
+    EXPECT_EQ(St.st_mode & 0777, 0700u);
+    EXPECT_EQ(TInstanceLock::UserFolderUnder(Tmp.Path()), Folder); // every copy finds the same one
+
+    // The planted thing is left as it was, and nothing was made inside it.
+    struct stat After;
+    ASSERT_EQ(lstat(Planted.c_str(), &After), 0);
+    EXPECT_EQ(After.st_mode, Before.st_mode);
+    EXPECT_EQ(After.st_uid, Before.st_uid);
+    EXPECT_TRUE(std::filesystem::is_empty(Elsewhere.Path()));
+
+    // The single-copy rule holds in the folder found.
+    TInstanceLock First;
+    ASSERT_EQ(First.Acquire(Folder), TLockResult::Acquired);
+    EXPECT_EQ(AcquireInChild(TInstanceLock::UserFolderUnder(Tmp.Path())), TLockResult::AlreadyRunning);
+  }
 }
 
 TEST(InstanceLock, RuntimeFolderPreferred) {

@@ -1,5 +1,5 @@
-// The sealed proxy password: round trips through the key-file store, clear-text fallback for values
-// that don't open, keys that persist between runs, and the Secret Service store against a private
+// The sealed proxy password: round trips through the key-file store, clear-text fallback only for
+// values not of the sealed form, keys that persist between runs, and the Secret Service store against a private
 // gnome-keyring-daemon on a private session bus (the test re-runs this program under
 // dbus-run-session; it is skipped, with the reason printed, only when no such service can be started).
 #include "platform/PasswordSeal.h"
@@ -81,7 +81,7 @@ TEST(PasswordSeal, EmptyStaysEmptyWithoutMakingAKey) {
   EXPECT_FALSE(std::filesystem::exists(Dir.File("seal.key")));
 }
 
-TEST(PasswordSeal, ValuesThatDontOpenAreClearPasswords) {
+TEST(PasswordSeal, OnlyValuesNotOfTheSealedFormAreClearPasswords) {
   TTempDir Dir;
   auto Seal = FileSeal(Dir.File("seal.key"));
   std::string Sealed;
@@ -89,15 +89,25 @@ TEST(PasswordSeal, ValuesThatDontOpenAreClearPasswords) {
   std::string Tampered = Sealed;
   Tampered[Tampered.size() / 2] = Tampered[Tampered.size() / 2] == 'A' ? 'B' : 'A';
   const std::string Clear[] = {
-      "hunter2",                                                      // typed in by hand
-      "aGVsbG8gd29ybGQ=",                                             // Base64, too short for a box
-      "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB", // Base64, long enough, no box
-      Tampered,                                                       // a box that fails its check
-      Sealed + "\n",                                                  // not strict Base64
-      Sealed.substr(0, Sealed.size() - 4),
+      "hunter2",          // typed in by hand
+      "aGVsbG8gd29ybGQ=", // Base64, too short for a box
+      Sealed + "\n",      // not strict Base64
   };
-  for (const std::string &C : Clear)
+  for (const std::string &C : Clear) {
+    EXPECT_FALSE(HasSealedForm(C)) << C;
     EXPECT_EQ(C, Seal->Unseal(C)) << C;
+  }
+  // Sealed values that don't open here stand for no password (the settings keep them as stored).
+  const std::string Unopened[] = {
+      "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB", // long enough, no box
+      Tampered,                                                       // a box that fails its check
+      Sealed.substr(0, Sealed.size() - 4),                            // cut short
+  };
+  for (const std::string &U : Unopened) {
+    EXPECT_TRUE(HasSealedForm(U)) << U;
+    EXPECT_EQ("", Seal->Unseal(U)) << U;
+  }
+  EXPECT_TRUE(HasSealedForm(Sealed));
   EXPECT_EQ("secret", Seal->Unseal(Sealed));
 }
 
@@ -107,9 +117,9 @@ TEST(PasswordSeal, KeyPersistsAndIsPerUser) {
   ASSERT_TRUE(FileSeal(Dir.File("user1.key"))->Seal("secret", Sealed));
   // A later run with the same key file opens it.
   EXPECT_EQ("secret", FileSeal(Dir.File("user1.key"))->Unseal(Sealed));
-  // Another key (another user) does not: the stored text is taken as it stands, and no key is made
-  // just for reading.
-  EXPECT_EQ(Sealed, FileSeal(Dir.File("user2.key"))->Unseal(Sealed));
+  // Another key (another user) does not: no password comes of it, and no key is made just for
+  // reading.
+  EXPECT_EQ("", FileSeal(Dir.File("user2.key"))->Unseal(Sealed));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("user2.key")));
 }
 
@@ -211,7 +221,7 @@ TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
   auto Later = NewUserSeal();
   EXPECT_EQ("first", Later->Unseal(Sealed1));
   EXPECT_EQ("second", Later->Unseal(Sealed2));
-  EXPECT_EQ(Sealed2, FileSeal(std::string(Folder) + "/other.key")->Unseal(Sealed2));
+  EXPECT_EQ("", FileSeal(std::string(Folder) + "/other.key")->Unseal(Sealed2)); // another key: no password
 }
 
 TEST(SecretService, KeyLivesInTheService) {

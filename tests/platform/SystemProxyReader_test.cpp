@@ -121,13 +121,17 @@ TEST(SystemProxyReader, GnomeSettingsThroughDetection) {
   EXPECT_EQ("gnome.lan", Host);
   EXPECT_EQ("8081", Port);
 
-  // Mode "none": the variables decide.
+  // Mode "none": the desktop says no proxy, so the variables are not asked either.
   g_settings_set_string(Proxy, "mode", "none");
   setenv("http_proxy", "http://env.lan:3128", 1);
-  EXPECT_TRUE(DetectSystemProxy(Reader, "http", Host, Port));
-  EXPECT_EQ("env.lan", Host);
-  EXPECT_EQ("3128", Port);
+  Host.clear();
+  Port.clear();
+  EXPECT_FALSE(DetectSystemProxy(Reader, "http", Host, Port));
+  EXPECT_EQ("", Host);
+  EXPECT_EQ("", Port);
   unsetenv("http_proxy");
+  const gchar *NoHosts[] = {nullptr};
+  g_settings_set_strv(Proxy, "ignore-hosts", NoHosts);
   Host = Port = "x";
   EXPECT_FALSE(DetectSystemProxy(Reader, "http", Host, Port));
   EXPECT_EQ("", Host); // no server list at all: host and port emptied

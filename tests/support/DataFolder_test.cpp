@@ -82,6 +82,22 @@ TEST(DataFolder, SettingsPath) {
   EXPECT_EQ("support_DataFolder_test", ProgramFileName());
 }
 
+// A configuration folder that can't be made: the settings file stays where it belongs, so every
+// write fails with the store's error, and nothing lands in the working folder (which may be shared).
+TEST(DataFolder, SettingsPathNeverFallsBackToTheWorkingFolder) {
+  TTempDir Dir, Work;
+  WriteFileBytes(Dir.File("file"), "a file where the configuration folder should be");
+  const std::string Cwd = std::filesystem::current_path();
+  std::filesystem::current_path(Work.Path());
+  const std::string Path = SettingsPathIn(Dir.File("file") + "/config/", "vesk-rss");
+  std::filesystem::current_path(Cwd);
+  EXPECT_EQ(Dir.File("file") + "/config/Vesk/VeskRSS/vesk-rss.ini", Path);
+  EXPECT_TRUE(std::filesystem::is_empty(Work.Path()));
+  // A configuration folder that does not exist yet is made, with its parents.
+  EXPECT_EQ(Dir.File("a/b/Vesk/VeskRSS/vesk-rss.ini"), SettingsPathIn(Dir.File("a/b"), "vesk-rss"));
+  EXPECT_EQ(0700u, ModeOf(Dir.File("a/b/Vesk/VeskRSS")));
+}
+
 TEST(DataFolder, TempFolder) {
   std::string Temp = GetTempFolder();
   EXPECT_EQ(std::string(g_get_tmp_dir()) + "/", Temp);
