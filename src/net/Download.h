@@ -25,8 +25,12 @@ constexpr uint16_t Aborted = 20005;        // the request was aborted by the pro
 constexpr uint16_t Proxy = 20006;          // the proxy could not be used (other than by status)
 constexpr uint16_t WriteFailed = 20007;    // the receive sink refused the body (disk full, ...)
 constexpr uint16_t NameLookup = 20008;     // name lookup failed for another reason (temporary)
+constexpr uint16_t TooLarge = 20009;       // the body grew past MaxFeedSize (announced or received)
 constexpr uint16_t Other = 20099;          // any other failure
 } // namespace HttpErr
+
+// The largest feed body a download takes: a feed that grows past it is aborted at once.
+constexpr int64_t MaxFeedSize = int64_t{256} * 1024 * 1024;
 
 // The message shown for a certificate error: clearer than its bare number.
 extern const char *const SCertificateError;

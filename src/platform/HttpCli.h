@@ -9,7 +9,10 @@
 //                  (src/net/Download.h): 10051, 10060, 10061, 11001, 11004 as the network layer
 //                  names them, 20001 certificate not trusted, 20002 other TLS failure, 20003 body
 //                  cut off, 20004 answer not understood, 20005 aborted, 20006 proxy failure,
-//                  20007 the receive sink refused data, 20008 other name lookup failure, 20099 other.
+//                  20007 the receive sink refused data, 20008 other name lookup failure, 20009 the
+//                  body grew past MaxFeedSize, 20099 other.
+// A body announced larger than MaxFeedSize ends before OnDocBegin; one that grows past it while
+// arriving ends before the piece that crosses the limit reaches the sink.
 // Relocations (3xx with Location) are followed here, at most FollowRelocationLimit times; a 3xx
 // that is not followed completes with its own status and body. Cookies live in memory for the
 // client's life and go only to the hosts that set them. TLS certificates are verified.

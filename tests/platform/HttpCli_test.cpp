@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -193,6 +194,65 @@ private:
 };
 
 // ---- the fixture ----
+
+// A raw HTTP server on 127.0.0.1, answering from its own threads: it reads a request's head and
+// hands the connection's output to Answer, then closes the connection.
+class TRawServer {
+public:
+  using TAnswer = std::function<void(GOutputStream *Out)>;
+  explicit TRawServer(TAnswer Answer) : FAnswer(std::move(Answer)) {
+    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
+    GSocketAddress *Eff = nullptr;
+    GError *E = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(FService.get()), SA.get(), G_SOCKET_TYPE_STREAM,
+                                       G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E)) {
+      ADD_FAILURE() << ErrText(E);
+      return;
+    }
+    FPort = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
+    g_object_unref(Eff);
+    g_signal_connect(FService.get(), "run", G_CALLBACK(Run), this);
+    g_socket_service_start(FService.get());
+  }
+  ~TRawServer() {
+    g_socket_service_stop(FService.get());
+    g_socket_listener_close(G_SOCKET_LISTENER(FService.get()));
+    // An answer still writing ends once the client's side of the connection is gone.
+    for (int I = 0; FRunning > 0 && I < 10000; ++I) {
+      g_main_context_iteration(nullptr, FALSE);
+      g_usleep(1000);
+    }
+  }
+  std::string Url(const std::string &Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
+
+  // Writes all of Bytes; false once the client has gone.
+  static bool Write(GOutputStream *Out, const std::string &Bytes) {
+    return g_output_stream_write_all(Out, Bytes.data(), Bytes.size(), nullptr, nullptr, nullptr);
+  }
+
+private:
+  static gboolean Run(GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer Self) {
+    GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
+    std::string Req;
+    char Buf[1024];
+    while (Req.find("\r\n\r\n") == std::string::npos) {
+      gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
+      if (N <= 0) return TRUE;
+      Req.append(Buf, static_cast<size_t>(N));
+    }
+    auto *Server = static_cast<TRawServer *>(Self);
+    ++Server->FRunning;
+    Server->FAnswer(g_io_stream_get_output_stream(G_IO_STREAM(C)));
+    g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
+    --Server->FRunning;
+    return TRUE;
+  }
+  TAnswer FAnswer;
+  std::atomic<int> FRunning{0};
+  TGPtr<GSocketService> FService{g_threaded_socket_service_new(2)};
+  int FPort = 0;
+};
 
 class HttpCliTest : public ::testing::Test {
 protected:
@@ -635,43 +695,67 @@ TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
                                   "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
                                       std::string(100, 'x')}) {
     SCOPED_TRACE(Resp.substr(0, 40));
-    TGPtr<GSocketService> Service(g_threaded_socket_service_new(2));
-    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
-    GSocketAddress *Eff = nullptr;
-    GError *E = nullptr;
-    ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(Service.get()), SA.get(), G_SOCKET_TYPE_STREAM,
-                                              G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E))
-        << ErrText(E);
-    int Port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
-    g_object_unref(Eff);
-    g_signal_connect(Service.get(), "run",
-                     G_CALLBACK(+[](GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer D) -> gboolean {
-                       const std::string &Resp = *static_cast<const std::string *>(D);
-                       GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
-                       GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
-                       std::string Req;
-                       char Buf[1024];
-                       while (Req.find("\r\n\r\n") == std::string::npos) {
-                         gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
-                         if (N <= 0) return TRUE;
-                         Req.append(Buf, static_cast<size_t>(N));
-                       }
-                       g_output_stream_write_all(Out, Resp.data(), Resp.size(), nullptr, nullptr, nullptr);
-                       g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
-                       return TRUE;
-                     }),
-                     const_cast<std::string *>(&Resp));
-    g_socket_service_start(Service.get());
+    TRawServer Raw([&Resp](GOutputStream *Out) { TRawServer::Write(Out, Resp); });
     THttpCli Cli;
-    TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Port) + "/feed");
+    TRun Run = Get(Cli, Raw.Url("/feed"));
     ASSERT_GE(Run.Events.size(), 2u);
     EXPECT_EQ(Run.Events.front(), "begin 1000");
     EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
     EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
     EXPECT_EQ(Run.Body, std::string(100, 'x'));
-    g_socket_service_stop(Service.get());
-    g_socket_listener_close(G_SOCKET_LISTENER(Service.get()));
+  }
+}
+
+// The 256 MiB limit, from a raw server: a body announced at the limit begins as usual, one
+// announced a byte over it ends at once, and one that announces nothing ends when the piece that
+// would cross the limit arrives (the sink never sees a byte past it).
+TEST_F(HttpCliTest, FeedsLargerThanTheLimitEndWithTooLarge) {
+  struct TCase {
+    const char *Name;
+    std::string Head;
+    bool Endless; // keep sending until the client hangs up
+    std::string FirstEvent;
+  };
+  const TCase Cases[] = {
+      {"announced at the limit", "Content-Length: " + std::to_string(MaxFeedSize), false,
+       "begin " + std::to_string(MaxFeedSize)},
+      {"announced over the limit", "Content-Length: " + std::to_string(MaxFeedSize + 1), false,
+       "done " + std::to_string(HttpErr::TooLarge)},
+      {"sent over the limit", "Connection: close", true, "begin -1"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Head = "HTTP/1.1 200 OK\r\n" + C.Head + "\r\n\r\n";
+    TRawServer Raw([&](GOutputStream *Out) {
+      const std::string Piece(1024 * 1024, 'x');
+      bool Open = TRawServer::Write(Out, Head) && TRawServer::Write(Out, Piece);
+      while (Open && C.Endless)
+        Open = TRawServer::Write(Out, Piece);
+    });
+    THttpCli Cli;
+    TRun Run;
+    Attach(Cli, Run);
+    int64_t SinkTook = 0;
+    Cli.RcvdStream = [&SinkTook](const char *, size_t Len) {
+      SinkTook += static_cast<int64_t>(Len);
+      return true;
+    };
+    Cli.URL = Raw.Url("/feed");
+    ASSERT_TRUE(Cli.GetASync());
+    Wait(Run, 60000);
+    ASSERT_FALSE(Run.Events.empty());
+    EXPECT_EQ(Run.Events.front(), C.FirstEvent);
+    if (C.Endless) {
+      EXPECT_EQ(Run.Err, HttpErr::TooLarge);
+      EXPECT_LE(SinkTook, MaxFeedSize);
+      EXPECT_GT(SinkTook, MaxFeedSize - 1024 * 1024); // it really took the feed up to the limit
+      EXPECT_EQ(Cli.RcvdCount(), SinkTook);
+    } else if (C.FirstEvent.rfind("begin", 0) == 0) {
+      EXPECT_EQ(Run.Err, HttpErr::ConnLost); // the server sent only a little of it
+    } else {
+      EXPECT_EQ(Run.Events.size(), 1u);
+      EXPECT_EQ(SinkTook, 0);
+    }
   }
 }
 
