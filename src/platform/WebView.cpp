@@ -80,8 +80,8 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
 }
 
 // Whether WebKit's page-process sandbox can run here: bubblewrap must be able to make its
-// namespaces (a container may forbid them) and xdg-dbus-proxy must be there. Without it the
-// page processes would not start at all, so the sandbox is asked for only when it runs.
+// namespaces (a container may forbid them) and xdg-dbus-proxy must be there. The sandbox is
+// asked for only when a trial run works, rather than risk page processes that can't start.
 bool SandboxRuns() {
   gchar *Bwrap = g_find_program_in_path("bwrap");
   gchar *Proxy = g_find_program_in_path("xdg-dbus-proxy");
@@ -115,7 +115,20 @@ WebKitWebContext *SharedContext() {
   if (!Context) {
     // Cookies, cache and site storage for the run only: a page reached from a feed can't plant a
     // lasting identifier, and nothing of it is written under the user's folders.
-    Context = webkit_web_context_new_ephemeral();
+    WebKitWebsiteDataManager *Data = webkit_website_data_manager_new_ephemeral();
+    // Page processes give back caches once they pass 50 MB (never killed for it).
+    WebKitMemoryPressureSettings *Pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(Pressure, 100);
+    webkit_memory_pressure_settings_set_conservative_threshold(Pressure, 0.5);
+    webkit_memory_pressure_settings_set_strict_threshold(Pressure, 0.75);
+    webkit_memory_pressure_settings_set_kill_threshold(Pressure, 0);
+    webkit_memory_pressure_settings_set_poll_interval(Pressure, 5);
+    // The network process likewise (set before it starts).
+    webkit_website_data_manager_set_memory_pressure_settings(Pressure);
+    Context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", Data,
+                                              "memory-pressure-settings", Pressure, nullptr));
+    webkit_memory_pressure_settings_free(Pressure);
+    g_object_unref(Data);
     // One page at a time, no back-forward page cache, small memory caches.
     webkit_web_context_set_cache_model(Context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     SandboxOn() = SandboxRuns();
