@@ -4,6 +4,7 @@
 // own click runs a page's script and asks where to save a download. HOME and the XDG folders point
 // at a private folder, so every check can see that nothing appeared anywhere under it.
 #include "content/ContentForm.h"
+#include "ContentTestKit.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -26,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::TLocalServer;
+using test::Xdotool;
 
 // The private home, set up before GTK or GLib read the environment (static start, before main).
 struct TPrivateHome {
@@ -72,107 +75,10 @@ std::string Describe(const std::set<std::string> &Files) {
   return Text.empty() ? "(none)" : Text;
 }
 
+// Generous: WebKit starts slowly on a busy machine.
 bool RunUntil(const std::function<bool()> &Done, std::chrono::milliseconds Limit = 30000ms) {
-  auto End = std::chrono::steady_clock::now() + Limit;
-  guint Tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!Done() && std::chrono::steady_clock::now() < End)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(Tick);
-  return Done();
+  return test::RunUntil(Done, Limit);
 }
-
-// Real pointer events through XTest; the main loop keeps turning while xdotool runs.
-int Xdotool(const std::string &Arguments) {
-  gchar **Argv = nullptr;
-  if (!g_shell_parse_argv(("xdotool " + Arguments).c_str(), nullptr, &Argv, nullptr))
-    return -1;
-  GPid Pid = 0;
-  bool Started = g_spawn_async(nullptr, Argv, nullptr,
-                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-                               nullptr, &Pid, nullptr);
-  g_strfreev(Argv);
-  if (!Started)
-    return -1;
-  struct TExit {
-    bool Done = false;
-    int Status = -1;
-  } Exit;
-  g_child_watch_add(
-      Pid,
-      [](GPid P, gint Status, gpointer E) {
-        static_cast<TExit *>(E)->Status = Status;
-        static_cast<TExit *>(E)->Done = true;
-        g_spawn_close_pid(P);
-      },
-      &Exit);
-  RunUntil([&] { return Exit.Done; });
-  return Exit.Done ? Exit.Status : -1;
-}
-
-// Answers by path: status, type, extra headers and body; counts every request per path.
-class TAttackServer {
-public:
-  struct TAnswer {
-    int Status = 200;
-    std::string Type = "text/html";
-    std::map<std::string, std::string> Headers;
-    std::string Body;
-  };
-
-  TAttackServer() {
-    FServer = soup_server_new("server-header", "vesk-test", nullptr);
-    soup_server_add_handler(FServer, nullptr, Handle, this, nullptr);
-    GError *Error = nullptr;
-    if (!soup_server_listen_local(FServer, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &Error)) {
-      ADD_FAILURE() << "server: " << Error->message;
-      g_error_free(Error);
-      return;
-    }
-    GSList *Uris = soup_server_get_uris(FServer);
-    FPort = g_uri_get_port(static_cast<GUri *>(Uris->data));
-    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~TAttackServer() {
-    soup_server_disconnect(FServer);
-    g_object_unref(FServer);
-  }
-
-  std::string Url(const std::string &Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
-  void Page(const std::string &Path, const std::string &Html) { FAnswers[Path].Body = Html; }
-  void Answer(const std::string &Path, TAnswer A) { FAnswers[Path] = std::move(A); }
-  void Relocate(const std::string &Path, const std::string &To) {
-    TAnswer A;
-    A.Status = 302;
-    A.Headers["Location"] = Url(To);
-    FAnswers[Path] = A;
-  }
-  int Hits(const std::string &Path) const {
-    auto It = FHits.find(Path);
-    return It == FHits.end() ? 0 : It->second;
-  }
-
-private:
-  static void Handle(SoupServer *, SoupServerMessage *Msg, const char *Path, GHashTable *, gpointer Data) {
-    auto *Self = static_cast<TAttackServer *>(Data);
-    ++Self->FHits[Path];
-    auto It = Self->FAnswers.find(Path);
-    if (It == Self->FAnswers.end()) {
-      soup_server_message_set_status(Msg, 404, nullptr);
-      return;
-    }
-    const TAnswer &A = It->second;
-    soup_server_message_set_status(Msg, static_cast<guint>(A.Status), nullptr);
-    SoupMessageHeaders *H = soup_server_message_get_response_headers(Msg);
-    for (const auto &[Name, Value] : A.Headers)
-      soup_message_headers_replace(H, Name.c_str(), Value.c_str());
-    soup_server_message_set_response(Msg, A.Type.c_str(), SOUP_MEMORY_COPY, A.Body.data(), A.Body.size());
-  }
-
-  SoupServer *FServer = nullptr;
-  guint FPort = 0;
-  std::map<std::string, TAnswer> FAnswers;
-  std::map<std::string, int> FHits;
-};
 
 const char DroppedScript[] = "#!/bin/sh\necho dropped\n";
 
@@ -182,13 +88,13 @@ protected:
     gtk_init(nullptr, nullptr);
     Gtk::Main::init_gtkmm_internals();
     Form = new TContentForm();
-    Server = new TAttackServer();
-    TAttackServer::TAnswer Attachment;
+    Server = new TLocalServer();
+    TLocalServer::TAnswer Attachment;
     Attachment.Type = "text/plain";
     Attachment.Headers["Content-Disposition"] = "attachment; filename=\"dropped.sh\"";
     Attachment.Body = DroppedScript;
     Server->Answer("/attach", Attachment);
-    TAttackServer::TAnswer Binary;
+    TLocalServer::TAnswer Binary;
     Binary.Type = "application/x-sh";
     Binary.Body = DroppedScript;
     Server->Answer("/binary", Binary);
@@ -272,11 +178,9 @@ protected:
 
   // A real click at a point of the page.
   void ClickPage(int X, int Y) {
-    int FormX = 0, FormY = 0, InX = 0, InY = 0;
-    Form->get_window()->get_origin(FormX, FormY);
-    Form->WebBrowser().Widget().translate_coordinates(*Form, X, Y, InX, InY);
-    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(FormX + InX) + " " + std::to_string(FormY + InY) +
-                         " sleep 0.2 click 1"));
+    int ScreenX = 0, ScreenY = 0;
+    test::ScreenPoint(*Form, Form->WebBrowser().Widget(), X, Y, ScreenX, ScreenY);
+    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(ScreenX) + " " + std::to_string(ScreenY) + " sleep 0.2 click 1"));
   }
 
   static std::string LinkPage(const std::string &Href, const std::string &Extra = "") {
@@ -285,7 +189,7 @@ protected:
   }
 
   static TContentForm *Form;
-  static TAttackServer *Server;
+  static TLocalServer *Server;
   int DownloadsStarted = 0, DownloadsEnded = 0, DownloadsCreated = 0, Completes = 0;
   std::vector<std::string> Refused;
   std::set<std::string> Before;
@@ -296,7 +200,7 @@ private:
 };
 
 TContentForm *ContentSafetyTest::Form = nullptr;
-TAttackServer *ContentSafetyTest::Server = nullptr;
+TLocalServer *ContentSafetyTest::Server = nullptr;
 
 // The hidden frame of the report, and its variants: nothing asked for these downloads.
 TEST_F(ContentSafetyTest, DownloadsNoClickAskedForAreRefusedBeforeAByteIsWritten) {
@@ -442,7 +346,7 @@ TEST_F(ContentSafetyTest, AClickOnADownloadLinkAsksWhereToSave) {
 
 // Cookies, cache and site storage of a followed page stay in memory.
 TEST_F(ContentSafetyTest, NothingIsWrittenUnderTheUserFoldersAfterPagesWereShown) {
-  TAttackServer::TAnswer Stored;
+  TLocalServer::TAnswer Stored;
   Stored.Headers["Set-Cookie"] = "tracker=1; Max-Age=31536000";
   Stored.Headers["Cache-Control"] = "max-age=31536000";
   Stored.Body = "<html><head><title>storing</title></head><body><img src=\"/cached.png\"><script>"
@@ -450,7 +354,7 @@ TEST_F(ContentSafetyTest, NothingIsWrittenUnderTheUserFoldersAfterPagesWereShown
                 "var r = indexedDB.open('tracker'); r.onsuccess = function () { document.title = 'stored'; };"
                 "</script></body></html>";
   Server->Answer("/storing", Stored);
-  TAttackServer::TAnswer Picture;
+  TLocalServer::TAnswer Picture;
   Picture.Type = "image/png";
   Picture.Headers["Cache-Control"] = "max-age=31536000";
   Picture.Body = std::string(4096, 'p');
