@@ -98,8 +98,10 @@ TMainForm::~TMainForm() {
 
 void TMainForm::SetContentForm(TContentForm *Form) {
   FContentForm = Form;
-  if (FContentForm)
+  if (FContentForm) {
     FContentForm->signal_home_request().connect([this] { Guarded([this] { ShowChannelPage(); }); });
+    FContentForm->signal_about_request().connect([this] { Guarded([this] { AboutBtClick(); }); });
+  }
 }
 
 void TMainForm::BuildControls() {

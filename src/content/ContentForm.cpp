@@ -128,7 +128,7 @@ void TContentForm::FormCreate() {
     Button.set_relief(Gtk::RELIEF_NONE);
     Button.set_can_focus(false); // the keyboard stays with the page
     Button.set_size_request(28, 28);
-    Button.set_tooltip_text(Buttons[I].Hint);
+    SetTimedHint(Button, Buttons[I].Hint);
     FGlyphs->ButtonImages[I].set(FGlyphs->Normal[I]);
     Button.set_image(FGlyphs->ButtonImages[I]);
     Button.set_always_show_image(true);
@@ -178,16 +178,18 @@ void TContentForm::FormCreate() {
   FStatusBar.pack_start(FStatusPanel1, Gtk::PACK_EXPAND_WIDGET);
   ResizeImage.set_name("ResizeImage");
   ResizeImage.set_size_request(12, 12);
-  ResizeImage.set_valign(Gtk::ALIGN_END);
+  // 6 from the panel's top, 2 from its right edge.
+  ResizeImage.set_valign(Gtk::ALIGN_START);
+  ResizeImage.set_margin_top(6);
   ResizeImage.set_margin_end(2);
   ResizeImage.set_margin_start(2);
-  ResizeImage.set_tooltip_text("Resize window");
+  SetTimedHint(ResizeImage, "Resize window");
   ResizeImage.add_events(Gdk::BUTTON_PRESS_MASK);
   FResizePicture.set(DrawResizeGrip());
   ResizeImage.add(FResizePicture);
   ResizeImage.signal_button_press_event().connect(sigc::mem_fun(*this, &TContentForm::ResizeImageMouseDown), false);
   ResizeImage.signal_realize().connect([this] {
-    ResizeImage.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "se-resize"));
+    ResizeImage.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "nwse-resize"));
   });
   FBottomPanel.pack_start(FStatusBar, Gtk::PACK_EXPAND_WIDGET);
   FBottomPanel.pack_end(ResizeImage, Gtk::PACK_SHRINK);
@@ -279,15 +281,16 @@ void TContentForm::TopPanelDblClick() {
     FTopPanelTag = 1;
     get_position(FSavedLeft, FSavedTop);
     get_size(FSavedWidth, FSavedHeight);
-    Gdk::Rectangle Screen;
+    // The work area of the monitor that holds the window, its corner included.
+    Gdk::Rectangle Area;
     auto Display = get_display();
     Glib::RefPtr<Gdk::Monitor> Monitor =
         get_window() ? Display->get_monitor_at_window(get_window()) : Display->get_primary_monitor();
     if (!Monitor)
       Monitor = Display->get_monitor(0);
-    Monitor->get_geometry(Screen);
-    move(0, 0);
-    resize(Screen.get_width(), Screen.get_height() - 40);
+    Monitor->get_workarea(Area);
+    move(Area.get_x(), Area.get_y());
+    resize(Area.get_width(), Area.get_height() - 40);
   } else {
     FTopPanelTag = 0;
     if (FSavedLeft != -1 && FSavedTop != -1) {

@@ -30,6 +30,8 @@ public:
 
   // HomeBt: the main window answers with the channel page of the feed now loaded.
   sigc::signal<void> signal_home_request() { return FHomeRequest; }
+  // The about page's logo link: the main window answers with the about page.
+  sigc::signal<void> signal_about_request() { return FWebBrowser->signal_about_request(); }
 
   // Hides the window (CloseBt, and the loading chain at the start of a download).
   void Close();

@@ -87,6 +87,9 @@ TDownloadOutcome DownloadOutcome(int StatusCode, uint16_t ErrCode, int64_t FileS
     case HttpErr::Certificate:
       O.Message = SCertificateError;
       break;
+    case HttpErr::TooLarge:
+      O.Message = "Error, the feed is larger than 256 MB.";
+      break;
     default:
       O.Message = "Error code " + std::to_string(ErrCode);
     }

@@ -11,6 +11,9 @@
 
 namespace vesk {
 
+// The largest feed body a download takes: a feed that grows past it is aborted at once.
+constexpr int64_t MaxFeedSize = int64_t{256} * 1024 * 1024;
+
 // The message shown for a certificate error: clearer than its bare number.
 extern const char *const SCertificateError;
 

@@ -22,6 +22,7 @@ constexpr uint16_t Aborted = 20005;        // the request was aborted by the pro
 constexpr uint16_t Proxy = 20006;          // the proxy could not be used (other than by status)
 constexpr uint16_t WriteFailed = 20007;    // the receive sink refused the body (disk full, ...)
 constexpr uint16_t NameLookup = 20008;     // name lookup failed for another reason (the resolver's own)
+constexpr uint16_t TooLarge = 20009;       // the body grew past MaxFeedSize (announced or received)
 constexpr uint16_t Other = 20099;          // any other failure
 } // namespace HttpErr
 

@@ -3,6 +3,8 @@
 // here so the event order and the relocation count stay ours.
 #include "platform/HttpCli.h"
 
+#include "net/Download.h"
+
 #include <libsoup/soup.h>
 
 #include <utility>
@@ -306,6 +308,10 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
                        ? static_cast<int64_t>(soup_message_headers_get_content_length(H))
                        : -1;
   Req->Announced = Length;
+  if (Length > MaxFeedSize) {
+    Finish(Req, HttpErr::TooLarge);
+    return;
+  }
   if (Cli.OnDocBegin) Cli.OnDocBegin(Length);
   if (!Req->Owner || Req->Aborted) {
     Finish(Req, HttpErr::Aborted);
@@ -344,6 +350,10 @@ void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) 
     if (Cli.OnDocEnd) Cli.OnDocEnd();
     if (!Req->Owner) return;
     Finish(Req, 0); // an Abort from the handler comes too late: the request is complete
+    return;
+  }
+  if (Cli.FRcvdCount + static_cast<int64_t>(Len) > MaxFeedSize) {
+    Finish(Req, HttpErr::TooLarge);
     return;
   }
   Cli.FRcvdCount += static_cast<int64_t>(Len);

@@ -7,6 +7,8 @@
 //   OnRequestDone  always last, once per started request: ErrCode 0 when the request completed
 //                  (StatusCode/ReasonPhrase hold the final status), otherwise one of HttpErr::*
 //                  (src/net/HttpErrors.h).
+// A body announced larger than MaxFeedSize (src/net/Download.h) ends before OnDocBegin; one that
+// grows past it while arriving ends before the piece that crosses the limit reaches the sink.
 // Relocations (3xx with Location) are followed here, at most FollowRelocationLimit times; a 3xx
 // that is not followed completes with its own status and body. Cookies live in memory for the
 // client's life and go only to the hosts that set them. TLS certificates are verified.

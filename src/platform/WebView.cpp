@@ -2,6 +2,7 @@
 #include "platform/WebView.h"
 
 #include <webkit2/webkit2.h>
+#include <libsoup/soup.h>
 
 #include <cmath>
 #include <memory>
@@ -10,12 +11,37 @@
 namespace vesk {
 
 const char *const TWebView::BuiltPageBase = "vesk://page/";
+const char *const TWebView::AboutHome = "vesk://about";
 
 namespace {
 
 TWebView::TSchemeAnswer &SchemeAnswer() {
   static TWebView::TSchemeAnswer Answer;
   return Answer;
+}
+
+void OpenWithTheDesktop(const std::string &Uri) {
+  GError *Error = nullptr;
+  if (!g_app_info_launch_default_for_uri(Uri.c_str(), nullptr, &Error)) {
+    g_warning("no program opens %s: %s", Uri.c_str(), Error->message);
+    g_error_free(Error);
+  }
+}
+
+TWebView::TOutsideOpener &OutsideOpener() {
+  static TWebView::TOutsideOpener Opener = OpenWithTheDesktop;
+  return Opener;
+}
+
+// Schemes the view shows itself; any other address belongs to another program.
+bool ViewShows(const std::string &Uri) {
+  gchar *Scheme = g_uri_parse_scheme(Uri.c_str());
+  std::string S = Scheme ? Scheme : "";
+  g_free(Scheme);
+  for (const char *Shown : {"http", "https", "vesk", "about", "data", "blob", "file"})
+    if (g_ascii_strcasecmp(S.c_str(), Shown) == 0)
+      return true;
+  return S.empty();
 }
 
 const char NotFoundPage[] = "<html><head><title>Not found</title></head>"
@@ -53,10 +79,61 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
     FinishScheme(Request, 404, "text/html", NotFoundPage);
 }
 
+// Whether WebKit's page-process sandbox can run here: bubblewrap must be able to make its
+// namespaces (a container may forbid them) and xdg-dbus-proxy must be there. The sandbox is
+// asked for only when a trial run works, rather than risk page processes that can't start.
+bool SandboxRuns() {
+  gchar *Bwrap = g_find_program_in_path("bwrap");
+  gchar *Proxy = g_find_program_in_path("xdg-dbus-proxy");
+  bool Runs = false;
+  if (Bwrap && Proxy) {
+    const gchar *Argv[] = {Bwrap,           "--ro-bind",       "/",          "/",       "--unshare-user-try",
+                           "--unshare-pid", "--unshare-ipc",   "--unshare-net", "--unshare-uts",
+                           "--die-with-parent", "--proc", "/proc", "--dev", "/dev", "true", nullptr};
+    gint Status = -1;
+    GError *Error = nullptr;
+    if (g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr,
+                     static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                     nullptr, nullptr, nullptr, &Status, &Error))
+      Runs = g_spawn_check_wait_status(Status, nullptr);
+    else
+      g_warning("bubblewrap did not start: %s", Error->message);
+    g_clear_error(&Error);
+  }
+  g_free(Bwrap);
+  g_free(Proxy);
+  return Runs;
+}
+
+bool &SandboxOn() {
+  static bool On = false;
+  return On;
+}
+
 WebKitWebContext *SharedContext() {
   static WebKitWebContext *Context = nullptr;
   if (!Context) {
-    Context = webkit_web_context_get_default();
+    // Cookies, cache and site storage for the run only: a page reached from a feed can't plant a
+    // lasting identifier, and nothing of it is written under the user's folders.
+    WebKitWebsiteDataManager *Data = webkit_website_data_manager_new_ephemeral();
+    // Page processes give back caches once they pass 50 MB (never killed for it).
+    WebKitMemoryPressureSettings *Pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(Pressure, 100);
+    webkit_memory_pressure_settings_set_conservative_threshold(Pressure, 0.5);
+    webkit_memory_pressure_settings_set_strict_threshold(Pressure, 0.75);
+    webkit_memory_pressure_settings_set_kill_threshold(Pressure, 0);
+    webkit_memory_pressure_settings_set_poll_interval(Pressure, 5);
+    // The network process likewise (set before it starts).
+    webkit_website_data_manager_set_memory_pressure_settings(Pressure);
+    Context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", Data,
+                                              "memory-pressure-settings", Pressure, nullptr));
+    webkit_memory_pressure_settings_free(Pressure);
+    g_object_unref(Data);
+    // One page at a time, no back-forward page cache, small memory caches.
+    webkit_web_context_set_cache_model(Context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    SandboxOn() = SandboxRuns();
+    if (SandboxOn())
+      webkit_web_context_set_sandbox_enabled(Context, TRUE);
     webkit_web_context_register_uri_scheme(Context, "vesk", AnswerVeskScheme, nullptr, nullptr);
   }
   return Context;
@@ -66,6 +143,28 @@ WebKitWebContext *SharedContext() {
 bool IsBuiltAddress(const std::string &Uri) {
   return Uri.empty() || Uri.rfind("vesk:", 0) == 0 || Uri.rfind("about:", 0) == 0 || Uri.rfind("data:", 0) == 0;
 }
+
+std::string RequestUri(WebKitURIRequest *Request) {
+  const char *U = Request ? webkit_uri_request_get_uri(Request) : nullptr;
+  return U ? U : "";
+}
+
+// An answer the view would save rather than show: an attachment, or a type it cannot display.
+bool IsDownloadAnswer(WebKitResponsePolicyDecision *Decision) {
+  if (!webkit_response_policy_decision_is_mime_type_supported(Decision))
+    return true;
+  WebKitURIResponse *Response = webkit_response_policy_decision_get_response(Decision);
+  SoupMessageHeaders *Headers = Response ? webkit_uri_response_get_http_headers(Response) : nullptr;
+  if (!Headers)
+    return false;
+  char *Disposition = nullptr;
+  bool Attachment = soup_message_headers_get_content_disposition(Headers, &Disposition, nullptr) &&
+                    g_ascii_strcasecmp(Disposition, "attachment") == 0;
+  g_free(Disposition);
+  return Attachment;
+}
+
+const char *const ViewKey = "vesk-webview";
 
 } // namespace
 
@@ -77,6 +176,11 @@ TWebView::TWebView() {
   webkit_settings_set_allow_universal_access_from_file_urls(Settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(Settings, FALSE);
   webkit_settings_set_enable_developer_extras(Settings, FALSE);
+  // A page-at-a-time viewer: drawn without GL compositing (much less memory, and no GPU driver
+  // caches under the user's folders), no WebGL or Web Audio.
+  webkit_settings_set_hardware_acceleration_policy(Settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_webgl(Settings, FALSE);
+  webkit_settings_set_enable_webaudio(Settings, FALSE);
 
   FView = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "settings", Settings, nullptr));
@@ -91,10 +195,18 @@ TWebView::TWebView() {
   g_signal_connect(FView, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(FView, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(FView, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
+  g_signal_connect(FView, "context-menu", G_CALLBACK(OnContextMenu), this);
+  g_object_set_data(G_OBJECT(FView), ViewKey, this);
+  static bool Watching = false;
+  if (!Watching) {
+    Watching = true;
+    g_signal_connect(SharedContext(), "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+  }
   g_signal_connect(webkit_web_view_get_back_forward_list(FView), "changed", G_CALLBACK(OnHistoryChanged), this);
 }
 
 TWebView::~TWebView() {
+  g_object_set_data(G_OBJECT(FView), ViewKey, nullptr);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(FView), this);
   g_signal_handlers_disconnect_by_data(FView, this);
   webkit_web_view_stop_loading(FView);
@@ -103,6 +215,10 @@ TWebView::~TWebView() {
 }
 
 void TWebView::SetSchemeAnswer(TSchemeAnswer Answer) { SchemeAnswer() = std::move(Answer); }
+
+bool TWebView::Sandboxed() { return SandboxOn(); }
+
+void TWebView::SetOutsideOpener(TOutsideOpener Opener) { OutsideOpener() = std::move(Opener); }
 
 void TWebView::SetJavaScript(bool On) {
   WebKitSettings *Settings = webkit_web_view_get_settings(FView);
@@ -119,12 +235,18 @@ bool TWebView::JavaScriptEnabled() const {
 void TWebView::LoadHtml(const std::string &Html) {
   // Off before the page reaches the view, so not even its first script can run.
   SetJavaScript(false);
+  FFollowed = false;
+  FClicked.clear();
   GBytes *Bytes = g_bytes_new(Html.data(), Html.size());
   webkit_web_view_load_bytes(FView, Bytes, "text/html", "UTF-8", BuiltPageBase);
   g_bytes_unref(Bytes);
 }
 
-void TWebView::LoadUri(const std::string &Uri) { webkit_web_view_load_uri(FView, Uri.c_str()); }
+void TWebView::LoadUri(const std::string &Uri) {
+  if (!IsBuiltAddress(Uri))
+    FClicked.insert(Uri);
+  webkit_web_view_load_uri(FView, Uri.c_str());
+}
 void TWebView::GoBack() { webkit_web_view_go_back(FView); }
 void TWebView::GoForward() { webkit_web_view_go_forward(FView); }
 void TWebView::Stop() { webkit_web_view_stop_loading(FView); }
@@ -161,14 +283,21 @@ void TWebView::ReportCommandStates() {
 void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
   auto *Self = static_cast<TWebView *>(Data);
   switch (Event) {
-  case WEBKIT_LOAD_STARTED:
-    // The main frame's new address is known here, before any of its content arrives.
-    Self->SetJavaScript(!IsBuiltAddress(Self->Uri()));
+  case WEBKIT_LOAD_STARTED: {
+    // The main frame's new address is known here: a load no click asked for, and that does not
+    // follow from a followed page, has scripts off from now on. They come on only with the
+    // answer of a followed page (DecideResponse), never while a built page is shown.
+    std::string Uri = Self->Uri();
+    if (IsBuiltAddress(Uri) || (!Self->FClicked.count(Uri) && !Self->FFollowed)) {
+      Self->FFollowed = false;
+      Self->SetJavaScript(false);
+    }
     if (!Self->FDownloading) {
       Self->FDownloading = true;
       Self->FDownloadBegin.emit();
     }
     break;
+  }
   case WEBKIT_LOAD_COMMITTED:
     Self->ReportCommandStates();
     break;
@@ -208,26 +337,177 @@ void TWebView::OnMouseTarget(WebKitWebView *, gpointer HitTest, guint, gpointer 
   }
 }
 
-gboolean TWebView::OnDecidePolicy(WebKitWebView *View, gpointer DecisionPtr, int Type, gpointer) {
+gboolean TWebView::OnDecidePolicy(WebKitWebView *View, gpointer DecisionPtr, int Type, gpointer Data) {
+  auto *Self = static_cast<TWebView *>(Data);
   auto *Decision = static_cast<WebKitPolicyDecision *>(DecisionPtr);
   if (Type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // A link asking for a new window opens in this one.
     WebKitNavigationAction *Action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(Decision));
-    WebKitURIRequest *Request = webkit_navigation_action_get_request(Action);
     webkit_policy_decision_ignore(Decision);
-    webkit_web_view_load_request(View, Request);
+    if (Self->NoteNavigation(Action))
+      webkit_web_view_load_request(View, webkit_navigation_action_get_request(Action));
     return TRUE;
   }
-  if (Type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    // Content the view cannot show is not saved behind the user's back.
-    auto *Response = WEBKIT_RESPONSE_POLICY_DECISION(Decision);
-    if (!webkit_response_policy_decision_is_mime_type_supported(Response)) {
-      webkit_policy_decision_ignore(Decision);
-      return TRUE;
+  if (Type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (Self->NoteNavigation(
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(Decision))))
+      return FALSE;
+    webkit_policy_decision_ignore(Decision);
+    return TRUE;
+  }
+  if (Type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return Self->DecideResponse(Decision);
+  return FALSE;
+}
+
+// Navigations of every frame pass here; false when the view does not go there. Only the user's
+// own click on a link marks its address (and Back or Forward, which are the user's clicks too, to
+// a page that was followed before); refreshes, relocations, scripts and forms sent by themselves
+// mark nothing. A relocation of a clicked address is marked too. A click on the about page's home
+// asks the owner for the about page, and one on an address of another program (mailto:) hands it
+// to that program; without a click, those go nowhere.
+bool TWebView::NoteNavigation(gpointer ActionPtr) {
+  auto *Action = static_cast<WebKitNavigationAction *>(ActionPtr);
+  std::string Uri = RequestUri(webkit_navigation_action_get_request(Action));
+  WebKitNavigationType Kind = webkit_navigation_action_get_navigation_type(Action);
+  bool Click = Kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && webkit_navigation_action_is_user_gesture(Action);
+  if (Uri == AboutHome || Uri == std::string(AboutHome) + "/") {
+    if (Click)
+      FAboutRequest.emit();
+    return false;
+  }
+  if (!ViewShows(Uri)) {
+    if (Click && OutsideOpener())
+      OutsideOpener()(Uri);
+    return false;
+  }
+  if (Uri.empty() || IsBuiltAddress(Uri))
+    return true;
+  bool Relocated = webkit_navigation_action_is_redirect(Action) && !FClicked.empty();
+  bool Returning = Kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD && FFollowedPages.count(Uri);
+  if (Click || Relocated || Returning)
+    FClicked.insert(Uri);
+  return true;
+}
+
+// The answer to a load is in: downloads are refused unless the user clicked for them; the main
+// frame's new page gets scripts only when it is followed.
+bool TWebView::DecideResponse(gpointer DecisionPtr) {
+  auto *Decision = WEBKIT_RESPONSE_POLICY_DECISION(DecisionPtr);
+  auto *Policy = WEBKIT_POLICY_DECISION(DecisionPtr);
+  std::string Uri = RequestUri(webkit_response_policy_decision_get_request(Decision));
+  bool Clicked = FClicked.count(Uri) > 0 && !IsBuiltAddress(Uri);
+  if (IsDownloadAnswer(Decision)) {
+    // A download leaves the page shown, and its scripts, as they are.
+    FClicked.erase(Uri);
+    if (!Clicked) {
+      webkit_policy_decision_ignore(Policy);
+      RefuseDownload(Uri);
+      return true;
+    }
+    FDownloadAllowed.insert(Uri);
+    webkit_policy_decision_download(Policy);
+    return true;
+  }
+  if (webkit_response_policy_decision_is_main_frame_main_resource(Decision)) {
+    FFollowed = !IsBuiltAddress(Uri) && (Clicked || FFollowed);
+    FClicked.clear();
+    if (FFollowed)
+      FFollowedPages.insert(Uri);
+    // Set before the page is let in, so its first script already sees it.
+    SetJavaScript(FFollowed);
+  }
+  return false;
+}
+
+void TWebView::RefuseDownload(const std::string &Uri) { FDownloadRefused.emit(Uri); }
+
+gboolean TWebView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, gpointer, gpointer) {
+  // Saving from the menu would bypass the click rule: those entries are left out.
+  auto *Menu = static_cast<WebKitContextMenu *>(MenuPtr);
+  for (guint I = webkit_context_menu_get_n_items(Menu); I-- > 0;) {
+    WebKitContextMenuItem *Item = webkit_context_menu_get_item_at_position(Menu, I);
+    switch (webkit_context_menu_item_get_stock_action(Item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+      webkit_context_menu_remove(Menu, Item);
+      break;
+    default:
+      break;
     }
   }
   return FALSE;
+}
+
+// Every download of the program's views passes here before a byte is written.
+void TWebView::OnDownloadStarted(gpointer, gpointer DownloadPtr, gpointer) {
+  auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
+  WebKitWebView *View = webkit_download_get_web_view(Download);
+  auto *Owner = View ? static_cast<TWebView *>(g_object_get_data(G_OBJECT(View), ViewKey)) : nullptr;
+  g_signal_connect(Download, "decide-destination", G_CALLBACK(OnDecideDestination), Owner);
+}
+
+gboolean TWebView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName, gpointer Data) {
+  auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
+  auto *Self = static_cast<TWebView *>(Data);
+  std::string Uri = RequestUri(webkit_download_get_request(Download));
+  std::string Answered;
+  if (WebKitURIResponse *Response = webkit_download_get_response(Download))
+    if (const char *U = webkit_uri_response_get_uri(Response))
+      Answered = U;
+  bool Allowed = Self && (Self->FDownloadAllowed.erase(Uri) + Self->FDownloadAllowed.erase(Answered) +
+                              Self->FClicked.erase(Uri) > 0);
+  if (!Allowed) {
+    webkit_download_cancel(Download);
+    if (Self)
+      Self->RefuseDownload(Uri);
+    return TRUE;
+  }
+  Self->AskDestination(Download, SuggestedName ? SuggestedName : "");
+  return TRUE; // decided once the user has answered the file chooser
+}
+
+void TWebView::AskDestination(gpointer DownloadPtr, const std::string &SuggestedName) {
+  auto *Download = static_cast<WebKitDownload *>(g_object_ref(DownloadPtr));
+  auto *Top = gtk_widget_get_toplevel(GTK_WIDGET(FView));
+  GtkFileChooserNative *Chooser =
+      gtk_file_chooser_native_new("Save file", GTK_IS_WINDOW(Top) ? GTK_WINDOW(Top) : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(Chooser), TRUE);
+  auto *File = GTK_FILE_CHOOSER(Chooser);
+  gtk_file_chooser_set_do_overwrite_confirmation(File, TRUE);
+  const char *Folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  gtk_file_chooser_set_current_folder(File, Folder ? Folder : g_get_home_dir());
+  // Only the last part of what the server suggests, never a path of its choosing.
+  gchar *Base = g_path_get_basename(SuggestedName.empty() ? "download" : SuggestedName.c_str());
+  gtk_file_chooser_set_current_name(File, (Base[0] && Base[0] != '.' && Base[0] != '/') ? Base : "download");
+  g_free(Base);
+  g_signal_connect(Chooser, "response", G_CALLBACK(+[](GtkNativeDialog *Dialog, gint Response, gpointer D) {
+                     auto *Download = static_cast<WebKitDownload *>(D);
+                     gchar *Path = Response == GTK_RESPONSE_ACCEPT
+                                       ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(Dialog))
+                                       : nullptr;
+                     if (Path) {
+                       // The chooser has asked before replacing a file.
+                       webkit_download_set_allow_overwrite(Download, TRUE);
+                       webkit_download_set_destination(Download, Path);
+                     } else {
+                       webkit_download_cancel(Download);
+                     }
+                     g_free(Path);
+                     g_object_unref(Download);
+                     g_object_unref(Dialog);
+                   }),
+                   Download);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(Chooser));
 }
 
 GtkWidget *TWebView::OnCreate(WebKitWebView *View, gpointer ActionPtr, gpointer) {

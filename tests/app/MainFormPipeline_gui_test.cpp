@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
+#include "net/Download.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
 
@@ -66,6 +67,23 @@ TLoopbackServer &Server() {
     });
     Srv->Route("/notrss", TLoopbackServer::Fixed(200, "OK", "Hello, this is a plain page.\n", "text/plain"));
     Srv->Route("/atom", TLoopbackServer::Fixed(200, "OK", SAtomFeed));
+    // Announces one byte more than the limit (and sends a little of it).
+    Srv->Route("/huge", [](int Fd, const test::THttpRequest &) {
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(MaxFeedSize + 1) +
+                                    "\r\n\r\n" + SGoodFeed);
+    });
+    // Announces nothing and sends a feed without end until the reader hangs up.
+    Srv->Route("/endless", [](int Fd, const test::THttpRequest &) {
+      std::string Piece = SGoodFeed.substr(0, SGoodFeed.find("<item>"));
+      const std::string Item = "<item><title>More</title><description>more</description></item>\n";
+      while (Piece.size() < 1024 * 1024)
+        Piece += Item;
+      std::string Head = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+      if (::send(Fd, Head.data(), Head.size(), MSG_NOSIGNAL) <= 0)
+        return;
+      while (::send(Fd, Piece.data(), Piece.size(), MSG_NOSIGNAL) > 0) {
+      }
+    });
     return Srv;
   }();
   return *S;
@@ -109,6 +127,8 @@ std::vector<TFeedRow> FeedRows() {
       {"late", S.Url("/late")},
       {"notrss", S.Url("/notrss")},
       {"atom", S.Url("/atom")},
+      {"huge", S.Url("/huge")},
+      {"endless", S.Url("/endless")},
       {"refused", "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/feed.xml"},
       {"nohost", "http://feeds.nowhere.example/rss.xml"},
       {"nourl", "no address at all"},
@@ -259,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
                       TFailCase{"refused", TBoxKind::Information, "Service unavailable.", ""},
                       TFailCase{"nohost", TBoxKind::Information, "Connection failed.", ""},
-                      TFailCase{"nourl", TBoxKind::Information, "Error downloading file.", ""}),
+                      TFailCase{"nourl", TBoxKind::Information, "Error downloading file.", ""},
+                      TFailCase{"huge", TBoxKind::Information, "Error, the feed is larger than 256 MB.", ""},
+                      TFailCase{"endless", TBoxKind::Information, "Error, the feed is larger than 256 MB.", ""}),
     [](const ::testing::TestParamInfo<TFailCase> &I) { return I.param.Feed; });
 
 TEST_F(MainFormPipeline, UnannouncedLengthAndRelocationsWithinTheLimitLoad) {

@@ -69,14 +69,16 @@ public:
     return FCounts[Path];
   }
 
-  static void Send(int Fd, const std::string &Bytes) {
+  // Sends all of Bytes; false once the client has gone.
+  static bool Send(int Fd, const std::string &Bytes) {
     size_t Off = 0;
     while (Off < Bytes.size()) {
       ssize_t N = ::send(Fd, Bytes.data() + Off, Bytes.size() - Off, MSG_NOSIGNAL);
       if (N <= 0)
-        return;
+        return false;
       Off += static_cast<size_t>(N);
     }
+    return true;
   }
   static void Reply(int Fd, int Status, const std::string &Reason, const std::string &Body,
                     const std::string &ExtraHeaders = "", bool WithLength = true) {

@@ -8,6 +8,7 @@
 #include "support/BuiltinTexts.h"
 #include "support/Scrambler.h"
 #include "common/TestSupport.h"
+#include "ContentTestKit.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -19,135 +20,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vesk {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs the main loop until Done() holds or the time is up; returns Done().
-bool RunUntil(const std::function<bool()> &Done, std::chrono::milliseconds Limit = 15000ms) {
-  auto End = std::chrono::steady_clock::now() + Limit;
-  guint Tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (!Done() && std::chrono::steady_clock::now() < End)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(Tick);
-  return Done();
-}
-
-void RunFor(std::chrono::milliseconds Span) {
-  auto End = std::chrono::steady_clock::now() + Span;
-  RunUntil([&] { return std::chrono::steady_clock::now() >= End; }, Span + 1000ms);
-}
-
-// Runs xdotool with the given arguments (real pointer events through XTest) and keeps the
-// main loop turning until it has finished; returns its exit status, -1 when it could not start.
-int Xdotool(const std::string &Arguments) {
-  gchar **Argv = nullptr;
-  if (!g_shell_parse_argv(("xdotool " + Arguments).c_str(), nullptr, &Argv, nullptr))
-    return -1;
-  GPid Pid = 0;
-  bool Started = g_spawn_async(nullptr, Argv, nullptr,
-                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-                               nullptr, &Pid, nullptr);
-  g_strfreev(Argv);
-  if (!Started)
-    return -1;
-  struct TExit {
-    bool Done = false;
-    int Status = -1;
-  } Exit;
-  g_child_watch_add(
-      Pid,
-      [](GPid P, gint Status, gpointer E) {
-        static_cast<TExit *>(E)->Status = Status;
-        static_cast<TExit *>(E)->Done = true;
-        g_spawn_close_pid(P);
-      },
-      &Exit);
-  RunUntil([&] { return Exit.Done; });
-  return Exit.Done ? Exit.Status : -1;
-}
-
-// Screen position of a point inside a widget of the form.
-void ScreenPoint(Gtk::Window &Form, Gtk::Widget &Widget, int X, int Y, int &ScreenX, int &ScreenY) {
-  int FormX = 0, FormY = 0, InFormX = 0, InFormY = 0;
-  Form.get_window()->get_origin(FormX, FormY);
-  Widget.translate_coordinates(Form, X, Y, InFormX, InFormY);
-  ScreenX = FormX + InFormX;
-  ScreenY = FormY + InFormY;
-}
-
-// A small web server on 127.0.0.1: fixed pages by path, a count of requests per path, and
-// "/slow" held open until released.
-class TLocalServer {
-public:
-  // With a certificate the server speaks HTTPS only.
-  explicit TLocalServer(GTlsCertificate *Certificate = nullptr) : FScheme(Certificate ? "https" : "http") {
-    FServer = soup_server_new("server-header", "vesk-test", "tls-certificate", Certificate, nullptr);
-    soup_server_add_handler(FServer, nullptr, Handle, this, nullptr);
-    GError *Error = nullptr;
-    auto Options = static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_IPV4_ONLY |
-                                                        (Certificate ? SOUP_SERVER_LISTEN_HTTPS : 0));
-    if (!soup_server_listen_local(FServer, 0, Options, &Error)) {
-      ADD_FAILURE() << "server: " << Error->message;
-      g_error_free(Error);
-      return;
-    }
-    GSList *Uris = soup_server_get_uris(FServer);
-    FPort = g_uri_get_port(static_cast<GUri *>(Uris->data));
-    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~TLocalServer() {
-    Release();
-    soup_server_disconnect(FServer);
-    g_object_unref(FServer);
-  }
-
-  std::string Url(const std::string &Path) const {
-    return FScheme + "://127.0.0.1:" + std::to_string(FPort) + Path;
-  }
-  void Page(const std::string &Path, const std::string &Html) { FPages[Path] = Html; }
-  int Hits(const std::string &Path) const {
-    auto It = FHits.find(Path);
-    return It == FHits.end() ? 0 : It->second;
-  }
-  bool Holding() const { return FHeld != nullptr; }
-  void Release() {
-    if (!FHeld)
-      return;
-    soup_server_message_set_status(FHeld, 200, nullptr);
-    soup_server_message_set_response(FHeld, "text/html", SOUP_MEMORY_COPY, "<p>slow</p>", 11);
-    soup_server_message_unpause(FHeld);
-    FHeld = nullptr;
-  }
-
-private:
-  static void Handle(SoupServer *, SoupServerMessage *Msg, const char *Path, GHashTable *, gpointer Data) {
-    auto *Self = static_cast<TLocalServer *>(Data);
-    ++Self->FHits[Path];
-    if (std::string(Path) == "/slow") {
-      Self->Release();
-      Self->FHeld = Msg;
-      soup_server_message_pause(Msg);
-      return;
-    }
-    auto It = Self->FPages.find(Path);
-    if (It == Self->FPages.end()) {
-      soup_server_message_set_status(Msg, 404, nullptr);
-      return;
-    }
-    soup_server_message_set_status(Msg, 200, nullptr);
-    soup_server_message_set_response(Msg, "text/html", SOUP_MEMORY_COPY, It->second.data(), It->second.size());
-  }
-
-  std::string FScheme;
-  SoupServer *FServer = nullptr;
-  guint FPort = 0;
-  std::map<std::string, std::string> FPages;
-  std::map<std::string, int> FHits;
-  SoupServerMessage *FHeld = nullptr;
-};
+using test::RunFor;
+using test::RunUntil;
+using test::ScreenPoint;
+using test::TLocalServer;
+using test::Xdotool;
 
 class ContentFormTest : public ::testing::Test {
 protected:
@@ -472,12 +355,13 @@ TEST_F(ContentFormTest, EnlargeAndRestoreReturnsToTheExactFormerBounds) {
   Form->move(123, 87);
   Form->resize(371, 433);
   ASSERT_TRUE(BoundsAre(123, 87, 371, 433)) << Describe(Bounds());
-  int ScreenW = Form->get_screen()->get_root_window()->get_width();
-  int ScreenH = Form->get_screen()->get_root_window()->get_height();
+  Gdk::Rectangle Area;
+  Form->get_display()->get_monitor_at_window(Form->get_window())->get_workarea(Area);
+  const int ScreenW = Area.get_width(), ScreenH = Area.get_height();
 
   Form->TopPanelDblClick();
   EXPECT_TRUE(Form->Enlarged());
-  EXPECT_TRUE(BoundsAre(0, 0, ScreenW, ScreenH - 40)) << Describe(Bounds());
+  EXPECT_TRUE(BoundsAre(Area.get_x(), Area.get_y(), ScreenW, ScreenH - 40)) << Describe(Bounds());
   Form->TopPanelDblClick();
   EXPECT_FALSE(Form->Enlarged());
   EXPECT_TRUE(BoundsAre(123, 87, 371, 433)) << Describe(Bounds());
@@ -756,6 +640,114 @@ TEST_F(ContentFormTest, VeskAddressesAnswerFromTheProgram) {
   ASSERT_TRUE(LoadAndWait("vesk://about/products"));
   EXPECT_NE(std::string::npos, MainResourceData().find("Vesk RSS News Reader"));
   EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
+}
+
+// A page whose top 150 pixels are one link, for real clicks; Extra goes at the end of the body.
+std::string LinkAtTop(const std::string &Href, const std::string &Extra = "") {
+  return "<html><head><title>links</title></head><body style=\"margin:0\"><a href=\"" + Href +
+         "\" style=\"display:block;height:150px;background:#fc8\">link</a>" + Extra + "</body></html>";
+}
+
+// The about page's links: the logo asks for the about page, e-mail goes to the desktop's mail
+// program; neither shows an error page, and without a click neither does anything.
+TEST_F(ContentFormTest, AboutPageLinksShowTheAboutPageAndHandMailToTheDesktop) {
+  TPopups Links;
+  Links.SiteLink = UnscrambleText(SSiteLink);
+  Links.MailLink = UnscrambleText(SMailLink);
+  const std::string About = BuildAboutPage(Links);
+  EXPECT_NE(std::string::npos, About.find(std::string("<a href=\"") + TWebView::AboutHome + "\">"));
+  ASSERT_EQ(0u, Links.MailLink.rfind("mailto:", 0));
+
+  std::vector<std::string> Opened;
+  TWebView::SetOutsideOpener([&](const std::string &Uri) { Opened.push_back(Uri); });
+  int AboutRequests = 0;
+  sigc::connection Watch = Form->signal_about_request().connect([&] { ++AboutRequests; });
+  std::string Failed;
+  gulong FailHandler = g_signal_connect(Form->WebBrowser().Native(), "load-failed",
+                                        G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent, char *Uri, GError *,
+                                                       gpointer F) -> gboolean {
+                                          *static_cast<std::string *>(F) = Uri;
+                                          return FALSE;
+                                        }),
+                                        &Failed);
+  ShowBeside(100, 50, 250);
+  // Without a click: a frame asks for both, and gets neither.
+  Server->Page("/after-frames", "<p>after</p>");
+  int Hits = Server->Hits("/after-frames");
+  ASSERT_TRUE(ShowAndWait(LinkAtTop(TWebView::AboutHome, "<iframe src=\"" + Links.MailLink + "\"></iframe>"
+                                    "<iframe src=\"" + std::string(TWebView::AboutHome) + "\"></iframe>"
+                                    "<iframe src=\"" + Server->Url("/after-frames") + "\"></iframe>")));
+  EXPECT_TRUE(RunUntil([&] { return Server->Hits("/after-frames") > Hits; }));
+  EXPECT_TRUE(Opened.empty());
+  EXPECT_EQ(0, AboutRequests);
+
+  // The logo's link, clicked.
+  Gtk::Widget &View = Form->WebBrowser().Widget();
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, View, 40, 40, X, Y);
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
+  EXPECT_TRUE(RunUntil([&] { return AboutRequests == 1; })) << "now at " << Form->WebBrowser().Uri();
+  // The e-mail link, clicked.
+  ASSERT_TRUE(ShowAndWait(LinkAtTop(Links.MailLink)));
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1"));
+  EXPECT_TRUE(RunUntil([&] { return Opened.size() == 1; }));
+  EXPECT_EQ(std::vector<std::string>{Links.MailLink}, Opened);
+  // Both stayed on the page they were clicked on.
+  RunUntil([] { return !Form->WebBrowser().Busy(); }, 5000ms);
+  EXPECT_EQ(TWebView::BuiltPageBase, Form->WebBrowser().Uri());
+  EXPECT_EQ("", Failed);
+  EXPECT_EQ(1, AboutRequests);
+  g_signal_handler_disconnect(Form->WebBrowser().Native(), FailHandler);
+  Watch.disconnect();
+  TWebView::SetOutsideOpener(nullptr);
+}
+
+// The window's hints go away by themselves after 10 seconds, as the main window's do.
+TEST_F(ContentFormTest, HintsHideAfterTenSeconds) {
+  ShowBeside(100, 50, 250);
+  RunUntil([] { return Form->BackBt.get_mapped(); });
+  auto TooltipShown = [] {
+    bool Shown = false;
+    GList *Windows = gtk_window_list_toplevels();
+    for (GList *W = Windows; W; W = W->next)
+      if (g_str_equal(G_OBJECT_TYPE_NAME(W->data), "GtkTooltipWindow") && gtk_widget_get_mapped(GTK_WIDGET(W->data)))
+        Shown = true;
+    g_list_free(Windows);
+    return Shown;
+  };
+  for (Gtk::Widget *Control : std::initializer_list<Gtk::Widget *>{&Form->BackBt, &Form->ResizeImage}) {
+    int X = 0, Y = 0;
+    ScreenPoint(*Form, *Control, 5, 5, X, Y);
+    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y)));
+    EXPECT_TRUE(RunUntil(TooltipShown, 5000ms)) << Control->get_name();
+    auto Shown = std::chrono::steady_clock::now();
+    // The pointer rests; the hint goes once its 10 seconds are up, not before.
+    EXPECT_TRUE(RunUntil([&] { return !TooltipShown(); }, 20000ms)) << Control->get_name();
+    EXPECT_GE(std::chrono::steady_clock::now() - Shown, 9000ms) << Control->get_name();
+    ASSERT_EQ(0, Xdotool("mousemove 5 5"));
+  }
+}
+
+// The grip sits 6 pixels from the status panel's top and 2 from the window's right edge, with
+// the diagonal two-way resize cursor.
+TEST_F(ContentFormTest, GripSitsInItsPlaceWithTheDiagonalCursor) {
+  ShowBeside(100, 50, 250);
+  ASSERT_TRUE(BoundsAre(370, 50, 350, 400)) << Describe(Bounds());
+  ASSERT_TRUE(RunUntil([] { return Form->ResizeImage.get_mapped(); }));
+  int X = 0, Y = 0;
+  Gtk::Widget *Panel = Form->ResizeImage.get_parent();
+  ASSERT_NE(nullptr, Panel);
+  Form->ResizeImage.translate_coordinates(*Panel, 0, 0, X, Y);
+  EXPECT_EQ(6, Y);
+  EXPECT_EQ(20, Panel->get_allocated_height());
+  int InFormX = 0, InFormY = 0;
+  Form->ResizeImage.translate_coordinates(*Form, 0, 0, InFormX, InFormY);
+  EXPECT_EQ(336, InFormX);
+  EXPECT_EQ(400 - 20 + 6, InFormY);
+  EXPECT_EQ(12, Form->ResizeImage.get_allocated_width());
+  EXPECT_EQ(12, Form->ResizeImage.get_allocated_height());
+  auto Diagonal = Gdk::Cursor::create(Form->get_display(), "nwse-resize");
+  EXPECT_EQ(Diagonal->gobj(), gdk_window_get_cursor(Form->ResizeImage.get_window()->gobj()));
 }
 
 // Saves a picture of the window under the build folder for a reviewer to look at, and checks

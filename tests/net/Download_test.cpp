@@ -50,6 +50,7 @@ const TOutcomeCase OutcomeCases[] = {
     {"Tls", 0, HttpErr::Tls, -1, false, "Error code 20002"},
     {"Aborted", 0, HttpErr::Aborted, -1, false, "Error code 20005"},
     {"WriteFailed", 200, HttpErr::WriteFailed, 3, false, "Error code 20007"},
+    {"TooLarge", 200, HttpErr::TooLarge, MaxFeedSize, false, "Error, the feed is larger than 256 MB."},
     {"Other", 0, HttpErr::Other, -1, false, "Error code 20099"},
     {"UnknownNumber", 0, 1, -1, false, "Error code 1"},
     {"LargestNumber", 0, 65535, -1, false, "Error code 65535"},

@@ -5,6 +5,7 @@
 // Each case runs the GLib main loop until the request is done (or a guard time runs out) and
 // checks the events in order.
 #include "platform/HttpCli.h"
+#include "net/Download.h"
 
 #include "common/LoopbackHttp.h"
 #include "common/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -581,6 +583,64 @@ TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
     EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
     EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
     EXPECT_EQ(Run.Body, std::string(100, 'x'));
+  }
+}
+
+// The 256 MiB limit, from a raw server: a body announced at the limit begins as usual, one
+// announced a byte over it ends at once, and one that announces nothing ends when the piece that
+// would cross the limit arrives (the sink never sees a byte past it).
+TEST_F(HttpCliTest, FeedsLargerThanTheLimitEndWithTooLarge) {
+  struct TCase {
+    const char *Name;
+    std::string Head;
+    bool Endless; // keep sending until the client hangs up
+    std::string FirstEvent;
+  };
+  const TCase Cases[] = {
+      {"announced at the limit", "Content-Length: " + std::to_string(MaxFeedSize), false,
+       "begin " + std::to_string(MaxFeedSize)},
+      {"announced over the limit", "Content-Length: " + std::to_string(MaxFeedSize + 1), false,
+       "done " + std::to_string(HttpErr::TooLarge)},
+      {"sent over the limit", "Connection: close", true, "begin -1"},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Head = "HTTP/1.1 200 OK\r\n" + C.Head + "\r\n\r\n";
+    test::TLoopbackServer Server;
+    Server.Route("/feed", [&](int Fd, const test::THttpRequest &) {
+      // A client that stopped reading without closing must not hold the server forever.
+      const timeval Patience{3, 0};
+      ::setsockopt(Fd, SOL_SOCKET, SO_SNDTIMEO, &Patience, sizeof Patience);
+      const std::string Piece(1024 * 1024, 'x');
+      bool Open = test::TLoopbackServer::Send(Fd, Head) && test::TLoopbackServer::Send(Fd, Piece);
+      while (Open && C.Endless)
+        Open = test::TLoopbackServer::Send(Fd, Piece);
+      ::shutdown(Fd, SHUT_RDWR);
+    });
+    THttpCli Cli;
+    TRun Run;
+    Attach(Cli, Run);
+    int64_t SinkTook = 0;
+    Cli.RcvdStream = [&SinkTook](const char *, size_t Len) {
+      SinkTook += static_cast<int64_t>(Len);
+      return true;
+    };
+    Cli.URL = Server.Url("/feed");
+    ASSERT_TRUE(Cli.GetASync());
+    Wait(Run, 60000);
+    ASSERT_FALSE(Run.Events.empty());
+    EXPECT_EQ(Run.Events.front(), C.FirstEvent);
+    if (C.Endless) {
+      EXPECT_EQ(Run.Err, HttpErr::TooLarge);
+      EXPECT_LE(SinkTook, MaxFeedSize);
+      EXPECT_GT(SinkTook, MaxFeedSize - 1024 * 1024); // it really took the feed up to the limit
+      EXPECT_EQ(Cli.RcvdCount(), SinkTook);
+    } else if (C.FirstEvent.rfind("begin", 0) == 0) {
+      EXPECT_EQ(Run.Err, HttpErr::ConnLost); // the server sent only a little of it
+    } else {
+      EXPECT_EQ(Run.Events.size(), 1u);
+      EXPECT_EQ(SinkTook, 0);
+    }
   }
 }
 
