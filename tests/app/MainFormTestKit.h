@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/FeedList.h"
+#include "common/RealPointer.h"
 #include "app/Settings.h"
 #include "platform/IniFile.h"
 #include "support/Globals.h"
@@ -97,6 +98,12 @@ public:
     H += ExtraHeaders + "\r\n";
     Send(Fd, H + Body);
   }
+  // Blocks until the client closes its end of the connection (a route that goes silent).
+  static void WaitForClose(int Fd) {
+    char Buf[256];
+    while (::recv(Fd, Buf, sizeof Buf, 0) > 0) {
+    }
+  }
   static TRoute Fixed(int Status, const std::string &Reason, const std::string &Body,
                       const std::string &ContentType = "text/xml") {
     return [=](int Fd, const THttpRequest &) {
@@ -157,8 +164,7 @@ private:
       Reply(Fd, 404, "Not Found", "no such page");
     ::shutdown(Fd, SHUT_WR);
     // Let the client read everything before the socket goes.
-    while (::recv(Fd, Buf, sizeof Buf, 0) > 0) {
-    }
+    WaitForClose(Fd);
     ::close(Fd);
   }
 

@@ -721,9 +721,17 @@ TEST_F(ContentFormTest, HomeAsksTheMainWindowAndCloseHides) {
   int Requests = 0;
   sigc::connection Home = Form->signal_home_request().connect([&] { ++Requests; });
   ShowBeside(100, 50, 250);
+  // A real click on the button, as a person makes it.
+  ASSERT_TRUE(RunUntil([] { return Form->HomeBt.get_mapped() && Form->HomeBt.get_allocated_width() > 1; }));
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->HomeBt, Form->HomeBt.get_allocated_width() / 2, Form->HomeBt.get_allocated_height() / 2, X,
+              Y);
+  ASSERT_EQ(0, Xdotool("mousemove --sync " + std::to_string(X) + " " + std::to_string(Y) + " click 1"));
+  EXPECT_TRUE(RunUntil([&] { return Requests > 0; }, 5000ms)) << "the click on Home asked nothing";
+  EXPECT_EQ(1, Requests);
   Form->HomeBt.clicked();
   Home.disconnect();
-  EXPECT_EQ(1, Requests);
+  EXPECT_EQ(2, Requests);
   Form->CloseBt.clicked();
   EXPECT_FALSE(Form->get_visible());
   // The window manager's close request hides too; the window lives on.

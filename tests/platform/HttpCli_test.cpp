@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -77,15 +78,16 @@ void Respond(SoupServerMessage *Msg, unsigned Status, const std::string &Body) {
 }
 
 // Sends a chunked body in pieces, one piece per tick, from the main loop; stops when the
-// client goes away.
+// client goes away. With Shown, a piece waits for the client to have shown as many pieces as
+// were sent before it, so a busy moment can't merge two pieces.
 class TSlowBody {
 public:
-  TSlowBody(SoupServerMessage *M, std::vector<std::string> Pieces, unsigned IntervalMs)
-      : FMsg(SOUP_SERVER_MESSAGE(g_object_ref(M))), FPieces(std::move(Pieces)) {
+  TSlowBody(SoupServerMessage *M, std::vector<std::string> Pieces, unsigned IntervalMs, const int *Shown = nullptr)
+      : FMsg(SOUP_SERVER_MESSAGE(g_object_ref(M))), FPieces(std::move(Pieces)), FShown(Shown) {
     soup_server_message_set_status(M, 200, nullptr);
     soup_message_headers_set_encoding(soup_server_message_get_response_headers(M), SOUP_ENCODING_CHUNKED);
-    g_signal_connect_swapped(M, "disconnected", G_CALLBACK(+[](TSlowBody *S) { S->Stop(); }), this);
-    g_signal_connect_swapped(M, "finished", G_CALLBACK(+[](TSlowBody *S) { S->Stop(); }), this);
+    g_signal_connect_swapped(M, "disconnected", G_CALLBACK(+[](TSlowBody *S) { S->End(); }), this);
+    g_signal_connect_swapped(M, "finished", G_CALLBACK(+[](TSlowBody *S) { S->End(); }), this);
     soup_server_message_pause(M);
     FTimer = g_timeout_add(IntervalMs, &TSlowBody::Tick, this);
   }
@@ -94,13 +96,22 @@ public:
     g_signal_handlers_disconnect_by_data(FMsg.get(), this);
   }
 
+  // The server is done with the message (sent it all, or the client went away).
+  bool Ended() const { return FEnded; }
+
 private:
+  void End() {
+    FEnded = true;
+    Stop();
+  }
   void Stop() {
     if (FTimer) g_source_remove(FTimer);
     FTimer = 0;
   }
   static gboolean Tick(gpointer Data) {
     auto *S = static_cast<TSlowBody *>(Data);
+    if (S->FShown && *S->FShown < static_cast<int>(S->FNext))
+      return G_SOURCE_CONTINUE;
     SoupMessageBody *B = soup_server_message_get_response_body(S->FMsg.get());
     bool More = S->FNext < S->FPieces.size();
     if (More) {
@@ -115,6 +126,8 @@ private:
   }
   TGPtr<SoupServerMessage> FMsg;
   std::vector<std::string> FPieces;
+  const int *FShown;
+  bool FEnded = false;
   size_t FNext = 0;
   guint FTimer = 0;
 };
@@ -190,6 +203,74 @@ public:
 
 private:
   TGPtr<GResolver> FSaved;
+};
+
+// ---- a raw server on 127.0.0.1: reads one request, writes fixed bytes, then closes or goes silent ----
+
+class TRawServer {
+public:
+  // Silent: after its bytes the server keeps the connection open and says nothing more until the
+  // client goes away.
+  TRawServer(std::string Says, bool Silent) : FSays(std::move(Says)), FSilent(Silent) {
+    FService.reset(g_threaded_socket_service_new(2));
+    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
+    GSocketAddress *Eff = nullptr;
+    GError *E = nullptr;
+    if (!g_socket_listener_add_address(G_SOCKET_LISTENER(FService.get()), SA.get(), G_SOCKET_TYPE_STREAM,
+                                       G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E)) {
+      ADD_FAILURE() << ErrText(E);
+      return;
+    }
+    FPort = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
+    g_object_unref(Eff);
+    g_signal_connect(FService.get(), "run", G_CALLBACK(&TRawServer::Run), this);
+    g_socket_service_start(FService.get());
+  }
+  ~TRawServer() {
+    g_cancellable_cancel(FCancel.get());
+    g_socket_service_stop(FService.get());
+    g_socket_listener_close(G_SOCKET_LISTENER(FService.get()));
+    // The connection threads use this object: they end once their reads are cancelled.
+    for (int I = 0; I < 1000 && FRunning > 0; ++I)
+      g_usleep(10000);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/feed"; }
+  bool Asked() const { return FAsked; }
+
+private:
+  static gboolean Run(GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer Data) {
+    auto *S = static_cast<TRawServer *>(Data);
+    ++S->FRunning;
+    S->Serve(C);
+    --S->FRunning;
+    return TRUE;
+  }
+  void Serve(GSocketConnection *C) {
+    GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
+    GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
+    std::string Req;
+    char Buf[1024];
+    while (Req.find("\r\n\r\n") == std::string::npos) {
+      gssize N = g_input_stream_read(In, Buf, sizeof Buf, FCancel.get(), nullptr);
+      if (N <= 0) return;
+      Req.append(Buf, static_cast<size_t>(N));
+    }
+    FAsked = true;
+    if (!FSays.empty())
+      g_output_stream_write_all(Out, FSays.data(), FSays.size(), nullptr, FCancel.get(), nullptr);
+    // Silent: wait (without answering) until the client closes its end.
+    while (FSilent && g_input_stream_read(In, Buf, sizeof Buf, FCancel.get(), nullptr) > 0) {
+    }
+    g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
+  }
+  std::string FSays;
+  bool FSilent;
+  TGPtr<GCancellable> FCancel{g_cancellable_new()};
+  TGPtr<GSocketService> FService;
+  int FPort = 0;
+  std::atomic<bool> FAsked{false};
+  std::atomic<int> FRunning{0};
 };
 
 // ---- the fixture ----
@@ -275,13 +356,18 @@ protected:
     return Run;
   }
 
-  // Lets the loop run for a while (for late events that must not come).
-  void Spin(unsigned Ms) {
-    guint T = g_timeout_add(
-        Ms, [](gpointer L) -> gboolean { g_main_loop_quit(static_cast<GMainLoop *>(L)); return G_SOURCE_REMOVE; },
-        FLoop.get());
-    g_main_loop_run(FLoop.get());
-    (void)T;
+  // Runs the loop until Done() or the guard time is up, then lets what is already waiting run
+  // (so late events that must not come would have come); the result of Done().
+  bool SpinUntil(const std::function<bool()> &Done, unsigned GuardMs = 15000) {
+    bool TimedOut = false;
+    guint Guard = g_timeout_add(
+        GuardMs, [](gpointer T) -> gboolean { *static_cast<bool *>(T) = true; return G_SOURCE_REMOVE; }, &TimedOut);
+    while (!Done() && !TimedOut)
+      g_main_context_iteration(nullptr, TRUE);
+    if (!TimedOut) g_source_remove(Guard);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return Done();
   }
 
   std::unique_ptr<GMainLoop, TLoopUnref> FLoop;
@@ -433,14 +519,23 @@ TEST_F(HttpCliTest, RelativeAndAbsoluteLocations) {
 
 TEST_F(HttpCliTest, SlowBodyKeepsTheLoopAnswering) {
   std::unique_ptr<TSlowBody> Slow;
-  FRoutes["/slow"] = [&Slow](SoupServerMessage *M) {
-    Slow = std::make_unique<TSlowBody>(M, std::vector<std::string>{"one ", "two ", "three"}, 120);
+  int Shown = 0; // pieces the client has reported
+  FRoutes["/slow"] = [&Slow, &Shown](SoupServerMessage *M) {
+    Slow = std::make_unique<TSlowBody>(M, std::vector<std::string>{"one ", "two ", "three"}, 120, &Shown);
   };
   int Ticks = 0;
   guint Ticker = g_timeout_add(
       10, [](gpointer T) -> gboolean { ++*static_cast<int *>(T); return G_SOURCE_CONTINUE; }, &Ticks);
   THttpCli Cli;
-  TRun Run = Get(Cli, Url("/slow"));
+  TRun Run;
+  Attach(Cli, Run);
+  Cli.OnDocData = [&](int64_t Count) {
+    Run.Events.push_back("data " + std::to_string(Count));
+    ++Shown;
+  };
+  Cli.URL = Url("/slow");
+  ASSERT_TRUE(Cli.GetASync());
+  Wait(Run);
   g_source_remove(Ticker);
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data 4", "data 8", "data 13", "end", "done 0"}));
   EXPECT_EQ(Run.Body, "one two three");
@@ -464,7 +559,7 @@ TEST_F(HttpCliTest, AbortFromAnEventEndsWithAborted) {
   Wait(Run);
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data 4", "done " + std::to_string(HttpErr::Aborted)}));
   EXPECT_FALSE(Cli.Busy());
-  Spin(300);
+  ASSERT_TRUE(SpinUntil([&] { return Slow && Slow->Ended(); })) << "the server never saw the client go";
   EXPECT_EQ(Run.Events.size(), 3u); // nothing after the end
 }
 
@@ -508,7 +603,7 @@ TEST_F(HttpCliTest, DestroyingTheClientMidRequestRaisesNothing) {
   ASSERT_TRUE(Cli->GetASync());
   g_main_loop_run(FLoop.get());
   Cli.reset();
-  Spin(400);
+  ASSERT_TRUE(SpinUntil([&] { return Slow && Slow->Ended(); })) << "the server never saw the client go";
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data"}));
 }
 
@@ -635,43 +730,40 @@ TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
                                   "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
                                       std::string(100, 'x')}) {
     SCOPED_TRACE(Resp.substr(0, 40));
-    TGPtr<GSocketService> Service(g_threaded_socket_service_new(2));
-    TGPtr<GInetAddress> A(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-    TGPtr<GSocketAddress> SA(g_inet_socket_address_new(A.get(), 0));
-    GSocketAddress *Eff = nullptr;
-    GError *E = nullptr;
-    ASSERT_TRUE(g_socket_listener_add_address(G_SOCKET_LISTENER(Service.get()), SA.get(), G_SOCKET_TYPE_STREAM,
-                                              G_SOCKET_PROTOCOL_TCP, nullptr, &Eff, &E))
-        << ErrText(E);
-    int Port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(Eff));
-    g_object_unref(Eff);
-    g_signal_connect(Service.get(), "run",
-                     G_CALLBACK(+[](GThreadedSocketService *, GSocketConnection *C, GObject *, gpointer D) -> gboolean {
-                       const std::string &Resp = *static_cast<const std::string *>(D);
-                       GInputStream *In = g_io_stream_get_input_stream(G_IO_STREAM(C));
-                       GOutputStream *Out = g_io_stream_get_output_stream(G_IO_STREAM(C));
-                       std::string Req;
-                       char Buf[1024];
-                       while (Req.find("\r\n\r\n") == std::string::npos) {
-                         gssize N = g_input_stream_read(In, Buf, sizeof Buf, nullptr, nullptr);
-                         if (N <= 0) return TRUE;
-                         Req.append(Buf, static_cast<size_t>(N));
-                       }
-                       g_output_stream_write_all(Out, Resp.data(), Resp.size(), nullptr, nullptr, nullptr);
-                       g_io_stream_close(G_IO_STREAM(C), nullptr, nullptr);
-                       return TRUE;
-                     }),
-                     const_cast<std::string *>(&Resp));
-    g_socket_service_start(Service.get());
+    TRawServer Raw(Resp, false);
     THttpCli Cli;
-    TRun Run = Get(Cli, "http://127.0.0.1:" + std::to_string(Port) + "/feed");
+    TRun Run = Get(Cli, Raw.Url());
     ASSERT_GE(Run.Events.size(), 2u);
     EXPECT_EQ(Run.Events.front(), "begin 1000");
     EXPECT_EQ(Run.Events.back(), "done " + std::to_string(HttpErr::ConnLost));
     EXPECT_EQ(std::count(Run.Events.begin(), Run.Events.end(), "end"), 0); // no document end for a cut body
     EXPECT_EQ(Run.Body, std::string(100, 'x'));
-    g_socket_service_stop(Service.get());
-    g_socket_listener_close(G_SOCKET_LISTENER(Service.get()));
+  }
+}
+
+// A server that takes the request and then says nothing more, before its headers or halfway
+// through the body: the client's time limit (short here) ends the request as timed out, with no
+// document end.
+TEST_F(HttpCliTest, SilentServerEndsWithTimedOut) {
+  struct {
+    const char *Name;
+    std::string Says;
+    Events Want;
+  } Cases[] = {
+      {"before the headers", "", Events{"done " + std::to_string(HttpErr::TimedOut)}},
+      {"mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
+       Events{"begin 1000", "data 100", "done " + std::to_string(HttpErr::TimedOut)}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRawServer Raw(C.Says, true);
+    THttpCli Cli;
+    Cli.Timeout = 1;
+    TRun Run = Get(Cli, Raw.Url());
+    EXPECT_EQ(Run.Events, C.Want);
+    EXPECT_EQ(Run.Body, C.Says.empty() ? "" : std::string(100, 'x'));
+    EXPECT_FALSE(Cli.Busy());
+    EXPECT_TRUE(Raw.Asked()) << "the request never reached the server";
   }
 }
 
@@ -741,22 +833,41 @@ TEST_F(HttpCliTest, NoProxyMeansDirectEvenWithProxyVariables) {
   EXPECT_EQ(Run.Body, "direct");
 }
 
-TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
-  test::TTempDir Dir;
-  std::string Cert = Dir.File("cert.pem"), Key = Dir.File("key.pem");
-  std::string Cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + Key +
-                    "' -out '" + Cert + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(Cmd.c_str()), 0) << "openssl could not make a test certificate";
+// Makes a certificate for 127.0.0.1 with openssl: self-signed, or signed by a test authority whose
+// certificate is left in ca.pem. Empty when openssl failed.
+std::string MakeCertificate(const test::TTempDir &Dir, bool WithAuthority) {
+  const std::string Cert = Dir.File("cert.pem"), Key = Dir.File("key.pem"), Ca = Dir.File("ca.pem");
+  const std::string NewKey = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+  std::string Cmd;
+  if (!WithAuthority) {
+    Cmd = "openssl req -x509" + NewKey + "-days 1 -subj /CN=127.0.0.1 -keyout '" + Key + "' -out '" + Cert + "'";
+  } else {
+    test::WriteFileBytes(Dir.File("ext.cnf"), "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                                              "extendedKeyUsage=serverAuth\n");
+    Cmd = "openssl req -x509" + NewKey + "-days 1 -subj '/CN=Vesk test authority' -keyout '" + Dir.File("ca.key") +
+          "' -out '" + Ca + "' && openssl req" + NewKey + "-subj /CN=127.0.0.1 -keyout '" + Key + "' -out '" +
+          Dir.File("cert.csr") + "' && openssl x509 -req -days 1 -in '" + Dir.File("cert.csr") + "' -CA '" + Ca +
+          "' -CAkey '" + Dir.File("ca.key") + "' -CAcreateserial -extfile '" + Dir.File("ext.cnf") + "' -out '" +
+          Cert + "'";
+  }
+  return std::system(("(" + Cmd + ") >/dev/null 2>&1").c_str()) == 0 ? Cert : std::string();
+}
+
+// An HTTPS SoupServer on 127.0.0.1 with the certificate and key made above; counts what it serves.
+TGPtr<SoupServer> StartTlsServer(const test::TTempDir &Dir, const std::string &Cert, int &Served) {
   GError *E = nullptr;
-  TGPtr<GTlsCertificate> Tls(g_tls_certificate_new_from_files(Cert.c_str(), Key.c_str(), &E));
-  ASSERT_TRUE(Tls) << ErrText(E);
+  TGPtr<GTlsCertificate> Tls(g_tls_certificate_new_from_files(Cert.c_str(), Dir.File("key.pem").c_str(), &E));
+  if (!Tls) {
+    ADD_FAILURE() << ErrText(E);
+    return nullptr;
+  }
   TGPtr<SoupServer> Secure(soup_server_new("tls-certificate", Tls.get(), nullptr));
-  ASSERT_TRUE(soup_server_listen_local(Secure.get(), 0,
-                                       static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS |
-                                                                            SOUP_SERVER_LISTEN_IPV4_ONLY),
-                                       &E))
-      << ErrText(E);
-  int Served = 0;
+  if (!soup_server_listen_local(
+          Secure.get(), 0,
+          static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY), &E)) {
+    ADD_FAILURE() << ErrText(E);
+    return nullptr;
+  }
   soup_server_add_handler(
       Secure.get(), nullptr,
       [](SoupServer *, SoupServerMessage *M, const char *, GHashTable *, gpointer D) {
@@ -764,10 +875,61 @@ TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
         Respond(M, 200, "secret feed");
       },
       &Served, nullptr);
+  return Secure;
+}
+
+// Trusts the certificates of one file, besides nothing else, for one scope: the TLS backend's
+// default database, which every new session reads when it first connects.
+class TTrustScope {
+public:
+  explicit TTrustScope(const std::string &CaFile) {
+    GError *E = nullptr;
+    TGPtr<GTlsDatabase> Db(g_tls_file_database_new(CaFile.c_str(), &E));
+    if (!Db) {
+      ADD_FAILURE() << ErrText(E);
+      return;
+    }
+    g_tls_backend_set_default_database(g_tls_backend_get_default(), Db.get());
+  }
+  ~TTrustScope() { g_tls_backend_set_default_database(g_tls_backend_get_default(), nullptr); }
+};
+
+TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
+  test::TTempDir Dir;
+  const std::string Cert = MakeCertificate(Dir, false);
+  ASSERT_FALSE(Cert.empty()) << "openssl could not make a test certificate";
+  int Served = 0;
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, Cert, Served);
+  ASSERT_TRUE(Secure);
   THttpCli Cli;
   TRun Run = Get(Cli, "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed");
   EXPECT_EQ(Run.Events, (Events{"done " + std::to_string(HttpErr::Certificate)}));
   EXPECT_EQ(Served, 0);
+  soup_server_disconnect(Secure.get());
+}
+
+TEST_F(HttpCliTest, HttpsWithATrustedCertificateDownloads) {
+  test::TTempDir Dir;
+  const std::string Cert = MakeCertificate(Dir, true);
+  ASSERT_FALSE(Cert.empty()) << "openssl could not make a test authority and certificate";
+  int Served = 0;
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, Cert, Served);
+  ASSERT_TRUE(Secure);
+  const std::string Url = "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed";
+  {
+    TTrustScope Trust(Dir.File("ca.pem"));
+    THttpCli Cli;
+    TRun Run = Get(Cli, Url);
+    EXPECT_EQ(Run.Events, (Events{"begin 11", "data 11", "end", "done 0"}));
+    EXPECT_EQ(Run.Body, "secret feed");
+    EXPECT_EQ(Cli.StatusCode(), 200);
+    EXPECT_EQ(Served, 1);
+  }
+  // The same server once the test authority is no longer trusted: refused, nothing served.
+  THttpCli Cli;
+  TRun Run = Get(Cli, Url);
+  EXPECT_EQ(Run.Events, (Events{"done " + std::to_string(HttpErr::Certificate)}));
+  EXPECT_EQ(Served, 1);
   soup_server_disconnect(Secure.get());
 }
 
