@@ -16,7 +16,7 @@
 namespace vesk::test {
 
 // Runs the main loop until Done() or the time is up; the result of Done() at the end.
-inline bool RunLoopUntil(const std::function<bool()> &Done, int Milliseconds) {
+inline bool PumpUntil(const std::function<bool()> &Done, int Milliseconds) {
   const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
   while (!Done()) {
     if (std::chrono::steady_clock::now() > End)
@@ -67,7 +67,7 @@ inline std::string RealDrag(Gtk::Widget &Source, int FromX, int FromY, int ToX, 
   // A few pixels past GTK's drag threshold, then wait for the drag to begin.
   for (int Step = 1; Step <= 4 && !Context; ++Step)
     MoveTo(FromX + Step * 5, FromY + Step * 5);
-  if (!RunLoopUntil([&] { return bool(Context); }, 10000))
+  if (!PumpUntil([&] { return bool(Context); }, 10000))
     return Fail("the drag never began");
   // On to the target in steps; once there, small moves until the target has answered with an action.
   const int Steps = 8;
@@ -75,7 +75,7 @@ inline std::string RealDrag(Gtk::Widget &Source, int FromX, int FromY, int ToX, 
     MoveTo(FromX + (ToX - FromX) * Step / Steps, FromY + (ToY - FromY) * Step / Steps);
   bool Answered = false;
   for (int Nudge = 0; Nudge < 100 && !Answered; ++Nudge) {
-    Answered = RunLoopUntil([&] { return Context->get_selected_action() != 0; }, 100);
+    Answered = PumpUntil([&] { return Context->get_selected_action() != 0; }, 100);
     if (!Answered)
       MoveTo(ToX + Nudge % 2, ToY);
   }

@@ -7,6 +7,7 @@
 #include "feedtext/PageBuilder.h"
 #include "support/BuiltinTexts.h"
 #include "support/Scrambler.h"
+#include "common/RealPointer.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -573,8 +574,8 @@ TEST_F(ContentFormTest, DraggingTheStripMovesTheWindow) {
   ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
   ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 3 sleep 0.2 "
                        "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 3"));
-  RunFor(300ms);
-  EXPECT_TRUE(BoundsAre(150, 120, 350, 400)) << Describe(Bounds());
+  test::HandleDisplayEvents(); // whatever the drag caused has happened
+  EXPECT_EQ("150,120 350x400", Describe(Bounds()));
 }
 
 TEST_F(ContentFormTest, DoubleClickOnTheStripEnlargesAndRestores) {

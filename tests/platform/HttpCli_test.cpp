@@ -853,8 +853,14 @@ std::string MakeCertificate(const test::TTempDir &Dir, bool WithAuthority) {
   return std::system(("(" + Cmd + ") >/dev/null 2>&1").c_str()) == 0 ? Cert : std::string();
 }
 
-// An HTTPS SoupServer on 127.0.0.1 with the certificate and key made above; counts what it serves.
-TGPtr<SoupServer> StartTlsServer(const test::TTempDir &Dir, const std::string &Cert, int &Served) {
+// An HTTPS SoupServer on 127.0.0.1 with a certificate made as above; counts what it serves.
+// Null (with the failure reported) when it could not start.
+TGPtr<SoupServer> StartTlsServer(const test::TTempDir &Dir, bool WithAuthority, int &Served) {
+  const std::string Cert = MakeCertificate(Dir, WithAuthority);
+  if (Cert.empty()) {
+    ADD_FAILURE() << "openssl could not make a test certificate";
+    return nullptr;
+  }
   GError *E = nullptr;
   TGPtr<GTlsCertificate> Tls(g_tls_certificate_new_from_files(Cert.c_str(), Dir.File("key.pem").c_str(), &E));
   if (!Tls) {
@@ -896,10 +902,8 @@ public:
 
 TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
   test::TTempDir Dir;
-  const std::string Cert = MakeCertificate(Dir, false);
-  ASSERT_FALSE(Cert.empty()) << "openssl could not make a test certificate";
   int Served = 0;
-  TGPtr<SoupServer> Secure = StartTlsServer(Dir, Cert, Served);
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, false, Served);
   ASSERT_TRUE(Secure);
   THttpCli Cli;
   TRun Run = Get(Cli, "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed");
@@ -910,10 +914,8 @@ TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
 
 TEST_F(HttpCliTest, HttpsWithATrustedCertificateDownloads) {
   test::TTempDir Dir;
-  const std::string Cert = MakeCertificate(Dir, true);
-  ASSERT_FALSE(Cert.empty()) << "openssl could not make a test authority and certificate";
   int Served = 0;
-  TGPtr<SoupServer> Secure = StartTlsServer(Dir, Cert, Served);
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, true, Served);
   ASSERT_TRUE(Secure);
   const std::string Url = "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed";
   {
