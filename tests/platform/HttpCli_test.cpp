@@ -286,6 +286,9 @@ protected:
     soup_server_add_handler(FServer.get(), nullptr, &HttpCliTest::Handle, this, nullptr);
   }
   void TearDown() override {
+    // Let the client's own closing work finish (a body stream closes asynchronously, on the
+    // connection's next turn), so nothing of a request is still pending when the test ends.
+    SpinUntil([] { return false; }, 200);
     if (FServer) soup_server_disconnect(FServer.get());
   }
 
