@@ -20,6 +20,14 @@ endfunction()
 # Files named *_gui_test.cpp open windows: they run under a private Xvfb and carry the label "gui".
 function(vesk_add_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  # A program whose GoogleTest summary lists skipped tests is reported as skipped, not passed; but
+  # only when nothing failed: CTest lets this rule win over the exit status, so the rule requires
+  # that neither a "[  FAILED  ]" line (a failing run lists its failures after the skipped ones) nor
+  # a sanitizer's "ERROR:" (a leak report comes after the summary) follows the list. A crashed
+  # program prints no summary at all.
+  set(skipped "\\[  SKIPPED \\] [0-9]+ tests?, listed below:"
+              "([^[E]|\\[[^ ]|\\[ [^ ]|\\[  [^F]|E[^R]|ER[^R]|ERR[^O]|ERRO[^R]|ERROR[^:])*$")
+  string(CONCAT skipped ${skipped})
   foreach(file IN LISTS files)
     get_filename_component(name ${file} NAME_WE)
     set(target ${folder}_${name})
@@ -29,10 +37,10 @@ function(vesk_add_tests folder library)
                                VESK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(name MATCHES "_gui_test$")
       add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-display $<TARGET_FILE:${target}>)
-      set_tests_properties(${target} PROPERTIES LABELS gui TIMEOUT 300)
+      set_tests_properties(${target} PROPERTIES LABELS gui TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
     else()
       add_test(NAME ${target} COMMAND ${target})
-      set_tests_properties(${target} PROPERTIES LABELS core TIMEOUT 300)
+      set_tests_properties(${target} PROPERTIES LABELS core TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
     endif()
   endforeach()
 endfunction()

@@ -72,6 +72,8 @@ public:
   bool RssTextHeld() const { return FRssText != nullptr; }
   bool ChainRunning() const { return FChainRunning; }
   int64_t ProgressTag() const { return FProgressTag; }
+  // The chain's HTTP client, for settings such as its time limit.
+  THttpCli &HttpCli() { return FHttpCli; }
 
 private:
   void HttpCliDocBegin(int64_t ContentLength);

@@ -92,6 +92,7 @@ public:
   bool RssTextHeld() const { return FLoader->RssTextHeld(); }
   bool ChainRunning() const { return FLoader->ChainRunning(); }
   int64_t ProgressTag() const { return FLoader->ProgressTag(); }
+  THttpCli &HttpCli() { return FLoader->HttpCli(); }
 
   // Rows of the two lists (-1: none selected).
   int SiteListSelected() const;

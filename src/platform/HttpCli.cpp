@@ -185,7 +185,7 @@ bool THttpCli::GetASync() {
   Req->ProxyPass = ProxyPassword;
   Req->Limit = FollowRelocationLimit;
 
-  Req->Session.reset(soup_session_new());
+  Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
   // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
   soup_session_remove_feature_by_type(Req->Session.get(), SOUP_TYPE_CONTENT_DECODER);
   if (Proxy.empty()) {

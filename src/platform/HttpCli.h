@@ -41,6 +41,9 @@ public:
   std::string ProxyUsername; // answered once, only to a proxy that asks (407), when set
   std::string ProxyPassword;
   int FollowRelocationLimit = 5;
+  // Seconds the server may stay silent (connecting, before the answer's headers, between pieces of
+  // the body) before the request ends with HttpErr::TimedOut. 60, the HTTP library's own limit.
+  unsigned Timeout = 60;
 
   // The receive sink: body bytes go here while it is set; false from it aborts the request
   // with HttpErr::WriteFailed. Empty: the body is read and dropped.

@@ -2,6 +2,7 @@
 // gap rules, erase-then-write saving, the default list, and a failed save that changes nothing.
 #include "app/FeedList.h"
 
+#include "DefaultFeedList.h"
 #include "common/TestSupport.h"
 #include "support/IniFile.h"
 #include "support/Errors.h"
@@ -160,14 +161,21 @@ TEST_F(FeedListTest, DefaultFeeds) {
   Add("mine", "http://mine/");
   AddDefaultFeeds(Feeds, Path);
   const TNames Expected = {"mine", "BBC Edition", "CNN World", "CNN Americas", "Yahoo World",
-                           "Yahoo Technology", "Microsoft spanish", "Infobae Mundo", DefaultFeeds()[7].Name};
+                           "Yahoo Technology", "Microsoft spanish", "Infobae Mundo", "Debian News"};
   EXPECT_EQ(Expected, Names());
-  EXPECT_FALSE(DefaultFeeds()[7].Name.empty());
-  for (const TFeed &F : DefaultFeeds())
-    EXPECT_TRUE(F.Address.rfind("http://", 0) == 0 || F.Address.rfind("https://", 0) == 0) << F.Address;
-  EXPECT_EQ(0u, DefaultFeeds()[7].Address.rfind("https://", 0));
-  // Saved at once, in order.
+  ASSERT_EQ(9u, Feeds.size());
+  const std::vector<TFeed> &Written = test::WrittenDefaultFeeds();
+  for (size_t I = 0; I < Written.size(); ++I) {
+    EXPECT_EQ(Written[I].Name, Feeds[I + 1]->Name);
+    EXPECT_EQ(Written[I].Address, Feeds[I + 1]->Address);
+  }
+  // Saved at once, in order, addresses included.
   EXPECT_EQ(Expected, Reload());
+  TFeedList Stored;
+  LoadFeedList(Stored, Path);
+  ASSERT_EQ(9u, Stored.size());
+  for (size_t I = 0; I < Written.size(); ++I)
+    EXPECT_EQ(Written[I].Address, Stored[I + 1]->Address);
   EXPECT_EQ(9u, TIniFile(Path).Sections().size());
 }
 

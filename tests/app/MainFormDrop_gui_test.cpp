@@ -1,6 +1,7 @@
 // Links dropped on the real main window: the handlers over the drop target's data (names, the
 // name rule, the tab shown, the file written), and one real drag from a GTK source under Xvfb.
 #include "MainFormTestKit.h"
+#include "common/RealPointer.h"
 
 #include "app/FeedList.h"
 #include "app/MainForm.h"
@@ -120,13 +121,10 @@ TEST_F(MainFormDrop, RealDragFromAnotherWindow) {
         Data.set(Data.get_target(), "http://dragged.example/feed.xml\nDragged feed");
       });
   Source.show_all();
-  test::PumpFor(300);
+  ASSERT_TRUE(test::PumpUntil([&] { return Source.get_mapped() && Form->get_mapped(); }, 5000));
+  test::HandleDisplayEvents();
 
-  const std::string Script = "sh -c 'xdotool mousemove " + std::to_string(X + 440) + " " + std::to_string(Y + 40) +
-                             " mousedown 1; sleep 0.2; for dx in 420 380 300 200 150 120 120; do xdotool mousemove "
-                             "$((" + std::to_string(X) + "+dx-0)) " + std::to_string(Y + 200) +
-                             "; sleep 0.15; done; sleep 0.3; xdotool mouseup 1'";
-  Glib::spawn_command_line_async(Script);
+  ASSERT_EQ("", test::RealDrag(Handle, X + 440, Y + 40, X + 120, Y + 200));
   ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 2; }, 15000)) << "the drop added no feed";
   EXPECT_EQ((TStrings{"Alpha=http://a/", "Dragged feed=http://dragged.example/feed.xml"}), Stored());
 }

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+
 namespace vesk {
 namespace {
 
@@ -34,6 +37,10 @@ const std::string SGoodFeed =
 const std::string SAtomFeed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                               "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>Atom</title>"
                               "<entry><title>One</title></entry></feed>\n";
+
+// Pieces of the slow body the window has shown; while not negative, the server sends a piece only
+// once the window has shown the one before (so no busy moment can merge two pieces).
+std::atomic<int> SlowPiecesShown{-1};
 
 // One server for the whole program; routes are fixed.
 TLoopbackServer &Server() {
@@ -56,14 +63,24 @@ TLoopbackServer &Server() {
     Srv->Route("/slow", [](int Fd, const test::THttpRequest &) {
       TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
                                     std::to_string(SGoodFeed.size()) + "\r\n\r\n");
-      for (size_t Off = 0; Off < SGoodFeed.size(); Off += 200) {
+      int Piece = 0;
+      for (size_t Off = 0; Off < SGoodFeed.size(); Off += 200, ++Piece) {
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (SlowPiecesShown >= 0 && SlowPiecesShown < Piece && std::chrono::steady_clock::now() < Limit)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
         TLoopbackServer::Send(Fd, SGoodFeed.substr(Off, 200));
       }
     });
     Srv->Route("/late", [](int Fd, const test::THttpRequest &) {
       std::this_thread::sleep_for(std::chrono::milliseconds(700));
       TLoopbackServer::Reply(Fd, 200, "OK", SGoodFeed, "Content-Type: text/xml\r\n");
+    });
+    // Take the request, then say nothing (more) until the client gives up.
+    Srv->Route("/silent", [](int Fd, const test::THttpRequest &) { TLoopbackServer::WaitForClose(Fd); });
+    Srv->Route("/stalled", [](int Fd, const test::THttpRequest &) {
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + SGoodFeed.substr(0, 200));
+      TLoopbackServer::WaitForClose(Fd);
     });
     Srv->Route("/notrss", TLoopbackServer::Fixed(200, "OK", "Hello, this is a plain page.\n", "text/plain"));
     Srv->Route("/atom", TLoopbackServer::Fixed(200, "OK", SAtomFeed));
@@ -125,6 +142,8 @@ std::vector<TFeedRow> FeedRows() {
       {"cut", S.Url("/cut")},
       {"slow", S.Url("/slow")},
       {"late", S.Url("/late")},
+      {"silent", S.Url("/silent")},
+      {"stalled", S.Url("/stalled")},
       {"notrss", S.Url("/notrss")},
       {"atom", S.Url("/atom")},
       {"huge", S.Url("/huge")},
@@ -231,11 +250,43 @@ TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Second story body"), std::string::npos);
 }
 
+// A person double-clicks a feed's name with the real pointer: that feed is downloaded, once, and
+// its items listed.
+TEST_F(MainFormPipeline, RealDoubleClickOnAFeedRowDownloadsIt) {
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->get_mapped() && Form->SiteList.get_bin_window(); }, 10000));
+  const int Row = RowOf("nolength");
+  Gdk::Rectangle Cell;
+  ASSERT_TRUE(test::PumpUntil(
+      [&] {
+        Form->SiteList.get_cell_area(Gtk::TreeModel::Path(std::to_string(Row)), *Form->SiteList.get_column(0), Cell);
+        return Cell.get_height() > 0;
+      },
+      5000));
+  int OriginX = 0, OriginY = 0;
+  Form->SiteList.get_bin_window()->get_origin(OriginX, OriginY);
+  const int X = OriginX + Cell.get_x() + Cell.get_width() / 2, Y = OriginY + Cell.get_y() + Cell.get_height() / 2;
+  const int Before = Server().Requests("/nolength");
+  ASSERT_EQ(0, std::system(("xdotool mousemove --sync " + std::to_string(X) + " " + std::to_string(Y) +
+                            " click --repeat 2 --delay 80 1")
+                               .c_str()));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Server().Requests("/nolength") > Before; }, 10000))
+      << "the double-click started no download";
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+  EXPECT_EQ(Server().Requests("/nolength"), Before + 1);
+  EXPECT_EQ(Form->SiteListSelected(), Row);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  EXPECT_EQ(Form->ItemListCount(), 3);
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  ExpectNoFileLeft();
+}
+
 struct TFailCase {
   std::string Feed;
   TBoxKind Kind;
   std::string Text; // empty: no box at all
   std::string LabelAtEnd;
+  unsigned Timeout = 0; // seconds a server may stay silent; 0: the client's own limit
 };
 
 class MainFormPipelineFail : public MainFormPipeline, public ::testing::WithParamInterface<TFailCase> {};
@@ -248,6 +299,8 @@ TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
   ASSERT_TRUE(Content->get_visible());
   const size_t From = Dialogs.Shown.size();
 
+  if (C.Timeout)
+    Form->HttpCli().Timeout = C.Timeout;
   RunChain(C.Feed);
   const auto Boxes = BoxesSince(From);
   if (C.Text.empty()) {
@@ -278,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
                       TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
                       TFailCase{"refused", TBoxKind::Information, "Service unavailable.", ""},
+                      TFailCase{"silent", TBoxKind::Information, "Service unavailable.", "", 1},
+                      TFailCase{"stalled", TBoxKind::Information, "Service unavailable.", "", 1},
                       TFailCase{"nohost", TBoxKind::Information, "Connection failed.", ""},
                       TFailCase{"nourl", TBoxKind::Information, "Error downloading file.", ""},
                       TFailCase{"huge", TBoxKind::Information, "Error, the feed is larger than 256 MB.", ""},
@@ -298,6 +353,12 @@ TEST_F(MainFormPipeline, UnannouncedLengthAndRelocationsWithinTheLimitLoad) {
 
 TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
   Labels.clear();
+  // Each piece waits for the window to show the one before.
+  SlowPiecesShown = 0;
+  sigc::connection Shown = Form->ItemsLabel.property_label().signal_changed().connect([this] {
+    if (Form->ItemsLabel.get_text().rfind("downloading... ", 0) == 0)
+      ++SlowPiecesShown;
+  });
   Form->SelectSiteRow(RowOf("slow"));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
@@ -314,14 +375,16 @@ TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
         return false;
       },
       30000));
-  test::PumpFor(100);
+  Shown.disconnect();
+  SlowPiecesShown = -1;
   EXPECT_FALSE(ButtonEverEnabled);
-  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+  EXPECT_TRUE(test::PumpUntil([&] { return Form->ItemsLabel.get_text() == "3 items ready"; }, 5000))
+      << Form->ItemsLabel.get_text();
   EXPECT_EQ(Server().Requests("/slow"), 1);
   int Sizes = 0;
   for (const std::string &L : Labels)
     Sizes += L.rfind("downloading... ", 0) == 0;
-  EXPECT_GE(Sizes, 3) << "the size text should count up as pieces arrive";
+  EXPECT_EQ(Sizes, static_cast<int>((SGoodFeed.size() + 199) / 200)) << "the size text should count up, piece by piece";
   bool MidWay = false;
   for (int P : Positions)
     MidWay |= P > 0 && P < 100;
@@ -334,7 +397,8 @@ TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
   RunChain("good");
   Form->SelectSiteRow(-1);
   Form->DownloadBtClick();
-  test::PumpFor(100);
+  test::HandleDisplayEvents(); // the posted message, if any, has run
+  EXPECT_FALSE(Form->ChainRunning());
   EXPECT_EQ(Form->ItemListCount(), 3);
   // A stage message naming no row only hides the content window.
   Form->WMFeedDownload(99);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/FeedList.h"
+#include "common/RealPointer.h"
 #include "app/Settings.h"
 #include "common/LoopbackHttp.h"
 #include "support/IniFile.h"
@@ -85,17 +86,6 @@ inline void PumpFor(int Milliseconds) {
   }
 }
 
-// Runs the main loop until Done() or the time is up; the result of Done() at the end.
-inline bool PumpUntil(const std::function<bool()> &Done, int Milliseconds) {
-  const auto End = std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > End)
-      return false;
-    if (!g_main_context_iteration(nullptr, FALSE))
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The HTML of the page the browser shows now ("" when it can't be had in time).
 inline std::string PageHtml(WebKitWebView *View) {

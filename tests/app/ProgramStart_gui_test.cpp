@@ -2,6 +2,7 @@
 // the test answers with xdotool, and ends without a main window; the first runs on; a start after
 // the first has ended succeeds), and the first run in process (default feeds, the window at
 // 100,100, the about page, the settings file written, the close writing the position).
+#include "DefaultFeedList.h"
 #include "MainFormTestKit.h"
 
 #include "app/FeedList.h"
@@ -19,6 +20,9 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
+
+// Last: X11 headers define macros that clash with the ones above.
+#include <X11/Xlib.h>
 
 extern char **environ;
 
@@ -85,6 +89,8 @@ public:
     }
     return FEnded;
   }
+  // How it ended, as waitpid gave it (meaningful once it has ended).
+  int ExitStatus() const { return FStatus; }
   bool Running() {
     if (!FEnded && ::waitpid(FPid, &FStatus, WNOHANG) == FPid)
       FEnded = true;
@@ -114,6 +120,24 @@ bool WaitFor(const std::function<bool()> &Done, int Milliseconds) {
   return Done();
 }
 
+// Asks a window to close as a window manager does: a WM_DELETE_WINDOW message of WM_PROTOCOLS.
+bool CloseAsTheWindowManager(const std::string &Window) {
+  Display *X = XOpenDisplay(nullptr);
+  if (!X)
+    return false;
+  XEvent E{};
+  E.xclient.type = ClientMessage;
+  E.xclient.window = std::stoul(Window);
+  E.xclient.message_type = XInternAtom(X, "WM_PROTOCOLS", False);
+  E.xclient.format = 32;
+  E.xclient.data.l[0] = static_cast<long>(XInternAtom(X, "WM_DELETE_WINDOW", False));
+  E.xclient.data.l[1] = CurrentTime;
+  const bool Sent = XSendEvent(X, E.xclient.window, False, NoEventMask, &E) != 0;
+  XSync(X, False);
+  XCloseDisplay(X);
+  return Sent;
+}
+
 TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   test::TTempDir Home;
   ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
@@ -139,7 +163,10 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   EXPECT_TRUE(Second.Running()) << "the box waits for its answer";
 
   Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
-  EXPECT_TRUE(Second.WaitEnd(10000)) << "the second copy did not end after its box was answered";
+  ASSERT_TRUE(Second.WaitEnd(10000)) << "the second copy did not end after its box was answered";
+  // It ends by itself with the program's "could not start" status, not by a signal or a crash.
+  EXPECT_TRUE(WIFEXITED(Second.ExitStatus())) << "status " << Second.ExitStatus();
+  EXPECT_EQ(WEXITSTATUS(Second.ExitStatus()), 1);
   EXPECT_TRUE(First.Running()) << "the first copy must be unaffected";
 
   // After the first copy has ended, a new start succeeds.
@@ -147,6 +174,36 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   TProgram Third(Home.Path());
   ASSERT_TRUE(WaitFor([&] { return Third.Windows().size() >= 1; }, 20000));
   EXPECT_TRUE(Third.Running());
+}
+
+TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
+  test::TTempDir Home;
+  ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
+  TProgram Program(Home.Path());
+  std::string Main;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string &W : Program.Windows())
+          if (Shell("xdotool getwindowgeometry " + W).find("Geometry: 250x400") != std::string::npos)
+            Main = W;
+        return !Main.empty();
+      },
+      20000))
+      << "the program showed no main window";
+  Shell("xdotool windowmove --sync " + Main + " 150 160 2>/dev/null");
+  ASSERT_TRUE(WaitFor(
+      [&] { return Shell("xdotool getwindowgeometry " + Main).find("Position: 150,160") != std::string::npos; },
+      10000));
+
+  ASSERT_TRUE(CloseAsTheWindowManager(Main));
+  ASSERT_TRUE(Program.WaitEnd(15000)) << "the program did not end when its main window was closed";
+  EXPECT_TRUE(WIFEXITED(Program.ExitStatus())) << "status " << Program.ExitStatus();
+  EXPECT_EQ(WEXITSTATUS(Program.ExitStatus()), 0);
+  // The close saved the settings with the window's last position.
+  const std::string Ini = Shell("find '" + Home.Path() + "/config' -name vesk-rss.ini");
+  ASSERT_FALSE(Ini.empty());
+  EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainX", 0), 150);
+  EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainY", 0), 160);
 }
 
 TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
@@ -162,7 +219,7 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_EQ(Form->get_title(), UnscrambleText(SCaption));
   EXPECT_EQ(Form->CaptionLabel.get_text(), UnscrambleText(SCaption));
-  const std::vector<TFeed> Defaults = DefaultFeeds();
+  const std::vector<TFeed> &Defaults = test::WrittenDefaultFeeds();
   ASSERT_EQ(Form->SiteListCount(), 8);
   ASSERT_EQ(Defaults.size(), 8u);
   for (int i = 0; i < 8; ++i) {
@@ -185,6 +242,7 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   TIniFile Ini(Form->SettingsPath());
   EXPECT_EQ(Ini.ReadString(VersionSectionName(), "Version", ""), "021000");
   EXPECT_EQ(Ini.ReadString("Feed8", "Name", ""), Defaults[7].Name);
+  EXPECT_EQ(Ini.ReadString("Feed8", "Address", ""), Defaults[7].Address);
   EXPECT_FALSE(Ini.SectionExists("Feed9"));
 
   // Closing writes the window's position; the feed list stays as it was.

@@ -4,6 +4,7 @@
 // versions, the proxy modes, the protected password and failed writes.
 #include "app/Settings.h"
 
+#include "DefaultFeedList.h"
 #include "common/TestSupport.h"
 #include "support/IniFile.h"
 #include "platform/PasswordSeal.h"
@@ -105,7 +106,7 @@ TEST_F(SettingsTest, StartValues) {
 
 TEST_F(SettingsTest, FirstRun) {
   Settings.StartSequence();
-  EXPECT_BYTES_EQ(SettingsPart + FeedSections(DefaultFeeds()), ReadFileBytes(Path));
+  EXPECT_BYTES_EQ(SettingsPart + FeedSections(test::WrittenDefaultFeeds()), ReadFileBytes(Path));
   EXPECT_EQ(8u, Feeds.size());
   EXPECT_EQ(std::vector<std::string>({"move 100,100", "fill 8", "about"}), Events);
   EXPECT_FALSE(Proxy.Enabled);
@@ -182,7 +183,7 @@ TEST_F(SettingsTest, FeedsWithoutVersionGetTheDefaultsAfterThem) {
   WriteFileBytes(Path, FeedSections({{"Mine", "http://mine/"}}));
   Settings.StartSequence();
   std::vector<TFeed> All = {{"Mine", "http://mine/"}};
-  for (const TFeed &F : DefaultFeeds())
+  for (const TFeed &F : test::WrittenDefaultFeeds())
     All.push_back(F);
   ASSERT_EQ(9u, Feeds.size());
   EXPECT_EQ("Mine", Feeds[0]->Name);

@@ -88,6 +88,12 @@ public:
     H += ExtraHeaders + "\r\n";
     Send(Fd, H + Body);
   }
+  // Blocks until the client closes its end of the connection (a route that goes silent).
+  static void WaitForClose(int Fd) {
+    char Buf[256];
+    while (::recv(Fd, Buf, sizeof Buf, 0) > 0) {
+    }
+  }
   static TRoute Fixed(int Status, const std::string &Reason, const std::string &Body,
                       const std::string &ContentType = "text/xml") {
     return [=](int Fd, const THttpRequest &) {
@@ -148,8 +154,7 @@ private:
       Reply(Fd, 404, "Not Found", "no such page");
     ::shutdown(Fd, SHUT_WR);
     // Let the client read everything before the socket goes.
-    while (::recv(Fd, Buf, sizeof Buf, 0) > 0) {
-    }
+    WaitForClose(Fd);
     ::close(Fd);
   }
 

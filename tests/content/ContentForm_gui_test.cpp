@@ -7,6 +7,7 @@
 #include "feedtext/PageBuilder.h"
 #include "support/BuiltinTexts.h"
 #include "support/Scrambler.h"
+#include "common/RealPointer.h"
 #include "common/TestSupport.h"
 #include "ContentTestKit.h"
 
@@ -456,8 +457,8 @@ TEST_F(ContentFormTest, DraggingTheStripMovesTheWindow) {
   ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
   ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 3 sleep 0.2 "
                        "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 3"));
-  RunFor(300ms);
-  EXPECT_TRUE(BoundsAre(150, 120, 350, 400)) << Describe(Bounds());
+  test::HandleDisplayEvents(); // whatever the drag caused has happened
+  EXPECT_EQ("150,120 350x400", Describe(Bounds()));
 }
 
 TEST_F(ContentFormTest, DoubleClickOnTheStripEnlargesAndRestores) {
@@ -516,11 +517,48 @@ TEST_F(ContentFormTest, CertificateErrorsShowTheErrorPageAndNeverTheSite) {
   EXPECT_EQ(std::string::npos, MainResourceData().find("secret content"));
 }
 
+// How many pixels of the view's visible part have this colour; -1 when no picture could be had.
+int PixelsOfColour(WebKitWebView *View, guint8 R, guint8 G, guint8 B) {
+  struct TShot {
+    bool Done = false;
+    cairo_surface_t *Surface = nullptr;
+  };
+  // Left to the callback when it comes too late, so it never writes into a gone frame.
+  auto *Shot = new TShot;
+  webkit_web_view_get_snapshot(
+      View, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject *Source, GAsyncResult *Result, gpointer P) {
+        auto *S = static_cast<TShot *>(P);
+        S->Surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(Source), Result, nullptr);
+        S->Done = true;
+      },
+      Shot);
+  if (!RunUntil([&] { return Shot->Done; }, 10000ms))
+    return -1;
+  int Count = -1;
+  if (Shot->Surface && cairo_image_surface_get_format(Shot->Surface) == CAIRO_FORMAT_ARGB32) {
+    cairo_surface_flush(Shot->Surface);
+    const unsigned char *Data = cairo_image_surface_get_data(Shot->Surface);
+    const int Stride = cairo_image_surface_get_stride(Shot->Surface);
+    Count = 0;
+    for (int Y = 0; Y < cairo_image_surface_get_height(Shot->Surface); ++Y)
+      for (int X = 0; X < cairo_image_surface_get_width(Shot->Surface); ++X) {
+        const uint32_t Pixel = *reinterpret_cast<const uint32_t *>(Data + Y * Stride + X * 4);
+        Count += ((Pixel >> 16) & 0xFF) == R && ((Pixel >> 8) & 0xFF) == G && (Pixel & 0xFF) == B;
+      }
+  }
+  if (Shot->Surface)
+    cairo_surface_destroy(Shot->Surface);
+  delete Shot;
+  return Count;
+}
+
 TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
   test::TTempDir Dir;
-  test::WriteFileBytes(Dir.File("secret.html"), "<html><body>local secret</body></html>");
-  test::WriteFileBytes(Dir.File("secret.css"), "body { color: red }");
-  Server->Page("/control.css", "p { color: blue }");
+  // Each local file would paint part of the page in a colour of its own if it were read.
+  test::WriteFileBytes(Dir.File("secret.html"), "<html><body style=\"background: rgb(0, 255, 0)\">local secret</body></html>");
+  test::WriteFileBytes(Dir.File("secret.css"), "body { background: rgb(255, 0, 0) }");
+  Server->Page("/control.css", "p { background: rgb(0, 0, 255); height: 40px }");
   struct TLoads {
     std::map<std::string, bool> Finished; // address -> finished without failure
   } Loads;
@@ -539,12 +577,13 @@ TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
                          L);
       }),
       &Loads);
+  ShowBeside(100, 50, 250);
   const std::string FileBase = "file://" + Dir.Path();
   ASSERT_TRUE(ShowAndWait("<html><head><link rel=\"stylesheet\" href=\"" + FileBase + "/secret.css\">"
                           "<link rel=\"stylesheet\" href=\"" + Server->Url("/control.css") + "\"></head><body>"
-                          "<iframe src=\"" + FileBase + "/secret.html\"></iframe></body></html>"));
+                          "<p>control</p><iframe style=\"width: 200px; height: 100px; border: 0\" src=\"" +
+                          FileBase + "/secret.html\"></iframe></body></html>"));
   RunUntil([&] { return Loads.Finished[Server->Url("/control.css")]; }, 5000ms);
-  RunFor(300ms);
   g_signal_handler_disconnect(Form->WebBrowser().Native(), Handler);
   EXPECT_TRUE(Loads.Finished[Server->Url("/control.css")]); // the watch itself works
   for (const auto &[Uri, Finished] : Loads.Finished) {
@@ -552,6 +591,12 @@ TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
       EXPECT_FALSE(Finished) << Uri;
     }
   }
+  // The stylesheet from the web paints the page (so the picture shows what was applied); neither
+  // local file does.
+  WebKitWebView *View = Form->WebBrowser().Native();
+  EXPECT_TRUE(RunUntil([&] { return PixelsOfColour(View, 0, 0, 255) > 0; }, 10000ms)) << "the page was never painted";
+  EXPECT_EQ(0, PixelsOfColour(View, 255, 0, 0)) << "a local stylesheet was applied";
+  EXPECT_EQ(0, PixelsOfColour(View, 0, 255, 0)) << "a local page was shown in the frame";
 }
 
 TEST_F(ContentFormTest, StatusTextShowsTheLinkUnderThePointer) {
@@ -605,9 +650,17 @@ TEST_F(ContentFormTest, HomeAsksTheMainWindowAndCloseHides) {
   int Requests = 0;
   sigc::connection Home = Form->signal_home_request().connect([&] { ++Requests; });
   ShowBeside(100, 50, 250);
+  // A real click on the button, as a person makes it.
+  ASSERT_TRUE(RunUntil([] { return Form->HomeBt.get_mapped() && Form->HomeBt.get_allocated_width() > 1; }));
+  int X = 0, Y = 0;
+  ScreenPoint(*Form, Form->HomeBt, Form->HomeBt.get_allocated_width() / 2, Form->HomeBt.get_allocated_height() / 2, X,
+              Y);
+  ASSERT_EQ(0, Xdotool("mousemove --sync " + std::to_string(X) + " " + std::to_string(Y) + " click 1"));
+  EXPECT_TRUE(RunUntil([&] { return Requests > 0; }, 5000ms)) << "the click on Home asked nothing";
+  EXPECT_EQ(1, Requests);
   Form->HomeBt.clicked();
   Home.disconnect();
-  EXPECT_EQ(1, Requests);
+  EXPECT_EQ(2, Requests);
   Form->CloseBt.clicked();
   EXPECT_FALSE(Form->get_visible());
   // The window manager's close request hides too; the window lives on.

@@ -103,7 +103,11 @@ public:
     std::map<std::string, std::string> Headers;
     std::string Body;
   };
-  void Page(const std::string &Path, const std::string &Html) { FAnswers[Path] = TAnswer{200, "text/html", {}, Html}; }
+  // A stylesheet goes out as one, so the view applies it.
+  void Page(const std::string &Path, const std::string &Html) {
+    const char *Type = g_str_has_suffix(Path.c_str(), ".css") ? "text/css" : "text/html";
+    FAnswers[Path] = TAnswer{200, Type, {}, Html};
+  }
   void Answer(const std::string &Path, TAnswer A) { FAnswers[Path] = std::move(A); }
   void Relocate(const std::string &Path, const std::string &To) {
     FAnswers[Path] = TAnswer{302, "text/html", {{"Location", Url(To)}}, ""};

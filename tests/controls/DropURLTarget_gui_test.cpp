@@ -3,7 +3,6 @@
 #include "controls/DropURLTarget.h"
 
 #include <glibmm/main.h>
-#include <glibmm/spawn.h>
 #include <gtkmm/application.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
@@ -12,6 +11,7 @@
 #include <gtkmm/window.h>
 
 #include "common/GuiTest.h"
+#include "common/RealPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -65,13 +65,12 @@ TEST_F(DropGui, DraggedLinkIsDropped) {
 
   source.show_all();
   target.show_all();
-  Pump(300);
+  ASSERT_TRUE(RunUntil([&] { return source.get_mapped() && target.get_mapped(); }, 5000));
+  test::HandleDisplayEvents();
 
   // Press on the source, move across in steps, release over the target.
-  Glib::spawn_command_line_async(
-      "sh -c 'xdotool mousemove 70 70 mousedown 1; sleep 0.2; "
-      "for x in 90 120 200 300 420 480 500; do xdotool mousemove $x 100; sleep 0.15; done; "
-      "sleep 0.3; xdotool mouseup 1'");
+  const std::string Why = test::RealDrag(handle, 70, 70, 500, 100);
+  ASSERT_EQ("", Why) << "moves seen: " << overs;
   ASSERT_TRUE(RunUntil([&] { return drops > 0; }, 15000)) << "no drop arrived (moves seen: " << overs << ")";
   EXPECT_EQ("http://drag.example/feed.xml", droppedUrl);
   EXPECT_EQ("Dragged title", droppedTitle);

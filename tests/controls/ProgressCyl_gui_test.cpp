@@ -120,7 +120,20 @@ TEST_F(ProgressCylGui, ProgressDoneSignalFiresAtMax) {
   Bar.SetPosition(100);
   Bar.SetPosition(100);
   EXPECT_EQ(Done, 1);
+}
+
+TEST_F(ProgressCylGui, TagIsTheOwnersAlone) {
+  // The owner keeps a stage's denominator there: nothing the bar does on its own touches it.
+  TProgressCyl Bar;
+  EXPECT_EQ(Bar.Tag, 0);
   Bar.Tag = 4096;
+  Bar.SetMax(200);
+  Bar.SetPosition(150);
+  Bar.SetShowText(true);
+  Bar.SetSize(150, 22);
+  Bar.Render();
+  Bar.SetPosition(200); // OnProgressDone
+  Bar.SetPosition(0);
   EXPECT_EQ(Bar.Tag, 4096);
 }
 
@@ -134,13 +147,19 @@ TEST_F(ProgressCylGui, MainWindowInstanceOnScreen) {
   Window.add(Panel);
   Window.show_all();
   Bar.SetPosition(50);
-  Pump(200);
-  auto Pixbuf = Window.get_pixbuf();
-  ASSERT_TRUE(Pixbuf);
+  Glib::RefPtr<Gdk::Pixbuf> Pixbuf;
   auto At = [&](int X, int Y) {
     const guint8 *P = Pixbuf->get_pixels() + Y * Pixbuf->get_rowstride() + X * Pixbuf->get_n_channels();
     return TRgb{P[0], P[1], P[2]};
   };
+  // Until the window has been drawn with the bar in it.
+  RunUntil(
+      [&] {
+        Pixbuf = Window.get_pixbuf();
+        return Pixbuf && At(2, 2) == (TRgb{128, 128, 128});
+      },
+      5000);
+  ASSERT_TRUE(Pixbuf);
   EXPECT_EQ(At(10, 5), (TRgb{255, 140, 63}));
   EXPECT_EQ(At(10, 10), (TRgb{130, 71, 32}));
   EXPECT_EQ(At(100, 5), (TRgb{255, 236, 226}));

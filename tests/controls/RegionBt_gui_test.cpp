@@ -27,7 +27,6 @@ protected:
     if (!HaveXdotool())
       FAIL() << "xdotool is needed to move the pointer";
   }
-  void Xdo(const std::string &Args) { TGuiTest::Xdo(Args, 120); }
   static void PointerAt(int &X, int &Y) {
     auto Display = Gdk::Display::get_default();
     Glib::RefPtr<Gdk::Screen> Screen;
@@ -107,7 +106,7 @@ TEST_F(RegionBtGui, HoverClickAndLeaveWithARealPointer) {
   Other.Window.move(400, 400);
   int Clicks = 0;
   S.Bt.signal_click().connect([&] { ++Clicks; });
-  Pump(300);
+  ASSERT_TRUE(Shown({&S.Window, &Other.Window}));
   ASSERT_EQ(S.Bt.Model().FaceKind(), biNormal);
 
   // Over the button (window 100,100 + button 208,1 + 20,8).
@@ -145,14 +144,13 @@ TEST_F(RegionBtGui, DragOffAndReleaseOutsideDoesNotClick) {
   TStrip S;
   int Clicks = 0;
   S.Bt.signal_click().connect([&] { ++Clicks; });
-  Pump(300);
+  ASSERT_TRUE(Shown({&S.Window}));
   Xdo("mousemove 328 109");
   Xdo("mousedown 1");
   ASSERT_TRUE(RunUntil([&] { return S.Bt.Model().FaceKind() == biPush; }, 2000));
   Xdo("mousemove 200 120");
   ASSERT_TRUE(RunUntil([&] { return S.Bt.Model().FaceKind() == biNormal; }, 2000));
   Xdo("mouseup 1");
-  Pump(300);
   EXPECT_EQ(Clicks, 0);
   EXPECT_EQ(S.Bt.Model().FaceKind(), biNormal);
 }
@@ -161,7 +159,7 @@ TEST_F(RegionBtGui, RoundedCornerBelongsToTheStrip) {
   TStrip S;
   int Clicks = 0;
   S.Bt.signal_click().connect([&] { ++Clicks; });
-  Pump(300);
+  ASSERT_TRUE(Shown({&S.Window}));
   // Corner pixel (0, 16) of the button: the press goes to the panel under it.
   Xdo("mousemove 308 117");
   Xdo("click 1");
@@ -179,15 +177,17 @@ TEST_F(RegionBtGui, DisabledButtonIgnoresTheMouse) {
   TStrip S;
   int Clicks = 0;
   S.Bt.signal_click().connect([&] { ++Clicks; });
-  Pump(300);
+  ASSERT_TRUE(Shown({&S.Window}));
   S.Bt.SetEnabled(false);
   EXPECT_FALSE(S.Bt.Enabled());
   EXPECT_EQ(S.Bt.Model().FaceKind(), biDisable);
   Xdo("mousemove 328 109");
   Xdo("click 1");
-  Pump(300);
   EXPECT_EQ(Clicks, 0);
   EXPECT_EQ(S.Bt.Model().FaceKind(), biDisable);
   S.Bt.SetEnabled(true);
   EXPECT_EQ(S.Bt.Model().FaceKind(), biNormal);
+  // The same click on the enabled button does click: the pointer did reach it.
+  Xdo("click 1");
+  EXPECT_TRUE(RunUntil([&] { return Clicks == 1; }, 5000));
 }

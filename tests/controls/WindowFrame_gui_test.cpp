@@ -10,6 +10,7 @@
 #include <gtkmm/fixed.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/tooltip.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
 
@@ -87,7 +88,7 @@ TEST_F(WindowFrameGui, StripPictureIsPaintedAtItsSize) {
 
 TEST_F(WindowFrameGui, LeftDragOnStripPictureOrCaptionMovesTheWindow) {
   TFramed F(100, 100);
-  Pump(300);
+  ASSERT_TRUE(Shown({&F.Window}));
   int X0, Y0;
   F.Origin(X0, Y0);
   ASSERT_EQ(X0, 100);
@@ -113,7 +114,7 @@ TEST_F(WindowFrameGui, LeftDragOnStripPictureOrCaptionMovesTheWindow) {
 
 TEST_F(WindowFrameGui, RightPressAndStillClickLeaveTheWindow) {
   TFramed F(120, 130);
-  Pump(300);
+  ASSERT_TRUE(Shown({&F.Window}));
   Xdo("mousemove 320 140");
   Xdo("mousedown 3");
   Xdo("mousemove_relative -- 40 30");
@@ -124,15 +125,19 @@ TEST_F(WindowFrameGui, RightPressAndStillClickLeaveTheWindow) {
   EXPECT_EQ(Y, 130);
   Xdo("mousemove 300 140");
   Xdo("click 1");
-  Pump(200);
   F.Origin(X, Y);
   EXPECT_EQ(X, 120);
   EXPECT_EQ(Y, 130);
+  // A left drag from the same place does move it: the presses above did reach the strip.
+  Xdo("mousedown 1");
+  Xdo("mousemove_relative -- 30 20");
+  Xdo("mouseup 1");
+  EXPECT_TRUE(RunUntil([&] { F.Origin(X, Y); return X == 150 && Y == 150; }, 5000)) << X << "," << Y;
 }
 
 TEST_F(WindowFrameGui, MinimizeIconifiesBothAndRestoringOneBringsBoth) {
   TFramed Main(100, 100), Content(400, 100);
-  Pump(300);
+  ASSERT_TRUE(Shown({&Main.Window, &Content.Window}));
 
   // The iconify requests go to the window manager as WM_CHANGE_STATE messages on the root window
   // (seen by a filter of all events: GDK does not pass root events to per-window filters here).
@@ -178,31 +183,59 @@ TEST_F(WindowFrameGui, TimedHintComesAndGoesAway) {
   EXPECT_TRUE(Window.get_has_tooltip());
   SetTimedHint(Window, "");
   EXPECT_FALSE(Window.get_has_tooltip());
-  ApplyApplicationLook();
-  EXPECT_EQ(HintHidePause, 10000);
 }
 
+// The program's hint: in the hint colour, up for ten seconds from the visit's first query while
+// the pointer rests, then gone by itself.
 TEST_F(WindowFrameGui, HintHidesAfterItsTimeWhileThePointerRests) {
+  ApplyApplicationLook();
   Gtk::Window Window;
   Window.set_decorated(false);
   Window.set_default_size(120, 60);
   Window.move(300, 300);
   Gtk::Label Label("hint me");
   Window.add(Label);
-  SetTimedHint(Window, "A hint", 1500); // the program uses 10 s; shorter here
+  // Connected first, so it sees the first query before the hint's own handler does.
+  std::chrono::steady_clock::time_point FirstQuery;
+  bool Queried = false;
+  Window.signal_query_tooltip().connect(
+      [&](int, int, bool, const Glib::RefPtr<Gtk::Tooltip> &) {
+        if (!Queried)
+          FirstQuery = std::chrono::steady_clock::now();
+        Queried = true;
+        return false;
+      },
+      false);
+  SetTimedHint(Window, "A hint");
   Window.show_all();
-  Pump(300);
-  auto TooltipShown = [] {
+  ASSERT_TRUE(RunUntil([&] { return Window.get_mapped(); }, 5000));
+  auto Tooltip = []() -> Gtk::Window * {
     for (Gtk::Window *W : Gtk::Window::list_toplevels())
       if (W->get_type_hint() == Gdk::WINDOW_TYPE_HINT_TOOLTIP && W->get_mapped())
-        return true;
-    return false;
+        return W;
+    return nullptr;
   };
   Xdo("mousemove 340 320");
   Xdo("mousemove 350 325");
-  ASSERT_TRUE(RunUntil(TooltipShown, 3000)) << "no hint came up";
-  auto Shown = std::chrono::steady_clock::now();
-  ASSERT_TRUE(RunUntil([&] { return !TooltipShown(); }, 4000)) << "the hint stayed up";
-  auto UpMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - Shown).count();
-  EXPECT_GE(UpMs, 300); // up for a while, counted from the visit's first query, then gone
+  ASSERT_TRUE(RunUntil([&] { return Tooltip() != nullptr; }, 5000)) << "no hint came up";
+  ASSERT_TRUE(Queried);
+  // Inside its one-pixel border the hint shows the hint colour.
+  TRgb Inside{};
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        Gtk::Window *T = Tooltip();
+        GdkPixbuf *Shot = T ? gdk_pixbuf_get_from_window(T->get_window()->gobj(), 2, 2, 1, 1) : nullptr;
+        if (!Shot)
+          return false;
+        const guint8 *P = gdk_pixbuf_get_pixels(Shot);
+        Inside = TRgb{P[0], P[1], P[2]};
+        g_object_unref(Shot);
+        return Inside == TRgb::Of(HintColour);
+      },
+      3000))
+      << int(Inside.R) << "," << int(Inside.G) << "," << int(Inside.B);
+  ASSERT_TRUE(RunUntil([&] { return Tooltip() == nullptr; }, 20000)) << "the hint stayed up";
+  auto UpMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - FirstQuery).count();
+  EXPECT_GE(UpMs, 10000);
 }

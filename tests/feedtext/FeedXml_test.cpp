@@ -6,8 +6,18 @@
 #include <gtest/gtest.h>
 #include <libxml/entities.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vesk {
@@ -151,10 +161,90 @@ TEST(FeedXml, NamesAsTheDocumentModelGivesThem) {
   EXPECT_EQ((std::vector<std::string>{"#text", "#cdata-section"}), ChildNames(A));
 }
 
+// A server on 127.0.0.1 that records the first line of every request it gets and answers 404.
+class TRecordingServer {
+public:
+  TRecordingServer() {
+    FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t L = sizeof A;
+    if (::bind(FListen, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0 && ::listen(FListen, 8) == 0 &&
+        ::getsockname(FListen, reinterpret_cast<sockaddr *>(&A), &L) == 0)
+      FPort = ntohs(A.sin_port);
+    FThread = std::thread([this] { Serve(); });
+  }
+  ~TRecordingServer() {
+    FStop = true;
+    FThread.join();
+    ::close(FListen);
+  }
+  int Port() const { return FPort; }
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> G(FLock);
+    return FRequests;
+  }
+
+private:
+  void Serve() {
+    while (!FStop) {
+      pollfd P{FListen, POLLIN, 0};
+      if (::poll(&P, 1, 20) <= 0)
+        continue;
+      int Fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (Fd < 0)
+        continue;
+      std::string In;
+      char Buf[1024];
+      pollfd C{Fd, POLLIN, 0};
+      while (In.find("\r\n\r\n") == std::string::npos && ::poll(&C, 1, 2000) > 0) {
+        ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
+        if (N <= 0)
+          break;
+        In.append(Buf, static_cast<size_t>(N));
+      }
+      {
+        std::lock_guard<std::mutex> G(FLock);
+        FRequests.push_back(In.empty() ? "(connected, sent nothing)" : In.substr(0, In.find("\r\n")));
+      }
+      const std::string Reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+      ::send(Fd, Reply.data(), Reply.size(), MSG_NOSIGNAL);
+      ::close(Fd);
+    }
+  }
+  int FListen = -1;
+  int FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+  std::mutex FLock;
+  std::vector<std::string> FRequests;
+};
+
+// Sends one request to the server and waits until it was recorded (the watch itself works).
+bool ServerRecords(TRecordingServer &Server) {
+  int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  A.sin_port = htons(static_cast<uint16_t>(Server.Port()));
+  const std::string Probe = "GET /probe HTTP/1.0\r\n\r\n";
+  bool Sent = ::connect(Fd, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0 &&
+              ::send(Fd, Probe.data(), Probe.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Probe.size());
+  const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Sent && Server.Requests().empty() && std::chrono::steady_clock::now() < End)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::close(Fd);
+  return Server.Requests() == std::vector<std::string>{"GET /probe HTTP/1.0"};
+}
+
 TEST(FeedXml, NoDtdOrExternalEntityIsRead) {
-  // A remote DTD is neither fetched nor needed while nothing refers to it.
-  const std::string RemoteDtd =
-      "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" \"http://127.0.0.1:9/rss-0.91.dtd\">";
+  // A remote DTD is neither fetched nor needed while nothing refers to it: the server where it
+  // would be sees no request at all.
+  TRecordingServer DtdServer;
+  ASSERT_NE(0, DtdServer.Port());
+  const std::string RemoteDtd = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
+                                "\"http://127.0.0.1:" + std::to_string(DtdServer.Port()) + "/rss-0.91.dtd\">";
   EXPECT_TRUE(ParseFeedXml(RemoteDtd + "<rss><a>x &amp; y</a></rss>"));
   // An entity defined only there is a failure.
   std::string Error;
@@ -179,6 +269,12 @@ TEST(FeedXml, NoDtdOrExternalEntityIsRead) {
   xmlNode *A = FirstChildElement(RootElement(Doc.get()));
   ASSERT_TRUE(A && A->children);
   EXPECT_EQ(XML_ENTITY_REF_NODE, A->children->type);
+  // Nor is an external entity on the server fetched, in content or as a parameter entity.
+  const std::string Remote = "http://127.0.0.1:" + std::to_string(DtdServer.Port());
+  ParseFeedXml("<!DOCTYPE rss [<!ENTITY r SYSTEM \"" + Remote + "/entity\">]><rss><a>&r;</a></rss>");
+  ParseFeedXml("<!DOCTYPE rss [<!ENTITY % p SYSTEM \"" + Remote + "/param\"> %p;]><rss/>");
+  EXPECT_EQ(std::vector<std::string>{}, DtdServer.Requests());
+  EXPECT_TRUE(ServerRecords(DtdServer));
 }
 
 TEST(FeedXml, EntityBombIsRefused) {
@@ -217,6 +313,8 @@ TEST(FeedXml, TruncatedInputFails) {
 }
 
 TEST(FeedXml, BinaryNoiseEndsCleanly) {
+  // Noise is never a feed: every round fails with a reason, the same whole or fed in pieces, and the
+  // parser still reads a good document afterwards.
   std::mt19937 Random(20261215);
   for (int Round = 0; Round < 200; ++Round) {
     std::string Noise(1 + Random() % 2000, '\0');
@@ -224,8 +322,15 @@ TEST(FeedXml, BinaryNoiseEndsCleanly) {
       C = static_cast<char>(Random());
     if (Round % 2)
       Noise = Good.substr(0, Random() % Good.size()) + Noise;
-    ParseFeedXml(Noise); // any outcome but a crash or hang
+    std::string Error;
+    EXPECT_FALSE(ParseFeedXml(Noise, &Error)) << "round " << Round;
+    EXPECT_FALSE(Error.empty()) << "round " << Round;
+    TFeedXmlParser Pieces;
+    for (size_t Pos = 0; Pos < Noise.size() && !Pieces.Failed(); Pos += 97)
+      Pieces.Feed(Noise.data() + Pos, std::min<size_t>(97, Noise.size() - Pos));
+    EXPECT_FALSE(Pieces.Finish()) << "round " << Round;
   }
+  EXPECT_TRUE(ParseFeedXml(Good));
 }
 
 TEST(FeedXml, DepthAndBreadth) {

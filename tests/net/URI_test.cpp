@@ -126,17 +126,32 @@ TEST(JoinURL, GivesNothingWithoutSchemeOrHost) {
 }
 
 TEST(Escaping, PathAndQuerySetsDiffer) {
-  for (int b = 0; b < 256; ++b) {
-    const std::string One(1, static_cast<char>(b));
-    const std::string Sign = "% #*<>[]";
-    const bool PathEscaped = b < 0x20 || b >= 0x80 || Sign.find(static_cast<char>(b)) != std::string::npos ||
-                             b == '+';
-    const bool QueryEscaped = b < 0x21 || b > 0x80 || Sign.find(static_cast<char>(b)) != std::string::npos;
-    char Hex[4];
-    std::snprintf(Hex, sizeof Hex, "%%%02X", b);
-    EXPECT_EQ(EncodePath(One), PathEscaped ? Hex : One) << "byte " << b;
-    EXPECT_EQ(EncodeQuery(One), QueryEscaped ? Hex : One) << "byte " << b;
-  }
+  // Every byte once, in order, through each set; the expected texts are written out.
+  std::string AllBytes;
+  for (int B = 0; B < 256; ++B)
+    AllBytes += static_cast<char>(B);
+  const std::string Controls = "%00%01%02%03%04%05%06%07%08%09%0A%0B%0C%0D%0E%0F"
+                               "%10%11%12%13%14%15%16%17%18%19%1A%1B%1C%1D%1E%1F";
+  const std::string Above80 = "%81%82%83%84%85%86%87%88%89%8A%8B%8C%8D%8E%8F"
+                              "%90%91%92%93%94%95%96%97%98%99%9A%9B%9C%9D%9E%9F"
+                              "%A0%A1%A2%A3%A4%A5%A6%A7%A8%A9%AA%AB%AC%AD%AE%AF"
+                              "%B0%B1%B2%B3%B4%B5%B6%B7%B8%B9%BA%BB%BC%BD%BE%BF"
+                              "%C0%C1%C2%C3%C4%C5%C6%C7%C8%C9%CA%CB%CC%CD%CE%CF"
+                              "%D0%D1%D2%D3%D4%D5%D6%D7%D8%D9%DA%DB%DC%DD%DE%DF"
+                              "%E0%E1%E2%E3%E4%E5%E6%E7%E8%E9%EA%EB%EC%ED%EE%EF"
+                              "%F0%F1%F2%F3%F4%F5%F6%F7%F8%F9%FA%FB%FC%FD%FE%FF";
+  const std::string PathText = Controls +
+                               "%20!\"%23$%25&'()%2A%2B,-./0123456789:;%3C=%3E?"
+                               "@ABCDEFGHIJKLMNOPQRSTUVWXYZ%5B\\%5D^_"
+                               "`abcdefghijklmnopqrstuvwxyz{|}~\x7F" +
+                               "%80" + Above80;
+  const std::string QueryText = Controls +
+                                "%20!\"%23$%25&'()%2A+,-./0123456789:;%3C=%3E?"
+                                "@ABCDEFGHIJKLMNOPQRSTUVWXYZ%5B\\%5D^_"
+                                "`abcdefghijklmnopqrstuvwxyz{|}~\x7F" +
+                                "\x80" + Above80;
+  EXPECT_EQ(EncodePath(AllBytes), PathText);
+  EXPECT_EQ(EncodeQuery(AllBytes), QueryText);
   EXPECT_EQ(EncodePath("/a?b=c&d:e@f"), "/a?b=c&d:e@f");
   EXPECT_EQ(EncodeQuery("?a=/b&c:d@e"), "?a=/b&c:d@e");
   EXPECT_EQ(EncodePath(""), "");

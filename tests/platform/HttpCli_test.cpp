@@ -81,15 +81,16 @@ void Respond(SoupServerMessage *Msg, unsigned Status, const std::string &Body) {
 }
 
 // Sends a chunked body in pieces, one piece per tick, from the main loop; stops when the
-// client goes away.
+// client goes away. With Shown, a piece waits for the client to have shown as many pieces as
+// were sent before it, so a busy moment can't merge two pieces.
 class TSlowBody {
 public:
-  TSlowBody(SoupServerMessage *M, std::vector<std::string> Pieces, unsigned IntervalMs)
-      : FMsg(SOUP_SERVER_MESSAGE(g_object_ref(M))), FPieces(std::move(Pieces)) {
+  TSlowBody(SoupServerMessage *M, std::vector<std::string> Pieces, unsigned IntervalMs, const int *Shown = nullptr)
+      : FMsg(SOUP_SERVER_MESSAGE(g_object_ref(M))), FPieces(std::move(Pieces)), FShown(Shown) {
     soup_server_message_set_status(M, 200, nullptr);
     soup_message_headers_set_encoding(soup_server_message_get_response_headers(M), SOUP_ENCODING_CHUNKED);
-    g_signal_connect_swapped(M, "disconnected", G_CALLBACK(+[](TSlowBody *S) { S->Stop(); }), this);
-    g_signal_connect_swapped(M, "finished", G_CALLBACK(+[](TSlowBody *S) { S->Stop(); }), this);
+    g_signal_connect_swapped(M, "disconnected", G_CALLBACK(+[](TSlowBody *S) { S->End(); }), this);
+    g_signal_connect_swapped(M, "finished", G_CALLBACK(+[](TSlowBody *S) { S->End(); }), this);
     soup_server_message_pause(M);
     FTimer = g_timeout_add(IntervalMs, &TSlowBody::Tick, this);
   }
@@ -98,13 +99,22 @@ public:
     g_signal_handlers_disconnect_by_data(FMsg.get(), this);
   }
 
+  // The server is done with the message (sent it all, or the client went away).
+  bool Ended() const { return FEnded; }
+
 private:
+  void End() {
+    FEnded = true;
+    Stop();
+  }
   void Stop() {
     if (FTimer) g_source_remove(FTimer);
     FTimer = 0;
   }
   static gboolean Tick(gpointer Data) {
     auto *S = static_cast<TSlowBody *>(Data);
+    if (S->FShown && *S->FShown < static_cast<int>(S->FNext))
+      return G_SOURCE_CONTINUE;
     SoupMessageBody *B = soup_server_message_get_response_body(S->FMsg.get());
     bool More = S->FNext < S->FPieces.size();
     if (More) {
@@ -119,6 +129,8 @@ private:
   }
   TGPtr<SoupServerMessage> FMsg;
   std::vector<std::string> FPieces;
+  const int *FShown;
+  bool FEnded = false;
   size_t FNext = 0;
   guint FTimer = 0;
 };
@@ -136,6 +148,9 @@ protected:
     soup_server_add_handler(FServer.get(), nullptr, &HttpCliTest::Handle, this, nullptr);
   }
   void TearDown() override {
+    // Let the client's own closing work finish (a body stream closes asynchronously, on the
+    // connection's next turn), so nothing of a request is still pending when the test ends.
+    SpinUntil([] { return false; }, 200);
     if (FServer) soup_server_disconnect(FServer.get());
   }
 
@@ -206,13 +221,18 @@ protected:
     return Run;
   }
 
-  // Lets the loop run for a while (for late events that must not come).
-  void Spin(unsigned Ms) {
-    guint T = g_timeout_add(
-        Ms, [](gpointer L) -> gboolean { g_main_loop_quit(static_cast<GMainLoop *>(L)); return G_SOURCE_REMOVE; },
-        FLoop.get());
-    g_main_loop_run(FLoop.get());
-    (void)T;
+  // Runs the loop until Done() or the guard time is up, then lets what is already waiting run
+  // (so late events that must not come would have come); the result of Done().
+  bool SpinUntil(const std::function<bool()> &Done, unsigned GuardMs = 15000) {
+    bool TimedOut = false;
+    guint Guard = g_timeout_add(
+        GuardMs, [](gpointer T) -> gboolean { *static_cast<bool *>(T) = true; return G_SOURCE_REMOVE; }, &TimedOut);
+    while (!Done() && !TimedOut)
+      g_main_context_iteration(nullptr, TRUE);
+    if (!TimedOut) g_source_remove(Guard);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    return Done();
   }
 
   std::unique_ptr<GMainLoop, TLoopUnref> FLoop;
@@ -364,14 +384,23 @@ TEST_F(HttpCliTest, RelativeAndAbsoluteLocations) {
 
 TEST_F(HttpCliTest, SlowBodyKeepsTheLoopAnswering) {
   std::unique_ptr<TSlowBody> Slow;
-  FRoutes["/slow"] = [&Slow](SoupServerMessage *M) {
-    Slow = std::make_unique<TSlowBody>(M, std::vector<std::string>{"one ", "two ", "three"}, 120);
+  int Shown = 0; // pieces the client has reported
+  FRoutes["/slow"] = [&Slow, &Shown](SoupServerMessage *M) {
+    Slow = std::make_unique<TSlowBody>(M, std::vector<std::string>{"one ", "two ", "three"}, 120, &Shown);
   };
   int Ticks = 0;
   guint Ticker = g_timeout_add(
       10, [](gpointer T) -> gboolean { ++*static_cast<int *>(T); return G_SOURCE_CONTINUE; }, &Ticks);
   THttpCli Cli;
-  TRun Run = Get(Cli, Url("/slow"));
+  TRun Run;
+  Attach(Cli, Run);
+  Cli.OnDocData = [&](int64_t Count) {
+    Run.Events.push_back("data " + std::to_string(Count));
+    ++Shown;
+  };
+  Cli.URL = Url("/slow");
+  ASSERT_TRUE(Cli.GetASync());
+  Wait(Run);
   g_source_remove(Ticker);
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data 4", "data 8", "data 13", "end", "done 0"}));
   EXPECT_EQ(Run.Body, "one two three");
@@ -395,7 +424,7 @@ TEST_F(HttpCliTest, AbortFromAnEventEndsWithAborted) {
   Wait(Run);
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data 4", "done " + std::to_string(HttpErr::Aborted)}));
   EXPECT_FALSE(Cli.Busy());
-  Spin(300);
+  ASSERT_TRUE(SpinUntil([&] { return Slow && Slow->Ended(); })) << "the server never saw the client go";
   EXPECT_EQ(Run.Events.size(), 3u); // nothing after the end
 }
 
@@ -439,7 +468,7 @@ TEST_F(HttpCliTest, DestroyingTheClientMidRequestRaisesNothing) {
   ASSERT_TRUE(Cli->GetASync());
   g_main_loop_run(FLoop.get());
   Cli.reset();
-  Spin(400);
+  ASSERT_TRUE(SpinUntil([&] { return Slow && Slow->Ended(); })) << "the server never saw the client go";
   EXPECT_EQ(Run.Events, (Events{"begin -1", "data"}));
 }
 
@@ -644,6 +673,39 @@ TEST_F(HttpCliTest, FeedsLargerThanTheLimitEndWithTooLarge) {
   }
 }
 
+// A server that takes the request and then says nothing more, before its headers or halfway
+// through the body: the client's time limit (short here) ends the request as timed out, with no
+// document end.
+TEST_F(HttpCliTest, SilentServerEndsWithTimedOut) {
+  struct {
+    const char *Name;
+    std::string Says;
+    Events Want;
+  } Cases[] = {
+      {"before the headers", "", Events{"done " + std::to_string(HttpErr::TimedOut)}},
+      {"mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
+       Events{"begin 1000", "data 100", "done " + std::to_string(HttpErr::TimedOut)}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    test::TLoopbackServer Server;
+    Server.Route("/feed", [&C](int Fd, const test::THttpRequest &) {
+      // Silent until the client hangs up; a client that never does must not hold the server.
+      const timeval Patience{10, 0};
+      ::setsockopt(Fd, SOL_SOCKET, SO_RCVTIMEO, &Patience, sizeof Patience);
+      test::TLoopbackServer::Send(Fd, C.Says);
+      test::TLoopbackServer::WaitForClose(Fd);
+    });
+    THttpCli Cli;
+    Cli.Timeout = 1;
+    TRun Run = Get(Cli, Server.Url("/feed"));
+    EXPECT_EQ(Run.Events, C.Want);
+    EXPECT_EQ(Run.Body, C.Says.empty() ? "" : std::string(100, 'x'));
+    EXPECT_FALSE(Cli.Busy());
+    EXPECT_EQ(Server.Requests("/feed"), 1) << "the request never reached the server";
+  }
+}
+
 // A fake proxy: answers every request itself, demanding Basic credentials user/secret.
 TEST_F(HttpCliTest, ProxyCredentialsOnlyWhenGivenAndOnlyOnce) {
   TGPtr<SoupServer> ProxyServer(soup_server_new(nullptr, nullptr));
@@ -710,22 +772,47 @@ TEST_F(HttpCliTest, NoProxyMeansDirectEvenWithProxyVariables) {
   EXPECT_EQ(Run.Body, "direct");
 }
 
-TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
-  test::TTempDir Dir;
-  std::string Cert = Dir.File("cert.pem"), Key = Dir.File("key.pem");
-  std::string Cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + Key +
-                    "' -out '" + Cert + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(Cmd.c_str()), 0) << "openssl could not make a test certificate";
+// Makes a certificate for 127.0.0.1 with openssl: self-signed, or signed by a test authority whose
+// certificate is left in ca.pem. Empty when openssl failed.
+std::string MakeCertificate(const test::TTempDir &Dir, bool WithAuthority) {
+  const std::string Cert = Dir.File("cert.pem"), Key = Dir.File("key.pem"), Ca = Dir.File("ca.pem");
+  const std::string NewKey = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+  std::string Cmd;
+  if (!WithAuthority) {
+    Cmd = "openssl req -x509" + NewKey + "-days 1 -subj /CN=127.0.0.1 -keyout '" + Key + "' -out '" + Cert + "'";
+  } else {
+    test::WriteFileBytes(Dir.File("ext.cnf"), "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
+                                              "extendedKeyUsage=serverAuth\n");
+    Cmd = "openssl req -x509" + NewKey + "-days 1 -subj '/CN=Vesk test authority' -keyout '" + Dir.File("ca.key") +
+          "' -out '" + Ca + "' && openssl req" + NewKey + "-subj /CN=127.0.0.1 -keyout '" + Key + "' -out '" +
+          Dir.File("cert.csr") + "' && openssl x509 -req -days 1 -in '" + Dir.File("cert.csr") + "' -CA '" + Ca +
+          "' -CAkey '" + Dir.File("ca.key") + "' -CAcreateserial -extfile '" + Dir.File("ext.cnf") + "' -out '" +
+          Cert + "'";
+  }
+  return std::system(("(" + Cmd + ") >/dev/null 2>&1").c_str()) == 0 ? Cert : std::string();
+}
+
+// An HTTPS SoupServer on 127.0.0.1 with a certificate made as above; counts what it serves.
+// Null (with the failure reported) when it could not start.
+TGPtr<SoupServer> StartTlsServer(const test::TTempDir &Dir, bool WithAuthority, int &Served) {
+  const std::string Cert = MakeCertificate(Dir, WithAuthority);
+  if (Cert.empty()) {
+    ADD_FAILURE() << "openssl could not make a test certificate";
+    return nullptr;
+  }
   GError *E = nullptr;
-  TGPtr<GTlsCertificate> Tls(g_tls_certificate_new_from_files(Cert.c_str(), Key.c_str(), &E));
-  ASSERT_TRUE(Tls) << ErrText(E);
+  TGPtr<GTlsCertificate> Tls(g_tls_certificate_new_from_files(Cert.c_str(), Dir.File("key.pem").c_str(), &E));
+  if (!Tls) {
+    ADD_FAILURE() << ErrText(E);
+    return nullptr;
+  }
   TGPtr<SoupServer> Secure(soup_server_new("tls-certificate", Tls.get(), nullptr));
-  ASSERT_TRUE(soup_server_listen_local(Secure.get(), 0,
-                                       static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS |
-                                                                            SOUP_SERVER_LISTEN_IPV4_ONLY),
-                                       &E))
-      << ErrText(E);
-  int Served = 0;
+  if (!soup_server_listen_local(
+          Secure.get(), 0,
+          static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_HTTPS | SOUP_SERVER_LISTEN_IPV4_ONLY), &E)) {
+    ADD_FAILURE() << ErrText(E);
+    return nullptr;
+  }
   soup_server_add_handler(
       Secure.get(), nullptr,
       [](SoupServer *, SoupServerMessage *M, const char *, GHashTable *, gpointer D) {
@@ -733,10 +820,57 @@ TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
         Respond(M, 200, "secret feed");
       },
       &Served, nullptr);
+  return Secure;
+}
+
+// Trusts the certificates of one file, besides nothing else, for one scope: the TLS backend's
+// default database, which every new session reads when it first connects.
+class TTrustScope {
+public:
+  explicit TTrustScope(const std::string &CaFile) {
+    GError *E = nullptr;
+    TGPtr<GTlsDatabase> Db(g_tls_file_database_new(CaFile.c_str(), &E));
+    if (!Db) {
+      ADD_FAILURE() << ErrText(E);
+      return;
+    }
+    g_tls_backend_set_default_database(g_tls_backend_get_default(), Db.get());
+  }
+  ~TTrustScope() { g_tls_backend_set_default_database(g_tls_backend_get_default(), nullptr); }
+};
+
+TEST_F(HttpCliTest, SelfSignedCertificateIsRefused) {
+  test::TTempDir Dir;
+  int Served = 0;
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, false, Served);
+  ASSERT_TRUE(Secure);
   THttpCli Cli;
   TRun Run = Get(Cli, "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed");
   EXPECT_EQ(Run.Events, (Events{"done " + std::to_string(HttpErr::Certificate)}));
   EXPECT_EQ(Served, 0);
+  soup_server_disconnect(Secure.get());
+}
+
+TEST_F(HttpCliTest, HttpsWithATrustedCertificateDownloads) {
+  test::TTempDir Dir;
+  int Served = 0;
+  TGPtr<SoupServer> Secure = StartTlsServer(Dir, true, Served);
+  ASSERT_TRUE(Secure);
+  const std::string Url = "https://127.0.0.1:" + std::to_string(PortOf(Secure.get())) + "/feed";
+  {
+    TTrustScope Trust(Dir.File("ca.pem"));
+    THttpCli Cli;
+    TRun Run = Get(Cli, Url);
+    EXPECT_EQ(Run.Events, (Events{"begin 11", "data 11", "end", "done 0"}));
+    EXPECT_EQ(Run.Body, "secret feed");
+    EXPECT_EQ(Cli.StatusCode(), 200);
+    EXPECT_EQ(Served, 1);
+  }
+  // The same server once the test authority is no longer trusted: refused, nothing served.
+  THttpCli Cli;
+  TRun Run = Get(Cli, Url);
+  EXPECT_EQ(Run.Events, (Events{"done " + std::to_string(HttpErr::Certificate)}));
+  EXPECT_EQ(Served, 1);
   soup_server_disconnect(Secure.get());
 }
 

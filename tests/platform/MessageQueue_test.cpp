@@ -118,10 +118,36 @@ TEST(MessageQueue, ProcessMessagesInsideAHandlerLeavesTheQueueWaiting) {
 }
 
 TEST(MessageQueue, ProcessMessagesReturnsDespiteAnAlwaysReadySource) {
-  guint Busy = g_idle_add([](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  // The busy source gives up by itself after far more turns than ProcessMessages may take, so a
+  // ProcessMessages that never returns on its own fails here instead of hanging the test.
+  struct TBusy {
+    int Turns = 0;
+    bool GaveUp = false;
+  } Busy;
+  static constexpr int Enough = 1000000;
+  guint Source = g_idle_add(
+      [](gpointer P) -> gboolean {
+        auto *B = static_cast<TBusy *>(P);
+        if (++B->Turns < Enough)
+          return G_SOURCE_CONTINUE;
+        B->GaveUp = true;
+        return G_SOURCE_REMOVE;
+      },
+      &Busy);
+  bool OtherRan = false;
+  g_idle_add(
+      [](gpointer P) -> gboolean {
+        *static_cast<bool *>(P) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &OtherRan);
   ProcessMessages();
-  g_source_remove(Busy);
-  SUCCEED();
+  EXPECT_FALSE(Busy.GaveUp) << "ProcessMessages only returned once the busy source stopped";
+  EXPECT_GT(Busy.Turns, 0);
+  EXPECT_LT(Busy.Turns, Enough);
+  EXPECT_TRUE(OtherRan); // the other waiting event ran too
+  if (!Busy.GaveUp)
+    g_source_remove(Source);
 }
 
 } // namespace

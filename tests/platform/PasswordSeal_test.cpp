@@ -1,7 +1,8 @@
 // The sealed proxy password: round trips through the key-file store, clear-text fallback only for
 // values not of the sealed form, keys that persist between runs, and the Secret Service store against a private
 // gnome-keyring-daemon on a private session bus (the test re-runs this program under
-// dbus-run-session; it is skipped, with the reason printed, only when no such service can be started).
+// dbus-run-session; it is skipped, with the reason printed, only when the bus or the daemon can't be
+// started; once the daemon answers on the bus, any failure of ours is a failure).
 #include "platform/PasswordSeal.h"
 
 #include "common/TestSupport.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -189,14 +189,11 @@ TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
   const char *Folder = std::getenv("VESK_SEAL_TEST_DIR");
   ASSERT_NE(nullptr, Folder);
   const std::string KeyFile = std::string(Folder) + "/seal.key";
+  // The daemon already answered on the bus before this ran: not being able to ask it is our fault.
   TSecretServiceStore Probe;
   std::string Key;
   bool Found = true;
-  if (!Probe.Query(Key, Found)) {
-    std::printf("VESK-SKIP: the private gnome-keyring-daemon did not answer on the session bus\n");
-    std::fflush(stdout);
-    std::_Exit(77);
-  }
+  ASSERT_TRUE(Probe.Query(Key, Found)) << "the Secret Service answers on the bus, but not to the store";
   EXPECT_FALSE(Found);
 
   // A key kept in the file while no service answered...
@@ -239,9 +236,17 @@ TEST(SecretService, KeyLivesInTheService) {
   ASSERT_GT(N, 0);
   Self[N] = '\0';
 
+  // Exit 77 only when the daemon can't be started or never answers on the bus; the answer is asked
+  // for with dbus-send, so no code of ours decides a skip.
   const std::string Script =
+      "echo VESK-BUS-UP; "
       "echo '' | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || "
       "{ echo 'VESK-SKIP: gnome-keyring-daemon did not start'; exit 77; }; "
+      "n=0; until dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
+      "org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Service string:Collections "
+      ">/dev/null 2>&1; do n=$((n+1)); "
+      "[ $n -ge 100 ] && { echo 'VESK-SKIP: gnome-keyring-daemon never answered on the bus'; exit 77; }; "
+      "sleep 0.1; done; "
       "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=SecretServiceChild.*";
   std::vector<std::string> Args = {"timeout", "120", Bus.get(), "--", "sh", "-c", Script, Self};
   std::vector<char *> Argv;
@@ -270,7 +275,9 @@ TEST(SecretService, KeyLivesInTheService) {
     g_clear_error(&Error);
     GTEST_SKIP() << "could not start dbus-run-session: " << Why;
   }
-  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77)
+  if (Output.find("VESK-BUS-UP") == std::string::npos)
+    GTEST_SKIP() << "dbus-run-session could not start a session bus:\n" << Output;
+  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77 && Output.find("VESK-SKIP: ") != std::string::npos)
     GTEST_SKIP() << "no Secret Service could be started here:\n" << Output;
   EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output;
   EXPECT_NE(std::string::npos, Output.find("[  PASSED  ] 1 test")) << Output;
