@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/FeedList.h"
+#include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
@@ -154,6 +155,12 @@ private:
   void ShowItemPage(const TRssItem *Item);
   void ShowPage(const std::string &Html);
 
+  // Keyboard use and what screen readers see (MainFormAccess.cpp).
+  void SetUpAccess();
+  bool FormKeyPress(GdkEventKey *Event);
+  bool SiteListKeyPress(GdkEventKey *Event);
+  bool ItemListKeyPress(GdkEventKey *Event);
+
   // Loading chain plumbing.
   void HttpCliDocBegin(int64_t ContentLength);
   void HttpCliDocData(int64_t RcvdCount);
@@ -186,6 +193,7 @@ private:
   Glib::RefPtr<Gtk::ListStore> FSiteStore, FItemStore;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> FImageList1;
   Glib::RefPtr<Gtk::CssProvider> FCss;
+  std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // ItemsLabel's changes, read out
 
   // Owned state (see the class comment).
   std::unique_ptr<TLineList> FRssText;     // absent between downloads

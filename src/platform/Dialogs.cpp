@@ -50,6 +50,7 @@ bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string
   Dialog.set_resizable(false);
   Gtk::Label Label(Prompt, Gtk::ALIGN_START, Gtk::ALIGN_CENTER);
   Gtk::Entry Entry;
+  Label.set_mnemonic_widget(Entry); // the prompt names the box for screen readers
   Entry.set_max_length(255);
   Entry.set_text(Value);
   Entry.set_activates_default(true);
