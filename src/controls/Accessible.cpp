@@ -55,19 +55,6 @@ void PushActionInit(gpointer Iface, gpointer) {
   A->get_description = PushActionDescription;
 }
 
-GType PushAccessibleType() {
-  static GType Type = [] {
-    GTypeQuery Parent;
-    g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &Parent);
-    GType T = g_type_register_static_simple(GTK_TYPE_WIDGET_ACCESSIBLE, "VeskPushAccessible", Parent.class_size,
-                                            nullptr, Parent.instance_size, nullptr, GTypeFlags(0));
-    const GInterfaceInfo Action{PushActionInit, nullptr, nullptr};
-    g_type_add_interface_static(T, ATK_TYPE_ACTION, &Action);
-    return T;
-  }();
-  return Type;
-}
-
 // ---- The progress bar: a widget accessible with a value. ----
 
 TAccessibleRange RangeOf(AtkValue *Value) {
@@ -113,17 +100,24 @@ void ValueInit(gpointer Iface, gpointer) {
   // Read-only: set_current_value and set_value stay unset.
 }
 
+// A widget accessible named Name that also implements Iface.
+GType AccessibleWith(const char *Name, GType Iface, GInterfaceInitFunc Init) {
+  GTypeQuery Parent;
+  g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &Parent);
+  GType Type = g_type_register_static_simple(GTK_TYPE_WIDGET_ACCESSIBLE, Name, Parent.class_size, nullptr,
+                                             Parent.instance_size, nullptr, GTypeFlags(0));
+  const GInterfaceInfo Info{Init, nullptr, nullptr};
+  g_type_add_interface_static(Type, Iface, &Info);
+  return Type;
+}
+
+GType PushAccessibleType() {
+  static GType Type = AccessibleWith("VeskPushAccessible", ATK_TYPE_ACTION, PushActionInit);
+  return Type;
+}
+
 GType ProgressAccessibleType() {
-  static GType Type = [] {
-    GTypeQuery Parent;
-    g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &Parent);
-    GType T = g_type_register_static_simple(GTK_TYPE_WIDGET_ACCESSIBLE, "VeskProgressAccessible",
-                                            Parent.class_size, nullptr, Parent.instance_size, nullptr,
-                                            GTypeFlags(0));
-    const GInterfaceInfo Value{ValueInit, nullptr, nullptr};
-    g_type_add_interface_static(T, ATK_TYPE_VALUE, &Value);
-    return T;
-  }();
+  static GType Type = AccessibleWith("VeskProgressAccessible", ATK_TYPE_VALUE, ValueInit);
   return Type;
 }
 
