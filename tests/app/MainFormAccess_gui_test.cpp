@@ -375,7 +375,10 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
 
   // The content window: strip button, enabled navigation buttons, then the page.
   Form->AboutBtClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Content->get_visible() && !Content->DownloadRunning(); }, 10000));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return Content->get_visible() && !Content->DownloadRunning() && Content->PrintBt.get_sensitive(); },
+      10000));
+  test::PumpFor(500); // the browser's late command states settle the buttons
   ASSERT_TRUE(Activate(*Content));
   Content->CloseBt.grab_focus();
   std::vector<Gtk::Widget *> ContentOrder;
@@ -386,7 +389,8 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   for (Gtk::Widget *Next : ContentOrder) {
     Keys("Tab");
     EXPECT_TRUE(test::PumpUntil([&] { return Content->get_focus() == Next; }, 3000))
-        << "expected " << G_OBJECT_TYPE_NAME(Next->gobj());
+        << "expected " << NameOf(AccessibleOf(*Next)) << ", have "
+        << (Content->get_focus() ? NameOf(AccessibleOf(*Content->get_focus())) : "none");
   }
 }
 
