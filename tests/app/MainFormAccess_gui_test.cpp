@@ -201,15 +201,22 @@ protected:
     return test::PumpUntil(
         [&] { return test::PageHtml(Content->WebBrowser().Native()).find(Text) != std::string::npos; }, 15000);
   }
-  bool LoadPage(const std::string &Path) {
+  // Runs Start and waits until the browser has finished the load it starts and Done() holds.
+  bool Loaded(const std::function<void()> &Start, const std::function<bool()> &Done = [] { return true; }) {
     int Completes = 0;
     sigc::connection Counting = Content->WebBrowser().signal_download_complete().connect([&] { ++Completes; });
-    Content->WebBrowser().LoadUri(Server().Url(Path));
-    const bool Loaded = test::PumpUntil(
-        [&] { return Completes > 0 && !Content->DownloadRunning() && Content->WebBrowser().Uri() == Server().Url(Path); },
-        15000);
+    Start();
+    const bool Ok = test::PumpUntil([&] { return Completes > 0 && !Content->DownloadRunning() && Done(); }, 15000);
     Counting.disconnect();
-    return Loaded;
+    return Ok;
+  }
+  bool LoadPage(const std::string &Path) {
+    return Loaded([&] { Content->WebBrowser().LoadUri(Server().Url(Path)); },
+                  [&] { return Content->WebBrowser().Uri() == Server().Url(Path); });
+  }
+  // The about page shown in the content window and loaded.
+  bool ShowAbout() {
+    return Loaded([&] { Form->AboutBtClick(); }, [&] { return Content->get_visible(); });
   }
 
   test::TTempDir Downloads;
@@ -276,13 +283,11 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
   EXPECT_TRUE(Click(Form->MinimizeBt));
   EXPECT_EQ(Minimized, 1);
 
-  EXPECT_TRUE(Click(Form->AboutBt));
-  ASSERT_TRUE(test::PumpUntil([&] { return Content->get_visible(); }, 5000));
+  EXPECT_TRUE(Loaded([&] { EXPECT_TRUE(Click(Form->AboutBt)); }, [&] { return Content->get_visible(); }));
   int Homes = 0;
   Content->signal_home_request().connect([&] { ++Homes; });
-  EXPECT_TRUE(Click(Content->HomeBt));
+  EXPECT_TRUE(Loaded([&] { EXPECT_TRUE(Click(Content->HomeBt)); })); // the channel page comes
   EXPECT_EQ(Homes, 1);
-  test::PumpUntil([&] { return !Content->DownloadRunning() && Content->PrintBt.get_sensitive(); }, 10000);
   {
     TPrintDialogWatch Watch;
     EXPECT_TRUE(Click(Content->PrintBt));
@@ -326,8 +331,7 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
 }
 
 TEST_F(MainFormAccess, NoControlOfEitherWindowIsWithoutAName) {
-  Form->AboutBtClick(); // the content window shown, with a page
-  ASSERT_TRUE(test::PumpUntil([&] { return Content->get_visible() && !Content->DownloadRunning(); }, 10000));
+  ASSERT_TRUE(ShowAbout());
   test::PumpFor(200);
   // Sites shown: both strip buttons, two tabs, Download, the bar, the status, the list, its two
   // scroll bars and the four buttons below. Content: Close, four of the five buttons at least
@@ -353,19 +357,33 @@ TEST_F(MainFormAccess, NoControlOfEitherWindowIsWithoutAName) {
   EXPECT_TRUE(Unnamed.empty()) << ::testing::PrintToString(Unnamed);
 }
 
+// Tab from each control of Ring lands on the next one. Each step starts from its control afresh:
+// the browser may take the keyboard back once after a load, which says nothing about the order.
+void ExpectTabRing(Gtk::Window &Window, const std::vector<Gtk::Widget *> &Ring) {
+  for (size_t I = 0; I + 1 < Ring.size(); ++I) {
+    Gtk::Widget *From = Ring[I], *To = Ring[I + 1];
+    ASSERT_TRUE(test::PumpUntil(
+        [&] {
+          if (Window.get_focus() != From)
+            From->grab_focus();
+          test::PumpFor(100);
+          return Window.get_focus() == From && Window.is_active();
+        },
+        5000))
+        << NameOf(AccessibleOf(*From));
+    ASSERT_EQ(0, std::system("xdotool key Tab"));
+    EXPECT_TRUE(test::PumpUntil([&] { return Window.get_focus() == To; }, 3000))
+        << "from " << NameOf(AccessibleOf(*From)) << " expected " << NameOf(AccessibleOf(*To)) << ", have "
+        << (Window.get_focus() ? NameOf(AccessibleOf(*Window.get_focus())) : "none");
+  }
+}
+
 TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   ASSERT_TRUE(Activate(*Form));
   // The keyboard starts on the tabs, as it always has.
   EXPECT_EQ(Form->get_focus(), &Form->PageControl);
-  Form->SiteList.grab_focus();
-  const std::vector<Gtk::Widget *> Order{&Form->AddBt,      &Form->EditBt,      &Form->DeleteBt,
-                                         &Form->AboutBt,    &Form->MinimizeBt,  &Form->ExitBt,
-                                         &Form->PageControl, &Form->DownloadBt, &Form->SiteList};
-  for (Gtk::Widget *Next : Order) {
-    Keys("Tab");
-    EXPECT_TRUE(test::PumpUntil([&] { return Form->get_focus() == Next; }, 3000))
-        << "expected " << NameOf(AccessibleOf(*Next));
-  }
+  ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->EditBt, &Form->DeleteBt, &Form->AboutBt,
+                        &Form->MinimizeBt, &Form->ExitBt, &Form->PageControl, &Form->DownloadBt, &Form->SiteList});
   // Enter on a focused strip button clicks it.
   int Minimized = 0;
   Form->MinimizeBt.signal_click().connect([&] { ++Minimized; });
@@ -374,24 +392,18 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   EXPECT_EQ(Minimized, 1);
 
   // The content window: strip button, enabled navigation buttons, then the page.
-  Form->AboutBtClick();
-  ASSERT_TRUE(test::PumpUntil(
-      [&] { return Content->get_visible() && !Content->DownloadRunning() && Content->PrintBt.get_sensitive(); },
-      10000));
-  test::PumpFor(500); // the browser's late command states settle the buttons
+  ASSERT_TRUE(ShowAbout());
+  // A page from memory is no history entry: the browser reports nowhere to go back or forward to
+  // (a button disabled under the keyboard hands it to the page).
+  ASSERT_TRUE(test::PumpUntil([&] { return !Content->BackBt.get_sensitive() && !Content->ForBt.get_sensitive(); },
+                              10000));
   ASSERT_TRUE(Activate(*Content));
-  Content->CloseBt.grab_focus();
-  std::vector<Gtk::Widget *> ContentOrder;
+  std::vector<Gtk::Widget *> Ring{&Content->CloseBt};
   for (Gtk::Button *B : {&Content->BackBt, &Content->ForBt, &Content->StopBt, &Content->HomeBt, &Content->PrintBt})
     if (B->get_sensitive())
-      ContentOrder.push_back(B);
-  ContentOrder.push_back(&Content->WebBrowser().Widget());
-  for (Gtk::Widget *Next : ContentOrder) {
-    Keys("Tab");
-    EXPECT_TRUE(test::PumpUntil([&] { return Content->get_focus() == Next; }, 3000))
-        << "expected " << NameOf(AccessibleOf(*Next)) << ", have "
-        << (Content->get_focus() ? NameOf(AccessibleOf(*Content->get_focus())) : "none");
-  }
+      Ring.push_back(B);
+  Ring.push_back(&Content->WebBrowser().Widget());
+  ExpectTabRing(*Content, Ring);
 }
 
 TEST_F(MainFormAccess, EnterOrSpaceOnAFeedDownloadsItAsADoubleClickDoes) {
@@ -460,8 +472,7 @@ TEST_F(MainFormAccess, DeleteCtrlDigitsAndEnterOnAnItem) {
 }
 
 TEST_F(MainFormAccess, ContentWindowKeys) {
-  Form->AboutBtClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Content->get_visible() && !Content->DownloadRunning(); }, 10000));
+  ASSERT_TRUE(ShowAbout());
   ASSERT_TRUE(LoadPage("/p1"));
   ASSERT_TRUE(LoadPage("/p2"));
   ASSERT_TRUE(Activate(*Content));
@@ -488,9 +499,8 @@ TEST_F(MainFormAccess, ContentWindowKeys) {
 
   int Homes = 0;
   Content->signal_home_request().connect([&] { ++Homes; });
-  Keys("alt+Home");
+  EXPECT_TRUE(Loaded([&] { Keys("alt+Home"); })); // the channel page comes
   EXPECT_EQ(Homes, 1);
-  test::PumpUntil([&] { return !Content->DownloadRunning() && Content->PrintBt.get_sensitive(); }, 10000);
   {
     TPrintDialogWatch Watch;
     Keys("ctrl+p");
