@@ -91,6 +91,8 @@ TMainForm::TMainForm(IDialogService &Dialogs) : FDialogs(Dialogs), FFeeds(std::m
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  // The keyboard lets go first: the window's own end would otherwise touch a control gone before it.
+  unset_focus();
   // The pages go before their tab labels, which are destroyed first as members.
   PageControl.remove_page(ItemTab);
   PageControl.remove_page(SitesTab);
@@ -101,6 +103,8 @@ void TMainForm::SetContentForm(TContentForm *Form) {
   if (FContentForm) {
     FContentForm->signal_home_request().connect([this] { Guarded([this] { ShowChannelPage(); }); });
     FContentForm->signal_about_request().connect([this] { Guarded([this] { AboutBtClick(); }); });
+    // The content window hid while it had the keyboard: the keyboard comes back here.
+    FContentForm->signal_focus_return().connect([this] { present(gtk_get_current_event_time()); });
   }
 }
 
@@ -220,6 +224,7 @@ void TMainForm::BuildControls() {
 
   add(FFormBox);
   ApplyLook();
+  SetUpAccess();
   FFormBox.show_all();
 
   FMessages.SetHandler(WM_FEEDDOWNLOAD, [this](intptr_t Index) { Guarded([this, Index] { WMFeedDownload(Index); }); });

@@ -11,6 +11,7 @@
 
 #include "app/FeedList.h"
 #include "app/FeedLoader.h"
+#include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
@@ -159,6 +160,12 @@ private:
   void ShowItemPage(const TRssItem *Item);
   void ShowPage(const std::string &Html);
 
+  // Keyboard use and what screen readers see (MainFormAccess.cpp).
+  void SetUpAccess();
+  bool FormKeyPress(GdkEventKey *Event);
+  bool SiteListKeyPress(GdkEventKey *Event);
+  bool ItemListKeyPress(GdkEventKey *Event);
+
   std::vector<std::string> SiteNames() const;
   void FocusSiteRow(int Index);
   // Applies Change to FFeeds, saves the list and rebuilds the rows; a save the settings file
@@ -187,6 +194,7 @@ private:
   Glib::RefPtr<Gtk::ListStore> FSiteStore, FItemStore;
   std::vector<Glib::RefPtr<Gdk::Pixbuf>> FImageList1;
   Glib::RefPtr<Gtk::CssProvider> FCss;
+  std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // ItemsLabel's changes, read out
 
   std::unique_ptr<TFeedList> FFeeds;
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.

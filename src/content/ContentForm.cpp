@@ -126,7 +126,7 @@ void TContentForm::FormCreate() {
     Button.set_name(Buttons[I].Name);
     Button.get_style_context()->add_class("CtrlButton");
     Button.set_relief(Gtk::RELIEF_NONE);
-    Button.set_can_focus(false); // the keyboard stays with the page
+    Button.set_focus_on_click(false); // a click leaves the keyboard with the page; Tab reaches it
     Button.set_size_request(28, 28);
     SetTimedHint(Button, Buttons[I].Hint);
     FGlyphs->ButtonImages[I].set(FGlyphs->Normal[I]);
@@ -201,6 +201,7 @@ void TContentForm::FormCreate() {
   add(FFormBox);
   FFormBox.show_all();
   set_focus(FWebBrowser->Widget());
+  SetUpAccess();
 }
 
 void TContentForm::ShowHtml(const std::string &Html) {
@@ -218,10 +219,17 @@ void TContentForm::ShowContentWindow(int MainLeft, int MainTop, int MainWidth) {
   show();
   // Once more when mapped: a re-shown window otherwise comes back where it was hidden.
   move(MainLeft + MainWidth + 20, MainTop);
-  present();
+  // On top, but the keyboard stays where the user is (the main window's lists).
+  if (auto Window = get_window())
+    Window->raise();
 }
 
-void TContentForm::Close() { hide(); }
+void TContentForm::Close() {
+  const bool HadFocus = is_active();
+  hide();
+  if (HadFocus)
+    FFocusReturn.emit();
+}
 
 void TContentForm::on_hide() {
   Gtk::Window::on_hide();
@@ -319,6 +327,8 @@ void TContentForm::CloseBtClick() { Close(); }
 
 void TContentForm::SetButtonEnabled(Gtk::Button &Button, int Glyph, bool Enabled) {
   FGlyphs->ButtonImages[Glyph].set(Enabled ? FGlyphs->Normal[Glyph] : FGlyphs->Disabled[Glyph]);
+  if (!Enabled && Button.has_focus())
+    FWebBrowser->Widget().grab_focus(); // the keyboard is not lost with the button
   Button.set_sensitive(Enabled);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/Accessible.h"
 #include "controls/RegionBt.h"
 #include "platform/WebView.h"
 
@@ -35,6 +36,8 @@ public:
 
   // Hides the window (CloseBt, and the loading chain at the start of a download).
   void Close();
+  // Raised when the window hides while it had the keyboard focus, so the owner takes it back.
+  sigc::signal<void> signal_focus_return() { return FFocusReturn; }
 
   // The browser layer, for the window's owner and for tests.
   TWebView &WebBrowser() { return *FWebBrowser; }
@@ -91,10 +94,14 @@ private:
   bool WrkTimerTimer();
   void SetButtonEnabled(Gtk::Button &Button, int Glyph, bool Enabled);
   void ShowWrkPicture(int Index);
+  // Keyboard use and what screen readers see (ContentFormAccess.cpp).
+  void SetUpAccess();
+  bool FormKeyPress(GdkEventKey *Event);
 
   std::unique_ptr<TGlyphs> FGlyphs;
   std::unique_ptr<TWebView> FWebBrowser;
   sigc::signal<void> FHomeRequest;
+  sigc::signal<void> FFocusReturn;
 
   Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box FTopBox{Gtk::ORIENTATION_HORIZONTAL};
@@ -117,6 +124,7 @@ private:
   bool FDragArmed = false; // left button down on the strip, the move not begun yet
   int FDragStartX = 0, FDragStartY = 0;
   int FSavedLeft = -1, FSavedTop = -1, FSavedWidth = -1, FSavedHeight = -1;
+  std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // the status text's changes, read out
 };
 
 } // namespace vesk

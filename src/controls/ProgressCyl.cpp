@@ -56,11 +56,25 @@ struct TAttrDeleter {
 
 } // namespace
 
-TProgressCyl::TProgressCyl() {
+TProgressCyl::TProgressCyl() : Glib::ObjectBase("VeskProgressCyl") {
   set_size_request(150, 22);
   add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
-  FBar.OnRepaint = [this] { queue_draw(); };
+  FBar.OnRepaint = [this] {
+    queue_draw();
+    ValueMayHaveChanged();
+  };
   FBar.OnProgressDone = [this] { FProgressDone.emit(); };
+  FToldPosition = FBar.Position();
+  SetValueSource(*this, [this] {
+    return TAccessibleRange{double(FBar.Min()), double(FBar.Max()), double(FBar.Position())};
+  });
+}
+
+void TProgressCyl::ValueMayHaveChanged() {
+  if (FBar.Position() == FToldPosition)
+    return;
+  FToldPosition = FBar.Position();
+  NotifyValueChanged(*this, FToldPosition);
 }
 
 TProgressCyl::~TProgressCyl() {

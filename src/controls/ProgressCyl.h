@@ -8,21 +8,32 @@
 
 #include <string>
 
+#include "controls/Accessible.h"
 #include "skin/CylinderBar.h"
 
 namespace vesk {
 
-class TProgressCyl : public Gtk::DrawingArea {
+// For screen readers a progress bar whose value is Position within Min..Max.
+class TProgressCyl : public TAccessibleProgress, public Gtk::DrawingArea {
 public:
   TProgressCyl();
   ~TProgressCyl() override;
 
   int Position() const { return FBar.Position(); }
-  void SetPosition(int Value) { FBar.SetPosition(Value); }
+  void SetPosition(int Value) {
+    FBar.SetPosition(Value);
+    ValueMayHaveChanged();
+  }
   int Min() const { return FBar.Min(); }
-  void SetMin(int Value) { FBar.SetMin(Value); }
+  void SetMin(int Value) {
+    FBar.SetMin(Value);
+    ValueMayHaveChanged();
+  }
   int Max() const { return FBar.Max(); }
-  void SetMax(int Value) { FBar.SetMax(Value); }
+  void SetMax(int Value) {
+    FBar.SetMax(Value);
+    ValueMayHaveChanged();
+  }
   int Tag = 0; // free for the owner's bookkeeping
 
   bool ShowText() const { return FBar.ShowText(); }
@@ -63,6 +74,7 @@ protected:
 
 private:
   void DrawText(TRgbImage &Image);
+  void ValueMayHaveChanged();
 
   TCylinderBar FBar;
   TRgbImage FBitmap;
@@ -74,6 +86,7 @@ private:
   bool FFontUnderline = false;
   bool FFontStrikeOut = false;
   TColor FFontColor = clBlack;
+  int FToldPosition = 0; // the value screen readers were last told
   sigc::signal<void> FProgressDone;
   sigc::signal<void> FMouseEnter;
   sigc::signal<void> FMouseLeave;

@@ -83,10 +83,16 @@ Glib::RefPtr<Gdk::Device> PointerDevice(const Glib::RefPtr<Gdk::Display> &Displa
 
 } // namespace
 
-TRegionBt::TRegionBt() {
+TRegionBt::TRegionBt() : Glib::ObjectBase("VeskRegionBt") {
   set_size_request(23, 23);
   add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK |
-             Gdk::LEAVE_NOTIFY_MASK | Gdk::ENTER_NOTIFY_MASK);
+             Gdk::LEAVE_NOTIFY_MASK | Gdk::ENTER_NOTIFY_MASK | Gdk::KEY_PRESS_MASK);
+  // Reached with Tab; a click of the mouse does not take the focus, so its look is unchanged.
+  set_can_focus(true);
+  SetPressAction(*this, [this] {
+    if (Enabled())
+      clicked();
+  });
   FModel.OnClick = [this] { FClick.emit(); };
   FModel.OnMouseEnterHot = [this] { FMouseEnterHot.emit(); };
   FModel.OnMouseLeaveHot = [this] { FMouseLeaveHot.emit(); };
@@ -145,6 +151,7 @@ void TRegionBt::SetEnabled(bool Value) {
 void TRegionBt::SetHint(const Glib::ustring &Text) {
   bool Shown = get_has_tooltip();
   FHint = Text;
+  SetAccessibleName(*this, FHint);
   SetTimedHint(*this, FHint);
   ShowTimedHint(*this, Shown || !FModel.ShowHotHint());
 }
@@ -173,6 +180,8 @@ bool TRegionBt::on_draw(const Cairo::RefPtr<Cairo::Context> &Cr) {
   }
   Cr->set_source(Surface, 0, 0);
   Cr->paint();
+  if (has_visible_focus())
+    DrawFocusMark(Cr, Face->Width(), Face->Height());
   Cr->restore();
   return true;
 }
@@ -213,6 +222,14 @@ bool TRegionBt::on_leave_notify_event(GdkEventCrossing *Event) {
     FModel.MouseMove(static_cast<int>(std::floor(Event->x)), static_cast<int>(std::floor(Event->y)),
                      KeysOf(Event->state));
   return false;
+}
+
+bool TRegionBt::on_key_press_event(GdkEventKey *Event) {
+  if (!IsPressKey(Event))
+    return Gtk::DrawingArea::on_key_press_event(Event);
+  if (Enabled())
+    clicked();
+  return true;
 }
 
 void TRegionBt::PaintNow() { queue_draw(); }

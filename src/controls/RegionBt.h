@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "controls/Accessible.h"
 #include "skin/RegionBtModel.h"
 
 namespace vesk {
@@ -15,7 +16,9 @@ namespace vesk {
 // The pictures compiled into the program, by button.
 enum TRegionBtSkin { rsMinimize, rsExit, rsClose };
 
-class TRegionBt : public Gtk::DrawingArea, private TRegionBtHost {
+// For screen readers a push button named by its hint, whose "click" action raises OnClick; with the
+// keyboard focus (Tab) it shows a dotted ring, and Enter or Space click it.
+class TRegionBt : public TAccessiblePush, public Gtk::DrawingArea, private TRegionBtHost {
 public:
   TRegionBt();
   // A button with the program's pictures for Skin, hint text, hot hint, hand cursor and
@@ -62,6 +65,7 @@ protected:
   bool on_button_press_event(GdkEventButton *Event) override;
   bool on_button_release_event(GdkEventButton *Event) override;
   bool on_leave_notify_event(GdkEventCrossing *Event) override;
+  bool on_key_press_event(GdkEventKey *Event) override;
 
 private:
   // TRegionBtHost

@@ -56,6 +56,7 @@ bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string
   Dialog.set_resizable(false);
   Gtk::Label Label(Prompt, Gtk::ALIGN_START, Gtk::ALIGN_CENTER);
   Gtk::Entry Entry;
+  Label.set_mnemonic_widget(Entry); // the prompt names the box for screen readers
   // One line: text pasted into the box keeps its first line, so an address copied with its line
   // break just works.
   Entry.property_truncate_multiline() = true;

@@ -119,8 +119,9 @@ WebKitWebContext *SharedContext() {
     // Page processes give back caches once they pass 50 MB (never killed for it).
     WebKitMemoryPressureSettings *Pressure = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(Pressure, 100);
-    webkit_memory_pressure_settings_set_conservative_threshold(Pressure, 0.5);
+    // Strict first: each threshold must stay below the strict one as it is set.
     webkit_memory_pressure_settings_set_strict_threshold(Pressure, 0.75);
+    webkit_memory_pressure_settings_set_conservative_threshold(Pressure, 0.5);
     webkit_memory_pressure_settings_set_kill_threshold(Pressure, 0);
     webkit_memory_pressure_settings_set_poll_interval(Pressure, 5);
     // The network process likewise (set before it starts).

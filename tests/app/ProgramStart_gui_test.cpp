@@ -183,9 +183,13 @@ TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
   std::string Main;
   ASSERT_TRUE(WaitFor(
       [&] {
-        for (const std::string &W : Program.Windows())
-          if (Shell("xdotool getwindowgeometry " + W).find("Geometry: 250x400") != std::string::npos)
+        // Started once the first run has placed the main window, so the start's own move is over.
+        for (const std::string &W : Program.Windows()) {
+          const std::string Geometry = Shell("xdotool getwindowgeometry " + W);
+          if (Geometry.find("Geometry: 250x400") != std::string::npos &&
+              Geometry.find("Position: 100,100") != std::string::npos)
             Main = W;
+        }
         return !Main.empty();
       },
       20000))

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace vesk;
 
@@ -188,6 +191,64 @@ TEST(GtkDialogs, InputQueryKeepsALongerValueWhole) {
   });
   ASSERT_TRUE(Service.InputQuery("Editing RSS feed", "Enter feed address", Value));
   EXPECT_EQ(Value, std::string(255, 'c'));
+}
+
+// What a screen reader finds in each box: an alert whose text is a label inside it; the input
+// box's entry is labelled by its prompt.
+std::vector<std::string> LabelTexts(AtkObject *Object) {
+  std::vector<std::string> Texts;
+  if (atk_object_get_role(Object) == ATK_ROLE_LABEL && atk_object_get_name(Object))
+    Texts.push_back(atk_object_get_name(Object));
+  for (int I = 0; I < atk_object_get_n_accessible_children(Object); ++I) {
+    AtkObject *Child = atk_object_ref_accessible_child(Object, I);
+    for (const std::string &T : LabelTexts(Child))
+      Texts.push_back(T);
+    g_object_unref(Child);
+  }
+  return Texts;
+}
+
+TEST(GtkDialogs, MessageBoxesAreAlertsWhoseTextIsRead) {
+  TGtkDialogService Service;
+  const std::function<void()> Shows[] = {
+      [&] { Service.ShowInformation("Error: Page not found."); },
+      [&] { Service.ShowPlain("Error, no RSS format."); },
+      [&] { Service.ShowError("Element does not contain a single text node"); },
+      [&] { Service.Confirm("Feed \"News\" will be deleted, continue?"); },
+  };
+  for (const auto &Show : Shows) {
+    AtkRole Role = ATK_ROLE_INVALID;
+    std::string Text;
+    std::vector<std::string> Labels;
+    WhenShown([&](Gtk::Dialog &D) {
+      AtkObject *A = gtk_widget_get_accessible(GTK_WIDGET(D.gobj()));
+      Role = atk_object_get_role(A);
+      Labels = LabelTexts(A);
+      Text = Answer(D, Gtk::RESPONSE_OK).Text;
+    });
+    Show();
+    SCOPED_TRACE(Text);
+    EXPECT_EQ(Role, ATK_ROLE_ALERT);
+    EXPECT_NE(std::find(Labels.begin(), Labels.end(), Text), Labels.end()) << ::testing::PrintToString(Labels);
+  }
+
+  std::string EntryName;
+  WhenShown([&](Gtk::Dialog &D) {
+    Gtk::Entry *E = FindChild<Gtk::Entry>(D);
+    ASSERT_TRUE(E);
+    AtkRelationSet *Relations = atk_object_ref_relation_set(gtk_widget_get_accessible(GTK_WIDGET(E->gobj())));
+    AtkRelation *By = atk_relation_set_get_relation_by_type(Relations, ATK_RELATION_LABELLED_BY);
+    GPtrArray *Targets = By ? atk_relation_get_target(By) : nullptr;
+    if (Targets && Targets->len == 1) {
+      const char *Name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(Targets, 0)));
+      EntryName = Name ? Name : "";
+    }
+    g_object_unref(Relations);
+    D.response(Gtk::RESPONSE_CANCEL);
+  });
+  std::string Value;
+  Service.InputQuery("Creating new RSS feed", "Enter feed name", Value);
+  EXPECT_EQ(EntryName, "Enter feed name");
 }
 
 } // namespace
