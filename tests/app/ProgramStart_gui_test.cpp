@@ -56,16 +56,26 @@ std::vector<std::string> Lines(const std::string &Text) {
 }
 
 // A copy of the program with its own user folders; killed at the end of the test if still running.
+// Args follow the program's name; Env entries ("NAME=value") are set on top; Cwd is its folder.
 class TProgram {
 public:
-  explicit TProgram(const std::string &Home) {
+  explicit TProgram(const std::string &Home, const std::vector<std::string> &Args = {},
+                    const std::vector<std::string> &Env = {}, const std::string &Cwd = {}) {
     FPid = ::fork();
     if (FPid == 0) {
       ::setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", (Home + "/run").c_str(), 1);
+      for (const std::string &E : Env)
+        ::putenv(const_cast<char *>(E.c_str()));
+      if (!Cwd.empty() && ::chdir(Cwd.c_str()) != 0)
+        ::_exit(126);
       const std::string Binary = VESK_BINARY_DIR "/vesk-rss";
-      ::execl(Binary.c_str(), Binary.c_str(), static_cast<char *>(nullptr));
+      std::vector<char *> Argv{const_cast<char *>(Binary.c_str())};
+      for (const std::string &A : Args)
+        Argv.push_back(const_cast<char *>(A.c_str()));
+      Argv.push_back(nullptr);
+      ::execv(Binary.c_str(), Argv.data());
       ::_exit(127);
     }
   }
@@ -76,6 +86,8 @@ public:
     }
   }
   pid_t Pid() const { return FPid; }
+  // The exit status once ended; -1 when it has not ended or was killed.
+  int ExitCode() const { return FEnded && WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : -1; }
   // Waits for the end; true when it ended in time.
   bool WaitEnd(int Milliseconds) {
     for (int i = 0; i < Milliseconds / 20 && !FEnded; ++i) {
@@ -141,6 +153,7 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
 
   Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
   EXPECT_TRUE(Second.WaitEnd(10000)) << "the second copy did not end after its box was answered";
+  EXPECT_EQ(1, Second.ExitCode());
   EXPECT_TRUE(First.Running()) << "the first copy must be unaffected";
 
   // After the first copy has ended, a new start succeeds.
@@ -148,6 +161,106 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   TProgram Third(Home.Path());
   ASSERT_TRUE(WaitFor([&] { return Third.Windows().size() >= 1; }, 20000));
   EXPECT_TRUE(Third.Running());
+}
+
+// The settings file of a program started with Home as its user folders.
+std::string SettingsFileUnder(const std::string &Home) { return Home + "/config/Vesk/VeskRSS/vesk-rss.ini"; }
+
+// The line "Key=value" of the desktop entry in the source tree; empty when absent.
+std::string DesktopEntryValue(const std::string &Key) {
+  const std::string Entry = test::ReadFileBytes(VESK_TEST_DATA "/../../resources/desktop/org.vesk.RssReader.desktop");
+  for (const std::string &Line : Lines(Entry))
+    if (Line.rfind(Key + "=", 0) == 0)
+      return Line.substr(Key.size() + 1);
+  return {};
+}
+
+// A second start with links hands them to the running copy over the session bus and ends at once
+// with status 0; without a bus it says so in a box and ends with status 1, adding nothing; a first
+// start with a link adds it after its start sequence.
+TEST(ProgramStart, LinksFromAStartReachTheRunningCopy) {
+  test::TTempDir Home;
+  ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
+  const std::string Ini = SettingsFileUnder(Home.Path());
+  test::WriteFileBytes(Home.File("Daily News.url"), "[InternetShortcut]\r\nURL=http://daily.example/rss\r\n");
+
+  TProgram First(Home.Path());
+  ASSERT_TRUE(WaitFor([&] { return First.Windows().size() >= 1; }, 20000)) << "the first copy showed no window";
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed8"); }, 10000));
+  // The windows carry the class the desktop entry names.
+  const std::string WmClass = DesktopEntryValue("StartupWMClass");
+  ASSERT_FALSE(WmClass.empty());
+  EXPECT_FALSE(Shell("xdotool search --all --onlyvisible --pid " + std::to_string(First.Pid()) + " --class '^" +
+                     WmClass + "$' 2>/dev/null")
+                   .empty());
+
+  TProgram Second(Home.Path(), {"feed://127.0.0.1:9/news.rss", "Daily News.url"}, {}, Home.Path());
+  ASSERT_TRUE(Second.WaitEnd(20000)) << "the second start did not end by itself";
+  EXPECT_EQ(0, Second.ExitCode());
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed10"); }, 20000)) << "the links were not saved";
+  TIniFile Settings(Ini);
+  EXPECT_EQ(DefaultFeeds()[7].Name, Settings.ReadString("Feed8", "Name", ""));
+  EXPECT_EQ("http://127.0.0.1:9/news.rss", Settings.ReadString("Feed9", "Name", ""));
+  EXPECT_EQ("http://127.0.0.1:9/news.rss", Settings.ReadString("Feed9", "Address", ""));
+  EXPECT_EQ("Daily News", Settings.ReadString("Feed10", "Name", ""));
+  EXPECT_EQ("http://daily.example/rss", Settings.ReadString("Feed10", "Address", ""));
+  EXPECT_TRUE(First.Running());
+
+  TProgram NoBus(Home.Path(), {"http://lost.example/"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+  std::vector<std::string> Boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Boxes = NoBus.Windows();
+        return !Boxes.empty();
+      },
+      20000))
+      << "a start that could not hand its links over showed nothing";
+  ASSERT_EQ(1u, Boxes.size());
+  EXPECT_EQ(SAppTitle, Shell("xdotool getwindowname " + Boxes[0]));
+  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
+  ASSERT_TRUE(NoBus.WaitEnd(10000));
+  EXPECT_EQ(1, NoBus.ExitCode());
+  EXPECT_FALSE(TIniFile(Ini).SectionExists("Feed11"));
+
+  First.Terminate();
+  TProgram Again(Home.Path(), {"feed:https://again.example/rss"});
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed11"); }, 20000))
+      << "a first start with a link did not add it";
+  EXPECT_EQ("https://again.example/rss", TIniFile(Ini).ReadString("Feed11", "Address", ""));
+  EXPECT_EQ("Daily News", TIniFile(Ini).ReadString("Feed10", "Name", "")) << "the stored list was kept";
+  EXPECT_TRUE(Again.Running());
+}
+
+// Help, version and wrong options end at once with their statuses and texts, without a window.
+TEST(ProgramStart, HelpVersionAndUsageErrors) {
+  struct TCase {
+    std::string Args;
+    int Status;
+    std::string Out, Err; // texts each stream must hold ("" for an empty stream)
+  };
+  const TCase Cases[] = {
+      {"--help", 0, "--import-opml FILE", ""},
+      {"-h extra.url", 0, "Usage: vesk-rss", ""},
+      {"--version", 0, "vesk-rss ", ""},
+      {"--bogus", 64, "", "unknown option \"--bogus\""},
+      {"--import-opml", 64, "", "Usage: vesk-rss"},
+  };
+  test::TTempDir Dir;
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Args);
+    const std::string Status = Shell("cd '" + Dir.Path() + "' && '" VESK_BINARY_DIR "/vesk-rss' " + C.Args +
+                                     " >out 2>err; echo $?");
+    EXPECT_EQ(std::to_string(C.Status), Status);
+    const std::string Out = test::ReadFileBytes(Dir.File("out")), Err = test::ReadFileBytes(Dir.File("err"));
+    if (C.Out.empty())
+      EXPECT_EQ("", Out);
+    else
+      EXPECT_NE(Out.find(C.Out), std::string::npos) << Out;
+    if (C.Err.empty())
+      EXPECT_EQ("", Err);
+    else
+      EXPECT_NE(Err.find(C.Err), std::string::npos) << Err;
+  }
 }
 
 TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
