@@ -127,6 +127,28 @@ bool WaitFor(const std::function<bool()> &Done, int Milliseconds) {
   return Done();
 }
 
+// A start that must not run shows one box of its own (no main window), waits for its answer and
+// then ends with status 1.
+void AnswerTheBoxAndEnd(TProgram &Program) {
+  std::vector<std::string> Boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Boxes = Program.Windows();
+        return !Boxes.empty();
+      },
+      20000))
+      << "the start showed nothing";
+  ASSERT_EQ(Boxes.size(), 1u) << "the start should show its box and no window of its own";
+  EXPECT_EQ(Shell("xdotool getwindowname " + Boxes[0]), SAppTitle);
+  EXPECT_EQ(Shell("xdotool getwindowgeometry " + Boxes[0]).find("Geometry: 250x400"), std::string::npos)
+      << "that is a main window, not the box";
+  EXPECT_TRUE(Program.Running()) << "the box waits for its answer";
+
+  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
+  EXPECT_TRUE(Program.WaitEnd(10000)) << "the start did not end after its box was answered";
+  EXPECT_EQ(1, Program.ExitCode());
+}
+
 TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   test::TTempDir Home;
   ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
@@ -137,23 +159,7 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   ASSERT_TRUE(WaitFor([&] { return !Shell("find '" + Home.Path() + "/config' -name vesk-rss.ini").empty(); }, 10000));
 
   TProgram Second(Home.Path());
-  std::vector<std::string> Boxes;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Boxes = Second.Windows();
-        return !Boxes.empty();
-      },
-      20000))
-      << "the second copy showed nothing";
-  ASSERT_EQ(Boxes.size(), 1u) << "the second copy should show its box and no window of its own";
-  EXPECT_EQ(Shell("xdotool getwindowname " + Boxes[0]), SAppTitle);
-  EXPECT_EQ(Shell("xdotool getwindowgeometry " + Boxes[0]).find("Geometry: 250x400"), std::string::npos)
-      << "that is a main window, not the box";
-  EXPECT_TRUE(Second.Running()) << "the box waits for its answer";
-
-  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
-  EXPECT_TRUE(Second.WaitEnd(10000)) << "the second copy did not end after its box was answered";
-  EXPECT_EQ(1, Second.ExitCode());
+  ASSERT_NO_FATAL_FAILURE(AnswerTheBoxAndEnd(Second));
   EXPECT_TRUE(First.Running()) << "the first copy must be unaffected";
 
   // After the first copy has ended, a new start succeeds.
@@ -207,19 +213,7 @@ TEST(ProgramStart, LinksFromAStartReachTheRunningCopy) {
   EXPECT_TRUE(First.Running());
 
   TProgram NoBus(Home.Path(), {"http://lost.example/"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"});
-  std::vector<std::string> Boxes;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Boxes = NoBus.Windows();
-        return !Boxes.empty();
-      },
-      20000))
-      << "a start that could not hand its links over showed nothing";
-  ASSERT_EQ(1u, Boxes.size());
-  EXPECT_EQ(SAppTitle, Shell("xdotool getwindowname " + Boxes[0]));
-  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
-  ASSERT_TRUE(NoBus.WaitEnd(10000));
-  EXPECT_EQ(1, NoBus.ExitCode());
+  ASSERT_NO_FATAL_FAILURE(AnswerTheBoxAndEnd(NoBus));
   EXPECT_FALSE(TIniFile(Ini).SectionExists("Feed11"));
 
   First.Terminate();
