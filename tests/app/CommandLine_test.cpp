@@ -64,11 +64,15 @@ TEST(CommandLine, Table) {
   }
 }
 
-TEST(CommandLine, UsageNamesEveryOption) {
+TEST(CommandLine, Texts) {
   const std::string Usage = UsageText("vesk-rss");
   for (const char *Option : {"--import-opml FILE", "--export-opml FILE", "--help", "--version", "[LINK...]"})
     EXPECT_NE(Usage.find(Option), std::string::npos) << Option;
   EXPECT_EQ(0u, VersionText().rfind("vesk-rss ", 0));
+  // The box of a start that could not hand its links over lists every one, one a line.
+  EXPECT_EQ("VeskRSS is already running and could not be reached, so these links were not added:\n"
+            "feed://a.example/\n/home/u/b.url",
+            LinksNotHandedOverText({"feed://a.example/", "/home/u/b.url"}));
   EXPECT_GT(VersionText().size(), std::string("vesk-rss ").size());
 }
 
