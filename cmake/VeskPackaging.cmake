@@ -46,7 +46,7 @@ set(CPACK_PACKAGE_VENDOR "The Vesk developers")
 set(CPACK_PACKAGE_CONTACT ${VESK_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop RSS news reader")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Keep a list of feeds, download one and read its items in a list and each item as a page in the content window. Feeds are checked and repaired before they are read. Feed links from the browser are handed to the reader.")
+    "Keep a list of feeds, download one and read its items in a list and each item\nas a page in the content window. Feeds are checked and repaired before they\nare read. Feed links from the browser are handed to the reader.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
