@@ -63,6 +63,8 @@ public:
                     const std::vector<std::string> &Env = {}, const std::string &Cwd = {}) {
     FPid = ::fork();
     if (FPid == 0) {
+      ::setenv("HOME", Home.c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", (Home + "/cache").c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", (Home + "/run").c_str(), 1);
