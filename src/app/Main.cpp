@@ -62,11 +62,16 @@ int main(int argc, char **argv) {
         HandOverOpmlImport(Command.OpmlFile, BusError) == THandOver::Done)
       return 0;
     std::cerr << (Locked == TLockResult::AlreadyRunning ? SImportNotHandedOver : SMutexError) << '\n';
+    if (!BusError.empty())
+      std::cerr << "vesk-rss: " << BusError << '\n';
     return 1;
   }
-  if (Locked == TLockResult::AlreadyRunning && !Command.Links.empty() &&
-      HandOverLinks(Command.Links, BusError) == THandOver::Done)
-    return 0;
+  if (Locked == TLockResult::AlreadyRunning && !Command.Links.empty()) {
+    if (HandOverLinks(Command.Links, BusError) == THandOver::Done)
+      return 0;
+    // The box below says the links were not added; the bus's reason goes to the terminal.
+    std::cerr << "vesk-rss: " << BusError << '\n';
+  }
 
   std::unique_ptr<Gtk::Main> Kit;
   StartToolkit(argv[0], Kit);
