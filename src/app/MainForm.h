@@ -70,6 +70,13 @@ public:
   void DropURLTargetDrop(int &Effect);
   TDropURLTarget &DropURLTarget() { return *FDropURLTarget; }
 
+  // Links handed over from outside (the command line, a second start): raises the window, shows
+  // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
+  // feed is refused with a message naming it.
+  void AddLinks(const std::vector<std::string> &Links);
+  // Adds the feeds of an OPML file (absolute path) handed over by a second start.
+  void ImportOpmlFile(const std::string &File);
+
   // Stage handlers of the posted messages.
   void WMFeedDownload(intptr_t Index);
   void WMFeedLoad();
@@ -167,6 +174,8 @@ private:
   bool ItemListKeyPress(GdkEventKey *Event);
 
   std::vector<std::string> SiteNames() const;
+  // A dropped link's feed: the name rule, the "Sites" tab, the list saved and shown.
+  void AddLinkFeed(const std::string &Url, const std::string &Title);
   void FocusSiteRow(int Index);
   // Applies Change to FFeeds, saves the list and rebuilds the rows; a save the settings file
   // refuses takes the change back whole (its error goes on to the error box).

@@ -1,10 +1,12 @@
 // Links dragged onto the main window: the drop target reads the dragged data as the drag enters,
-// the cursor shows at once whether a drop would be taken, and a drop appends a feed.
+// the cursor shows at once whether a drop would be taken, and a drop appends a feed. Links handed
+// over from outside are added by the same rules.
 #include "app/MainForm.h"
 
 #include "app/FeedList.h"
 #include "app/PipelineRules.h"
 #include "controls/DropURLTarget.h"
+#include "support/FeedLinks.h"
 
 namespace vesk {
 
@@ -18,7 +20,24 @@ void TMainForm::DropURLTargetDrop(int &) {
   if (Url.empty())
     return;
   present();
-  const std::string Name = FDropURLTarget->LinkTitle.empty() ? std::string("no name") : FDropURLTarget->LinkTitle;
+  AddLinkFeed(Url, FDropURLTarget->LinkTitle);
+}
+
+void TMainForm::AddLinks(const std::vector<std::string> &Links) {
+  present();
+  PageControl.set_current_page(PageControl.page_num(SitesTab));
+  for (const std::string &Link : Links)
+    Guarded([&] {
+      const TFeedLink Feed = ResolveFeedLink(Link);
+      if (!Feed.Accepted)
+        FDialogs.ShowInformation(Feed.Refusal);
+      else
+        AddLinkFeed(Feed.Url, Feed.Title);
+    });
+}
+
+void TMainForm::AddLinkFeed(const std::string &Url, const std::string &Title) {
+  const std::string Name = Title.empty() ? std::string("no name") : Title;
   if (FindFeedName(SiteNames(), Name) >= 0) {
     FDialogs.ShowInformation(NameTakenText(Name));
     return;

@@ -10,6 +10,7 @@
 #include "controls/DropURLTarget.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
+#include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,34 @@ TEST_F(MainFormDrop, RefusedTextLeavesListAndFileAlone) {
   Dragged("http://b/\nBeta"); // the list still saves afterwards
   Drop();
   EXPECT_EQ((TStrings{"Alpha=http://a/", "Beta=http://b/"}), Stored());
+}
+
+// Links handed over from outside go by the same rules, in order: a refused one is told with its
+// name and the rest still go in; a link that fails to save does not stop the ones after it.
+TEST_F(MainFormDrop, LinksFromOutsideFollowTheDropRules) {
+  test::TTempDir Dir;
+  test::WriteFileBytes(Dir.File("Gamma.url"), "[InternetShortcut]\nURL=feed:https://g.example/rss\n");
+  test::WriteFileBytes(Dir.File("Alpha.url"), "[InternetShortcut]\nURL=http://other.example/\n");
+  test::WriteFileBytes(Dir.File("plain.rss"), "<rss><channel><title>No self</title></channel></rss>");
+  test::WriteFileBytes(Dir.File("two\nlines.url"), "[InternetShortcut]\nURL=http://t.example/\n");
+  Form->PageControl.set_current_page(Form->PageControl.page_num(Form->ItemTab));
+
+  Form->AddLinks({"feed://b.example/rss", Dir.File("Gamma.url"), Dir.File("Alpha.url"), Dir.File("plain.rss"),
+                  "gopher://x", Dir.File("two\nlines.url"), "feed://b.example/rss", "https://c.example/"});
+
+  EXPECT_EQ(Form->PageControl.page_num(Form->SitesTab), Form->PageControl.get_current_page());
+  EXPECT_EQ((TStrings{"Alpha=http://a/", "http://b.example/rss=http://b.example/rss", "Gamma=https://g.example/rss",
+                      "https://c.example/=https://c.example/"}),
+            Stored());
+  EXPECT_EQ(4, Form->SiteListCount());
+  const TStrings Told = Dialogs.Texts(test::TBoxKind::Information);
+  ASSERT_EQ(4u, Told.size());
+  EXPECT_EQ(NameTakenText("Alpha"), Told[0]);
+  EXPECT_NE(Told[1].find("\"" + Dir.File("plain.rss") + "\""), std::string::npos) << Told[1];
+  EXPECT_NE(Told[2].find("\"gopher://x\""), std::string::npos) << Told[2];
+  EXPECT_EQ(NameTakenText("http://b.example/rss"), Told[3]);
+  // The name with a line break can't be stored: its save fails (error box) and nothing is kept.
+  EXPECT_EQ(1u, Dialogs.Texts(test::TBoxKind::Error).size());
 }
 
 TEST_F(MainFormDrop, RealDragFromAnotherWindow) {

@@ -59,16 +59,28 @@ std::vector<std::string> Lines(const std::string &Text) {
 }
 
 // A copy of the program with its own user folders; killed at the end of the test if still running.
+// Args follow the program's name; Env entries ("NAME=value") are set on top; Cwd is its folder.
 class TProgram {
 public:
-  explicit TProgram(const std::string &Home) {
+  explicit TProgram(const std::string &Home, const std::vector<std::string> &Args = {},
+                    const std::vector<std::string> &Env = {}, const std::string &Cwd = {}) {
     FPid = ::fork();
     if (FPid == 0) {
+      ::setenv("HOME", Home.c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", (Home + "/cache").c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", (Home + "/run").c_str(), 1);
+      for (const std::string &E : Env)
+        ::putenv(const_cast<char *>(E.c_str()));
+      if (!Cwd.empty() && ::chdir(Cwd.c_str()) != 0)
+        ::_exit(126);
       const std::string Binary = VESK_BINARY_DIR "/vesk-rss";
-      ::execl(Binary.c_str(), Binary.c_str(), static_cast<char *>(nullptr));
+      std::vector<char *> Argv{const_cast<char *>(Binary.c_str())};
+      for (const std::string &A : Args)
+        Argv.push_back(const_cast<char *>(A.c_str()));
+      Argv.push_back(nullptr);
+      ::execv(Binary.c_str(), Argv.data());
       ::_exit(127);
     }
   }
@@ -79,6 +91,8 @@ public:
     }
   }
   pid_t Pid() const { return FPid; }
+  // The exit status once ended; -1 when it has not ended or was killed.
+  int ExitCode() const { return FEnded && WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : -1; }
   // Waits for the end; true when it ended in time.
   bool WaitEnd(int Milliseconds) {
     for (int i = 0; i < Milliseconds / 20 && !FEnded; ++i) {
@@ -89,8 +103,6 @@ public:
     }
     return FEnded;
   }
-  // How it ended, as waitpid gave it (meaningful once it has ended).
-  int ExitStatus() const { return FStatus; }
   bool Running() {
     if (!FEnded && ::waitpid(FPid, &FStatus, WNOHANG) == FPid)
       FEnded = true;
@@ -138,6 +150,28 @@ bool CloseAsTheWindowManager(const std::string &Window) {
   return Sent;
 }
 
+// A start that must not run shows one box of its own (no main window), waits for its answer and
+// then ends with status 1.
+void AnswerTheBoxAndEnd(TProgram &Program) {
+  std::vector<std::string> Boxes;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        Boxes = Program.Windows();
+        return !Boxes.empty();
+      },
+      20000))
+      << "the start showed nothing";
+  ASSERT_EQ(Boxes.size(), 1u) << "the start should show its box and no window of its own";
+  EXPECT_EQ(Shell("xdotool getwindowname " + Boxes[0]), SAppTitle);
+  EXPECT_EQ(Shell("xdotool getwindowgeometry " + Boxes[0]).find("Geometry: 250x400"), std::string::npos)
+      << "that is a main window, not the box";
+  EXPECT_TRUE(Program.Running()) << "the box waits for its answer";
+
+  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
+  EXPECT_TRUE(Program.WaitEnd(10000)) << "the start did not end after its box was answered";
+  EXPECT_EQ(1, Program.ExitCode());
+}
+
 TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   test::TTempDir Home;
   ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
@@ -148,25 +182,7 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   ASSERT_TRUE(WaitFor([&] { return !Shell("find '" + Home.Path() + "/config' -name vesk-rss.ini").empty(); }, 10000));
 
   TProgram Second(Home.Path());
-  std::vector<std::string> Boxes;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        Boxes = Second.Windows();
-        return !Boxes.empty();
-      },
-      20000))
-      << "the second copy showed nothing";
-  ASSERT_EQ(Boxes.size(), 1u) << "the second copy should show its box and no window of its own";
-  EXPECT_EQ(Shell("xdotool getwindowname " + Boxes[0]), SAppTitle);
-  EXPECT_EQ(Shell("xdotool getwindowgeometry " + Boxes[0]).find("Geometry: 250x400"), std::string::npos)
-      << "that is a main window, not the box";
-  EXPECT_TRUE(Second.Running()) << "the box waits for its answer";
-
-  Shell("xdotool windowfocus --sync " + Boxes[0] + " key --clearmodifiers Return 2>/dev/null");
-  ASSERT_TRUE(Second.WaitEnd(10000)) << "the second copy did not end after its box was answered";
-  // It ends by itself with the program's "could not start" status, not by a signal or a crash.
-  EXPECT_TRUE(WIFEXITED(Second.ExitStatus())) << "status " << Second.ExitStatus();
-  EXPECT_EQ(WEXITSTATUS(Second.ExitStatus()), 1);
+  ASSERT_NO_FATAL_FAILURE(AnswerTheBoxAndEnd(Second));
   EXPECT_TRUE(First.Running()) << "the first copy must be unaffected";
 
   // After the first copy has ended, a new start succeeds.
@@ -201,13 +217,100 @@ TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
 
   ASSERT_TRUE(CloseAsTheWindowManager(Main));
   ASSERT_TRUE(Program.WaitEnd(15000)) << "the program did not end when its main window was closed";
-  EXPECT_TRUE(WIFEXITED(Program.ExitStatus())) << "status " << Program.ExitStatus();
-  EXPECT_EQ(WEXITSTATUS(Program.ExitStatus()), 0);
+  EXPECT_EQ(0, Program.ExitCode()) << "it ends by itself with status 0, not by a signal";
   // The close saved the settings with the window's last position.
   const std::string Ini = Shell("find '" + Home.Path() + "/config' -name vesk-rss.ini");
   ASSERT_FALSE(Ini.empty());
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainX", 0), 150);
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainY", 0), 160);
+}
+
+// The settings file of a program started with Home as its user folders.
+std::string SettingsFileUnder(const std::string &Home) { return Home + "/config/Vesk/VeskRSS/vesk-rss.ini"; }
+
+// The line "Key=value" of the desktop entry in the source tree; empty when absent.
+std::string DesktopEntryValue(const std::string &Key) {
+  const std::string Entry = test::ReadFileBytes(VESK_TEST_DATA "/../../resources/desktop/org.vesk.RssReader.desktop");
+  for (const std::string &Line : Lines(Entry))
+    if (Line.rfind(Key + "=", 0) == 0)
+      return Line.substr(Key.size() + 1);
+  return {};
+}
+
+// A second start with links hands them to the running copy over the session bus and ends at once
+// with status 0; without a bus it says so in a box and ends with status 1, adding nothing; a first
+// start with a link adds it after its start sequence.
+TEST(ProgramStart, LinksFromAStartReachTheRunningCopy) {
+  test::TTempDir Home;
+  ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
+  const std::string Ini = SettingsFileUnder(Home.Path());
+  test::WriteFileBytes(Home.File("Daily News.url"), "[InternetShortcut]\r\nURL=http://daily.example/rss\r\n");
+
+  TProgram First(Home.Path());
+  ASSERT_TRUE(WaitFor([&] { return First.Windows().size() >= 1; }, 20000)) << "the first copy showed no window";
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed8"); }, 10000));
+  // The windows carry the class the desktop entry names.
+  const std::string WmClass = DesktopEntryValue("StartupWMClass");
+  ASSERT_FALSE(WmClass.empty());
+  EXPECT_FALSE(Shell("xdotool search --all --onlyvisible --pid " + std::to_string(First.Pid()) + " --class '^" +
+                     WmClass + "$' 2>/dev/null")
+                   .empty());
+
+  TProgram Second(Home.Path(), {"feed://127.0.0.1:9/news.rss", "Daily News.url"}, {}, Home.Path());
+  ASSERT_TRUE(Second.WaitEnd(20000)) << "the second start did not end by itself";
+  EXPECT_EQ(0, Second.ExitCode());
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed10"); }, 20000)) << "the links were not saved";
+  TIniFile Settings(Ini);
+  EXPECT_EQ(DefaultFeeds()[7].Name, Settings.ReadString("Feed8", "Name", ""));
+  EXPECT_EQ("http://127.0.0.1:9/news.rss", Settings.ReadString("Feed9", "Name", ""));
+  EXPECT_EQ("http://127.0.0.1:9/news.rss", Settings.ReadString("Feed9", "Address", ""));
+  EXPECT_EQ("Daily News", Settings.ReadString("Feed10", "Name", ""));
+  EXPECT_EQ("http://daily.example/rss", Settings.ReadString("Feed10", "Address", ""));
+  EXPECT_TRUE(First.Running());
+
+  TProgram NoBus(Home.Path(), {"http://lost.example/"}, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus"});
+  ASSERT_NO_FATAL_FAILURE(AnswerTheBoxAndEnd(NoBus));
+  EXPECT_FALSE(TIniFile(Ini).SectionExists("Feed11"));
+
+  First.Terminate();
+  TProgram Again(Home.Path(), {"feed:https://again.example/rss"});
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(Ini).SectionExists("Feed11"); }, 20000))
+      << "a first start with a link did not add it";
+  EXPECT_EQ("https://again.example/rss", TIniFile(Ini).ReadString("Feed11", "Address", ""));
+  EXPECT_EQ("Daily News", TIniFile(Ini).ReadString("Feed10", "Name", "")) << "the stored list was kept";
+  EXPECT_TRUE(Again.Running());
+}
+
+// Help, version and wrong options end at once with their statuses and texts, without a window.
+TEST(ProgramStart, HelpVersionAndUsageErrors) {
+  struct TCase {
+    std::string Args;
+    int Exit;
+    std::string Out, Err; // texts each stream must hold ("" for an empty stream)
+  };
+  const TCase Cases[] = {
+      {"--help", 0, "--import-opml FILE", ""},
+      {"-h extra.url", 0, "Usage: vesk-rss", ""},
+      {"--version", 0, "vesk-rss ", ""},
+      {"--bogus", 64, "", "unknown option \"--bogus\""},
+      {"--import-opml", 64, "", "Usage: vesk-rss"},
+  };
+  test::TTempDir Dir;
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Args);
+    const std::string Exit = Shell("cd '" + Dir.Path() + "' && '" VESK_BINARY_DIR "/vesk-rss' " + C.Args +
+                                     " >out 2>err; echo $?");
+    EXPECT_EQ(std::to_string(C.Exit), Exit);
+    const std::string Out = test::ReadFileBytes(Dir.File("out")), Err = test::ReadFileBytes(Dir.File("err"));
+    if (C.Out.empty())
+      EXPECT_EQ("", Out);
+    else
+      EXPECT_NE(Out.find(C.Out), std::string::npos) << Out;
+    if (C.Err.empty())
+      EXPECT_EQ("", Err);
+    else
+      EXPECT_NE(Err.find(C.Err), std::string::npos) << Err;
+  }
 }
 
 TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
