@@ -73,6 +73,9 @@ public:
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
   TDropURLTarget &DropURLTarget() { return *FDropURLTarget; }
+  // Adds the feeds of an OPML file (a dropped file, or one handed over by a second start): one
+  // atomic save, the Sites tab with the new rows, a box with the summary or the refusal.
+  void ImportOpmlFile(const std::string &File);
 
   // Stage handlers of the posted messages.
   void WMFeedDownload(intptr_t Index);

@@ -1,0 +1,208 @@
+// OPML files brought to the real main window: the import (rows, tab, box, one save), refusals
+// and a failed save that leave list, rows and file alone, 10,000 feeds, and dropped files: the
+// drop target's data for an .opml file or an OPML document under another name, and one real
+// drag of a file from another window under Xvfb.
+#include "MainFormTestKit.h"
+
+#include "app/MainForm.h"
+#include "controls/DropURLTarget.h"
+#include "feedtext/Opml.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/Globals.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
+namespace vesk {
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+const char *const Subscriptions =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<opml version=\"2.0\"><body>\r\n"
+    "<outline text=\"News\"><outline text=\"Alpha\" xmlUrl=\"http://new.example/rss\"/>"
+    "<outline text=\"Same\" xmlUrl=\"http://a:80/\"/></outline>\r\n"
+    "<outline text=\"Empty\" xmlUrl=\"\"/>\r\n"
+    "<outline text=\"caf\xC3\xA9\" type=\"atom\" xmlUrl=\"http://cafe.example/feed\"/>\r\n"
+    "</body></opml>\r\n";
+
+class MainFormOpml : public ::testing::Test {
+protected:
+  void SetUp() override {
+    test::StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    test::WriteCurrentSettings({{"Alpha", "http://a/"}});
+    Form->show();
+    test::PumpFor(30);
+  }
+  void TearDown() override {
+    Form.reset();
+    test::PumpFor(10);
+  }
+
+  std::string Rows() const {
+    std::string R;
+    for (int I = 0; I < Form->SiteListCount(); ++I)
+      R += Form->SiteListCell(I, 0) + "=" + Form->SiteListCell(I, 1) + ";";
+    return R;
+  }
+  // What the drop target reads from a file manager's drag of one file: its URI, also as text.
+  void DraggedFile(const std::string &Path) {
+    const std::string Uri = "file://" + Path;
+    Form->DropURLTarget().ReadLinkData(
+        {{"text/uri-list", "UTF8_STRING"}, {{"text/uri-list", Uri + "\r\n"}, {"UTF8_STRING", Uri}}});
+  }
+  void Drop() {
+    int Effect = deCopy;
+    Form->DropURLTargetDrop(Effect);
+    Form->DropURLTarget().ClearLinkData();
+  }
+
+  test::TTempDir Dir;
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormOpml, ImportAddsRowsInOneSaveAndSaysSo) {
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  Form->PageControl.set_current_page(Form->PageControl.page_num(Form->ItemTab));
+  Form->ImportOpmlFile(Dir.File("subs.opml"));
+  const TStrings Expected = {"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"};
+  EXPECT_EQ(Expected, test::StoredFeeds());
+  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;", Rows());
+  EXPECT_EQ(3u, Form->Feeds().size());
+  EXPECT_EQ(Form->PageControl.page_num(Form->SitesTab), Form->PageControl.get_current_page());
+  EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
+            Dialogs.Texts(test::TBoxKind::Information));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Error).empty());
+}
+
+TEST_F(MainFormOpml, RefusedFilesChangeNothing) {
+  const std::string Before = test::ReadFileBytes(SettingsPath);
+  test::WriteFileBytes(Dir.File("feed.opml"), "<rss version=\"2.0\"><channel/></rss>");
+  test::WriteFileBytes(Dir.File("broken.opml"), "<opml><body><outline xmlUrl=\"http://x/\"></body>");
+  Form->ImportOpmlFile(Dir.File("feed.opml"));
+  Form->ImportOpmlFile(Dir.File("broken.opml"));
+  Form->ImportOpmlFile(Dir.File("missing.opml"));
+  EXPECT_EQ((TStrings{SOpmlNotOpml, SOpmlNotXml, SOpmlCannotRead}), Dialogs.Texts(test::TBoxKind::Error));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Information).empty());
+  EXPECT_EQ("Alpha=http://a/;", Rows());
+  EXPECT_EQ(1u, Form->Feeds().size());
+  EXPECT_BYTES_EQ(Before, test::ReadFileBytes(SettingsPath));
+}
+
+TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  const std::string Before = test::ReadFileBytes(SettingsPath);
+  // A disk that fills up during the save (a file size limit stands in for it, which holds for root too).
+  struct rlimit Old;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &Old));
+  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Old;
+  Small.rlim_cur = Before.size() + 8;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &Small));
+  Form->ImportOpmlFile(Dir.File("subs.opml"));
+  setrlimit(RLIMIT_FSIZE, &Old);
+  std::signal(SIGXFSZ, OldHandler);
+
+  EXPECT_EQ(TStrings{"Unable to write to " + SettingsPath + "."}, Dialogs.Texts(test::TBoxKind::Error));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Information).empty());
+  EXPECT_EQ("Alpha=http://a/;", Rows());
+  ASSERT_EQ(1u, Form->Feeds().size());
+  EXPECT_EQ("Alpha", Form->Feeds()[0]->Name);
+  EXPECT_BYTES_EQ(Before, test::ReadFileBytes(SettingsPath));
+
+  // With room again the same file imports, and the list saves as a whole.
+  Form->ImportOpmlFile(Dir.File("subs.opml"));
+  EXPECT_EQ(3, Form->SiteListCount());
+  EXPECT_EQ(3u, test::StoredFeeds().size());
+}
+
+TEST_F(MainFormOpml, TenThousandFeeds) {
+  std::string Text = "<opml version=\"2.0\"><body>";
+  for (int I = 0; I < 10000; ++I)
+    Text += "<outline text=\"Feed " + std::to_string(I) + "\" xmlUrl=\"http://example.com/" + std::to_string(I) + "\"/>";
+  Text += "</body></opml>";
+  test::WriteFileBytes(Dir.File("big.opml"), Text);
+  Form->ImportOpmlFile(Dir.File("big.opml"));
+  EXPECT_EQ(TStrings{"10000 feeds added, 0 already in the list."}, Dialogs.Texts(test::TBoxKind::Information));
+  ASSERT_EQ(10001, Form->SiteListCount());
+  EXPECT_EQ("Feed 9999", Form->SiteListCell(10000, 0));
+  EXPECT_EQ(10001u, test::StoredFeeds().size());
+}
+
+TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
+  test::WriteFileBytes(Dir.File("subs.OPML"), Subscriptions);
+  test::WriteFileBytes(Dir.File("exported.xml"), // an OPML document under another name
+                       "<?xml version=\"1.0\"?>\n<!-- mine -->\n<opml><body><outline text=\"X\" "
+                       "xmlUrl=\"http://x.example/\"/></body></opml>");
+  test::WriteFileBytes(Dir.File("notes.opml.txt"), "just text\n");
+
+  DraggedFile(Dir.File("subs.OPML"));
+  int Effect = deCopy;
+  Form->DropURLTargetDragOver(Effect);
+  EXPECT_EQ(deCopy, Effect);
+  Drop();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 3; }, 10000));
+  DraggedFile(Dir.File("exported.xml"));
+  Drop();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 4; }, 10000));
+  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
+            Rows());
+  EXPECT_EQ((TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address.",
+                      "1 feeds added, 0 already in the list."}),
+            Dialogs.Texts(test::TBoxKind::Information));
+
+  // Any other file keeps the link rules: its address as text becomes a feed.
+  DraggedFile(Dir.File("notes.opml.txt"));
+  EXPECT_TRUE(Form->DropURLTarget().OpmlFile.empty());
+  Drop();
+  test::PumpFor(50);
+  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->SiteListCell(4, 1));
+}
+
+TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
+  ASSERT_EQ(0, std::system("command -v xdotool >/dev/null")) << "xdotool is needed for the drag test";
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  const std::string Uri = "file://" + Dir.File("subs.opml");
+  int X = 0, Y = 0;
+  Form->get_position(X, Y);
+
+  // A file manager's drag: the file's URI as a list and as text.
+  Gtk::Window Source;
+  Source.set_decorated(false);
+  Source.set_default_size(80, 80);
+  Source.move(X + 400, Y);
+  Gtk::EventBox Handle;
+  Gtk::Label HandleLabel("file");
+  Handle.add(HandleLabel);
+  Source.add(Handle);
+  Handle.drag_source_set({Gtk::TargetEntry("text/uri-list"), Gtk::TargetEntry("UTF8_STRING")}, Gdk::BUTTON1_MASK,
+                         Gdk::ACTION_COPY | Gdk::ACTION_LINK);
+  Handle.signal_drag_data_get().connect(
+      [Uri](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Data, guint, guint) {
+        Data.set(Data.get_target(), Data.get_target() == "text/uri-list" ? Uri + "\r\n" : Uri);
+      });
+  Source.show_all();
+  test::PumpFor(300);
+
+  const std::string Script = "sh -c 'xdotool mousemove " + std::to_string(X + 440) + " " + std::to_string(Y + 40) +
+                             " mousedown 1; sleep 0.2; for dx in 420 380 300 200 150 120 120; do xdotool mousemove "
+                             "$((" + std::to_string(X) + "+dx-0)) " + std::to_string(Y + 200) +
+                             "; sleep 0.15; done; sleep 0.3; xdotool mouseup 1'";
+  Glib::spawn_command_line_async(Script);
+  ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 15000)) << "the drop imported nothing";
+  EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
+            Dialogs.Texts(test::TBoxKind::Information));
+  EXPECT_EQ((TStrings{"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"}),
+            test::StoredFeeds());
+}
+
+} // namespace
+} // namespace vesk
