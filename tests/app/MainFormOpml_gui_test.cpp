@@ -14,10 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
-
-#include <sys/resource.h>
 
 namespace vesk {
 namespace {
@@ -32,20 +29,8 @@ const char *const Subscriptions =
     "<outline text=\"caf\xC3\xA9\" type=\"atom\" xmlUrl=\"http://cafe.example/feed\"/>\r\n"
     "</body></opml>\r\n";
 
-class MainFormOpml : public ::testing::Test {
+class MainFormOpml : public test::TShownMainForm {
 protected:
-  void SetUp() override {
-    test::StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings({{"Alpha", "http://a/"}});
-    Form->show();
-    test::PumpFor(30);
-  }
-  void TearDown() override {
-    Form.reset();
-    test::PumpFor(10);
-  }
-
   std::string Rows() const {
     std::string R;
     for (int I = 0; I < Form->SiteListCount(); ++I)
@@ -65,8 +50,6 @@ protected:
   }
 
   test::TTempDir Dir;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(MainFormOpml, ImportAddsRowsInOneSaveAndSaysSo) {
@@ -100,16 +83,8 @@ TEST_F(MainFormOpml, RefusedFilesChangeNothing) {
 TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
   test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
   const std::string Before = test::ReadFileBytes(SettingsPath);
-  // A disk that fills up during the save (a file size limit stands in for it, which holds for root too).
-  struct rlimit Old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &Old));
-  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit Small = Old;
-  Small.rlim_cur = Before.size() + 8;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &Small));
-  Form->ImportOpmlFile(Dir.File("subs.opml"));
-  setrlimit(RLIMIT_FSIZE, &Old);
-  std::signal(SIGXFSZ, OldHandler);
+  // A disk that fills up during the save.
+  test::WithFileSizeLimit(Before.size() + 8, [&] { Form->ImportOpmlFile(Dir.File("subs.opml")); });
 
   EXPECT_EQ(TStrings{"Unable to write to " + SettingsPath + "."}, Dialogs.Texts(test::TBoxKind::Error));
   EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Information).empty());
@@ -175,28 +150,10 @@ TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
   Form->get_position(X, Y);
 
   // A file manager's drag: the file's URI as a list and as text.
-  Gtk::Window Source;
-  Source.set_decorated(false);
-  Source.set_default_size(80, 80);
-  Source.move(X + 400, Y);
-  Gtk::EventBox Handle;
-  Gtk::Label HandleLabel("file");
-  Handle.add(HandleLabel);
-  Source.add(Handle);
-  Handle.drag_source_set({Gtk::TargetEntry("text/uri-list"), Gtk::TargetEntry("UTF8_STRING")}, Gdk::BUTTON1_MASK,
-                         Gdk::ACTION_COPY | Gdk::ACTION_LINK);
-  Handle.signal_drag_data_get().connect(
-      [Uri](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Data, guint, guint) {
-        Data.set(Data.get_target(), Data.get_target() == "text/uri-list" ? Uri + "\r\n" : Uri);
-      });
-  Source.show_all();
-  test::PumpFor(300);
-
-  const std::string Script = "sh -c 'xdotool mousemove " + std::to_string(X + 440) + " " + std::to_string(Y + 40) +
-                             " mousedown 1; sleep 0.2; for dx in 420 380 300 200 150 120 120; do xdotool mousemove "
-                             "$((" + std::to_string(X) + "+dx-0)) " + std::to_string(Y + 200) +
-                             "; sleep 0.15; done; sleep 0.3; xdotool mouseup 1'";
-  Glib::spawn_command_line_async(Script);
+  test::TDragSourceWindow Source(X, Y, {"text/uri-list", "UTF8_STRING"}, [Uri](const std::string &Target) {
+    return Target == "text/uri-list" ? Uri + "\r\n" : Uri;
+  });
+  Source.Drag();
   ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 15000)) << "the drop imported nothing";
   EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
             Dialogs.Texts(test::TBoxKind::Information));

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "app/FeedList.h"
+#include "app/MainForm.h"
 #include "app/Settings.h"
 #include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/Globals.h"
 
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
 
@@ -335,6 +338,71 @@ inline std::string PageHtml(WebKitWebView *View) {
   delete State;
   return Html;
 }
+
+// ---- A shown main window. ----
+
+// A main window over a settings file of the current format holding one feed, Alpha=http://a/,
+// shown, its boxes answered by scripted dialogs; gone (and its events run) after each test.
+class TShownMainForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    WriteCurrentSettings({{"Alpha", "http://a/"}});
+    Form->show();
+    PumpFor(30);
+  }
+  void TearDown() override {
+    Form.reset();
+    PumpFor(10);
+  }
+
+  TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+// ---- A drag with the real pointer. ----
+
+// A small window beside the main window (whose left top corner is X, Y) offering Targets, with the
+// bytes Data gives for each. Drag() moves the real pointer with xdotool from it onto the main
+// window and drops there; it returns at once, and the test pumps until the drop has its effect.
+class TDragSourceWindow {
+public:
+  TDragSourceWindow(int X, int Y, const std::vector<std::string> &Targets,
+                    std::function<std::string(const std::string &Target)> Data)
+      : FX(X), FY(Y) {
+    FWindow.set_decorated(false);
+    FWindow.set_default_size(80, 80);
+    FWindow.move(X + 400, Y);
+    FHandle.add(FLabel);
+    FWindow.add(FHandle);
+    std::vector<Gtk::TargetEntry> Entries;
+    for (const std::string &T : Targets)
+      Entries.emplace_back(T);
+    FHandle.drag_source_set(Entries, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
+    FHandle.signal_drag_data_get().connect(
+        [Data](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Selection, guint, guint) {
+          Selection.set(Selection.get_target(), Data(Selection.get_target()));
+        });
+    FWindow.show_all();
+    PumpFor(300);
+  }
+
+  void Drag() const {
+    const std::string Script = "sh -c 'xdotool mousemove " + std::to_string(FX + 440) + " " +
+                               std::to_string(FY + 40) +
+                               " mousedown 1; sleep 0.2; for dx in 420 380 300 200 150 120 120; do xdotool mousemove "
+                               "$((" + std::to_string(FX) + "+dx-0)) " + std::to_string(FY + 200) +
+                               "; sleep 0.15; done; sleep 0.3; xdotool mouseup 1'";
+    Glib::spawn_command_line_async(Script);
+  }
+
+private:
+  int FX, FY;
+  Gtk::Window FWindow;
+  Gtk::EventBox FHandle;
+  Gtk::Label FLabel{"drag"};
+};
 
 // Names of the files in a folder.
 inline std::vector<std::string> FilesIn(const std::string &Folder) {

@@ -12,11 +12,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 
 #include <dirent.h>
-#include <sys/resource.h>
 
 namespace vesk {
 namespace {
@@ -136,18 +134,12 @@ TEST_F(OpmlCommands, FailedSaveChangesNothing) {
   WriteSettings("", {{"Alpha", "http://a/"}});
   const std::string Before = ReadFileBytes(Settings);
   WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
-  // A disk that fills up during the save (a file size limit stands in for it, which holds for root too).
-  struct rlimit Old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &Old));
-  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit Small = Old;
-  Small.rlim_cur = Before.size() + 8;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &Small));
-  // Streams in memory: captured output would go to a file under the same limit.
+  // A disk that fills up during the save. Streams in memory: captured output would go to a file
+  // under the same limit.
   std::ostringstream Out, Err;
-  const int Code = ImportOpmlCommand(Dir.File("subs.opml"), Settings, Out, Err);
-  setrlimit(RLIMIT_FSIZE, &Old);
-  std::signal(SIGXFSZ, OldHandler);
+  int Code = 0;
+  test::WithFileSizeLimit(Before.size() + 8,
+                          [&] { Code = ImportOpmlCommand(Dir.File("subs.opml"), Settings, Out, Err); });
   EXPECT_EQ(1, Code);
   EXPECT_EQ("", Out.str());
   EXPECT_EQ("vesk-rss: Unable to write to " + Settings + "\n", Err.str());

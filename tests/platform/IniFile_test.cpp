@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <random>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vesk;
@@ -292,21 +290,15 @@ TEST(IniFile, FailedWriteLeavesThePreviousFile) {
   const std::string Before = "[Positions]\nMainX=10\nMainY=20\n";
   WriteFileBytes(Path, Before);
   TIniFile Ini(Path);
-  struct rlimit Old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &Old));
-  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit Small = Old;
-  Small.rlim_cur = Before.size() + 4;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &Small));
   bool Raised = false;
-  try {
-    Ini.WriteString("Proxy", "Address", std::string(200, 'h'));
-  } catch (const EFileError &E) {
-    Raised = true;
-    EXPECT_EQ("Unable to write to " + Path, E.what());
-  }
-  setrlimit(RLIMIT_FSIZE, &Old);
-  std::signal(SIGXFSZ, OldHandler);
+  vesk::test::WithFileSizeLimit(Before.size() + 4, [&] {
+    try {
+      Ini.WriteString("Proxy", "Address", std::string(200, 'h'));
+    } catch (const EFileError &E) {
+      Raised = true;
+      EXPECT_EQ("Unable to write to " + Path, E.what());
+    }
+  });
   EXPECT_TRUE(Raised);
   EXPECT_BYTES_EQ(Before, ReadFileBytes(Path));
   EXPECT_EQ(10, Ini.ReadInteger("Positions", "MainX", 0));
