@@ -19,8 +19,10 @@ void LoadFeedList(TFeedList &Feeds, const std::string &SettingsPath) {
 }
 
 void WriteFeedSections(TIniBatch &Batch, const TFeedList &Feeds) {
+  std::vector<std::string> Stored;
   for (size_t N = 1; Batch.Text().SectionExists(FeedSectionName(N)); ++N)
-    Batch.EraseSection(FeedSectionName(N));
+    Stored.push_back(FeedSectionName(N));
+  Batch.EraseSections(Stored); // in one pass, so a long list saves in linear time
   for (size_t P = 1; P <= Feeds.size(); ++P) {
     Batch.WriteString(FeedSectionName(P), "Name", Feeds[P - 1]->Name);
     Batch.WriteString(FeedSectionName(P), "Address", Feeds[P - 1]->Address);

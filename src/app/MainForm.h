@@ -69,13 +69,14 @@ public:
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
   TDropURLTarget &DropURLTarget() { return *FDropURLTarget; }
+  // Adds the feeds of an OPML file (a dropped file, or one handed over by a second start): one
+  // atomic save, the Sites tab with the new rows, a box with the summary or the refusal.
+  void ImportOpmlFile(const std::string &File);
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
   // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
   // feed is refused with a message naming it.
   void AddLinks(const std::vector<std::string> &Links);
-  // Adds the feeds of an OPML file (absolute path) handed over by a second start.
-  void ImportOpmlFile(const std::string &File);
 
   // Stage handlers of the posted messages.
   void WMFeedDownload(intptr_t Index);

@@ -11,11 +11,18 @@
 namespace vesk {
 
 void TMainForm::DropURLTargetDragOver(int &Effect) {
-  if (FDropURLTarget->LinkURL.empty())
+  if (FDropURLTarget->LinkURL.empty() && FDropURLTarget->OpmlFile.empty())
     Effect = deNone;
 }
 
 void TMainForm::DropURLTargetDrop(int &) {
+  if (!FDropURLTarget->OpmlFile.empty()) {
+    // A subscription list, not a link. Imported on the next turn of the loop, so the drop is
+    // finished before the summary box waits for the user.
+    Glib::signal_idle().connect_once(
+        sigc::bind(sigc::mem_fun(*this, &TMainForm::ImportOpmlFile), FDropURLTarget->OpmlFile));
+    return;
+  }
   const std::string Url = FDropURLTarget->LinkURL;
   if (Url.empty())
     return;

@@ -8,6 +8,9 @@ namespace vesk {
 
 void TMainForm::FillSiteList() {
   SiteList.get_selection()->unselect_all();
+  // Filled detached from the view, which would otherwise update itself row by row (an import
+  // refills it with thousands).
+  SiteList.unset_model();
   FSiteStore->clear();
   for (const auto &Feed : *FFeeds) {
     Gtk::TreeModel::Row Row = *FSiteStore->append();
@@ -16,6 +19,7 @@ void TMainForm::FillSiteList() {
     Row[FSiteColumns.Address] = Feed->Address;
     Row[FSiteColumns.Feed] = Feed.get();
   }
+  SiteList.set_model(FSiteStore);
   SiteList.get_selection()->unselect_all();
 }
 

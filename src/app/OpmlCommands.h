@@ -1,14 +1,14 @@
-// The OPML commands of the command line, run without a window: they read or write the settings
-// file, print what they did and give the program's exit status.
+// The command line's OPML forms, run without a display against the settings file at its usual
+// place: --import-opml FILE and --export-opml FILE ("-" for standard output). Each returns the
+// process's exit code: 0 done (the import's summary line on standard output), 1 failed (the
+// error on standard error; an import then changes nothing).
 #pragma once
 
 #include <string>
 
 namespace vesk {
 
-// Adds the feeds of the OPML file File to the feed list in the settings file.
 int RunImportOpml(const std::string &File);
-// Writes the feed list as OPML to File ("-": standard output).
 int RunExportOpml(const std::string &File);
 
 } // namespace vesk

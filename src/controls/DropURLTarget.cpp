@@ -1,5 +1,6 @@
 #include "controls/DropURLTarget.h"
 
+#include "feedtext/Opml.h"
 #include "support/LinkFiles.h"
 
 #include <glib.h>
@@ -134,6 +135,13 @@ std::vector<std::string> TDropURLTarget::WantedTargets(const std::vector<std::st
 bool TDropURLTarget::ReadLinkData(const TDragOffer &Offer) {
   LinkURL.clear();
   LinkTitle.clear();
+  OpmlFile.clear();
+  if (Offer.Delivers(FileDropTarget)) {
+    // File managers offer the file's address as text too, which would otherwise become a link.
+    std::string path = FirstLocalFile(Offer.Data.at(FileDropTarget));
+    if (!path.empty() && IsOpmlFile(path))
+      OpmlFile = path;
+  }
   bool flag = false;
   bool haveDescriptor = false;
   std::string descriptorName;
@@ -191,6 +199,9 @@ bool TDropURLTarget::ReadLinkData(const TDragOffer &Offer) {
   return flag;
 }
 
-void TDropURLTarget::ClearLinkData() { LinkURL.clear(); }
+void TDropURLTarget::ClearLinkData() {
+  LinkURL.clear();
+  OpmlFile.clear();
+}
 
 } // namespace vesk

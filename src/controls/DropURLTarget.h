@@ -30,6 +30,9 @@ public:
 
   std::string LinkURL;
   std::string LinkTitle;
+  // A dropped local file that holds an OPML subscription list (named *.opml, or an OPML document
+  // under any name); empty when none. Read and cleared with the link.
+  std::string OpmlFile;
 
   // Whether the drag offers a format that can carry a link.
   static bool HasLinkFormat(const std::vector<std::string> &Targets);

@@ -215,8 +215,10 @@ bool TFeedXmlParser::Feed(const char *Data, size_t Size) {
     return false;
   if (FImpl->Head.size() < DeclarationLookahead)
     FImpl->Head.append(Data, std::min(Size, DeclarationLookahead - FImpl->Head.size()));
-  // xmlParseChunk takes an int size.
-  constexpr size_t MaxPiece = 1u << 30;
+  // In pieces: libxml2 refuses to look ahead over more than 10 MB of unparsed input ("Huge input
+  // lookup"), so a large document handed over in one piece would fail where the same bytes in
+  // chunks load.
+  constexpr size_t MaxPiece = 1u << 20;
   while (Size > 0) {
     size_t Piece = std::min(Size, MaxPiece);
     xmlParseChunk(FImpl->Ctxt, Data, static_cast<int>(Piece), 0);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +40,13 @@ bool SameName(const std::string &A, const std::string &B) {
       return false;
   }
   return true;
+}
+
+std::string LowerName(std::string S) {
+  for (char &C : S)
+    if (C >= 'A' && C <= 'Z')
+      C = static_cast<char>(C - 'A' + 'a');
+  return S;
 }
 
 bool HasLineBreak(const std::string &S) { return S.find_first_of("\r\n") != std::string::npos; }
@@ -138,6 +146,7 @@ TIniText::TLine TIniText::MakeLine(const std::string &Raw) {
 
 void TIniText::Parse(const std::string &Bytes) {
   FLines.clear();
+  FIndexed = false;
   size_t Pos = 0;
   if (Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
     Pos = 3;
@@ -166,28 +175,37 @@ std::string TIniText::Text() const {
   return Out;
 }
 
-bool TIniText::Find(const std::string &Section, const std::string &Key, std::string &Value) const {
-  bool In = false;
-  for (const TLine &L : FLines) {
-    if (L.Kind == lkSection)
-      In = SameName(L.Name, Section);
-    else if (In && L.Kind == lkKey && SameName(L.Name, Key)) {
-      Value = L.Value;
-      CutValue(Value, IniMaxValueLength);
-      return true;
-    }
+const std::vector<size_t> *TIniText::HeaderLines(const std::string &Section) const {
+  if (!FIndexed) {
+    FHeaders.clear();
+    for (size_t I = 0; I < FLines.size(); ++I)
+      if (FLines[I].Kind == lkSection)
+        FHeaders[LowerName(FLines[I].Name)].push_back(I);
+    FIndexed = true;
   }
+  auto It = FHeaders.find(LowerName(Section));
+  return It == FHeaders.end() ? nullptr : &It->second;
+}
+
+bool TIniText::Find(const std::string &Section, const std::string &Key, std::string &Value) const {
+  // Every section of that name, in file order: the first key found in any of them counts.
+  if (const std::vector<size_t> *Headers = HeaderLines(Section))
+    for (size_t H : *Headers)
+      for (size_t I = H + 1; I < FLines.size() && FLines[I].Kind != lkSection; ++I)
+        if (FLines[I].Kind == lkKey && SameName(FLines[I].Name, Key)) {
+          Value = FLines[I].Value;
+          CutValue(Value, IniMaxValueLength);
+          return true;
+        }
   return false;
 }
 
 bool TIniText::SectionExists(const std::string &Section) const {
-  bool In = false;
-  for (const TLine &L : FLines) {
-    if (L.Kind == lkSection)
-      In = SameName(L.Name, Section);
-    else if (In && L.Kind == lkKey)
-      return true;
-  }
+  if (const std::vector<size_t> *Headers = HeaderLines(Section))
+    for (size_t H : *Headers)
+      for (size_t I = H + 1; I < FLines.size() && FLines[I].Kind != lkSection; ++I)
+        if (FLines[I].Kind == lkKey)
+          return true;
   return false;
 }
 
@@ -244,42 +262,45 @@ bool TIniText::Set(const std::string &Section, const std::string &Key, const std
     return false;
   std::string Encoded = EncodeValue(Value);
 
-  bool In = false;
-  size_t FirstSection = std::string::npos;
-  for (size_t I = 0; I < FLines.size(); ++I) {
-    TLine &L = FLines[I];
-    if (L.Kind == lkSection) {
-      In = SameName(L.Name, Section);
-      if (In && FirstSection == std::string::npos)
-        FirstSection = I;
-    } else if (In && L.Kind == lkKey && SameName(L.Name, Key)) {
-      L = MakeLine(L.Name + "=" + Encoded);
-      return true;
-    }
-  }
-  if (FirstSection != std::string::npos) {
-    size_t At = SectionEnd(FirstSection);
+  if (const std::vector<size_t> *Headers = HeaderLines(Section)) {
+    for (size_t H : *Headers)
+      for (size_t I = H + 1; I < FLines.size() && FLines[I].Kind != lkSection; ++I)
+        if (FLines[I].Kind == lkKey && SameName(FLines[I].Name, Key)) {
+          FLines[I] = MakeLine(FLines[I].Name + "=" + Encoded);
+          return true;
+        }
+    size_t At = SectionEnd(Headers->front());
+    if (At < FLines.size())
+      FIndexed = false; // the lines after it move
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(At), MakeLine(Key + "=" + Encoded));
     return true;
   }
   FLines.push_back(MakeLine("[" + Section + "]"));
   FLines.push_back(MakeLine(Key + "=" + Encoded));
+  if (FIndexed)
+    FHeaders[LowerName(Section)].push_back(FLines.size() - 2);
   return true;
 }
 
-bool TIniText::EraseSection(const std::string &Section) {
+bool TIniText::EraseSection(const std::string &Section) { return EraseSections({Section}); }
+
+bool TIniText::EraseSections(const std::vector<std::string> &Sections) {
+  std::unordered_set<std::string> Names;
+  for (const std::string &S : Sections)
+    Names.insert(LowerName(S));
   bool Removed = false, In = false;
   std::vector<TLine> Kept;
   Kept.reserve(FLines.size());
   for (TLine &L : FLines) {
     if (L.Kind == lkSection)
-      In = SameName(L.Name, Section);
+      In = Names.count(LowerName(L.Name)) != 0;
     if (In)
       Removed = true;
     else
       Kept.push_back(std::move(L));
   }
   FLines = std::move(Kept);
+  FIndexed = false;
   return Removed;
 }
 
@@ -291,6 +312,7 @@ bool TIniText::DeleteKey(const std::string &Section, const std::string &Key) {
       In = SameName(L.Name, Section);
     else if (In && L.Kind == lkKey && SameName(L.Name, Key)) {
       FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(I));
+      FIndexed = false;
       return true;
     }
   }

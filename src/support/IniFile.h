@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vesk {
@@ -44,6 +45,8 @@ public:
   bool Set(const std::string &Section, const std::string &Key, const std::string &Value);
   // Removes every section of that name with all its lines; true when something was removed.
   bool EraseSection(const std::string &Section);
+  // The same for several names in one pass over the text.
+  bool EraseSections(const std::vector<std::string> &Sections);
   // Removes the key from the section; true when something was removed.
   bool DeleteKey(const std::string &Section, const std::string &Key);
 
@@ -59,6 +62,13 @@ private:
     std::string Value; // key lines: the value as read (trimmed, quotes removed, not yet cut)
   };
   std::vector<TLine> FLines;
+  // The header lines of each section, by lower-cased name, in file order: built when first needed,
+  // so reading or writing many keys stays linear; dropped by any change that moves lines (an
+  // append at the end keeps it).
+  mutable std::unordered_map<std::string, std::vector<size_t>> FHeaders;
+  mutable bool FIndexed = false;
+  // The header lines of the section, or null when it has none.
+  const std::vector<size_t> *HeaderLines(const std::string &Section) const;
 
   static TLine MakeLine(const std::string &Raw);
   // Where a new key of the section that starts at line SectionLine goes: after its last line that
@@ -125,6 +135,7 @@ public:
   void WriteInteger(const std::string &Section, const std::string &Key, int Value);
   void WriteBool(const std::string &Section, const std::string &Key, bool Value);
   void EraseSection(const std::string &Section) { FText.EraseSection(Section); }
+  void EraseSections(const std::vector<std::string> &Sections) { FText.EraseSections(Sections); }
   const TIniText &Text() const { return FText; }
   void Commit() const { FFile.Save(FText); }
 

@@ -21,20 +21,8 @@ namespace {
 
 using TStrings = std::vector<std::string>;
 
-class MainFormDrop : public ::testing::Test {
+class MainFormDrop : public test::TShownMainForm {
 protected:
-  void SetUp() override {
-    test::StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings({{"Alpha", "http://a/"}});
-    Form->show();
-    test::PumpFor(30);
-  }
-  void TearDown() override {
-    Form.reset();
-    test::PumpFor(10);
-  }
-
   // What the drop target would hold after reading a browser link with this title line.
   void Dragged(const std::string &Data) {
     Form->DropURLTarget().ReadLinkData({{"_NETSCAPE_URL"}, {{"_NETSCAPE_URL", Data}}});
@@ -46,9 +34,6 @@ protected:
     return Effect;
   }
   static TStrings Stored() { return test::StoredFeeds(); }
-
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
 };
 
 TEST_F(MainFormDrop, DragOverTakesOnlyLinks) {
@@ -136,24 +121,9 @@ TEST_F(MainFormDrop, RealDragFromAnotherWindow) {
   int X = 0, Y = 0;
   Form->get_position(X, Y);
 
-  Gtk::Window Source;
-  Source.set_decorated(false);
-  Source.set_default_size(80, 80);
-  Source.move(X + 400, Y);
-  Gtk::EventBox Handle;
-  Gtk::Label HandleLabel("link");
-  Handle.add(HandleLabel);
-  Source.add(Handle);
-  Handle.drag_source_set({Gtk::TargetEntry("_NETSCAPE_URL")}, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
-  Handle.signal_drag_data_get().connect(
-      [](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Data, guint, guint) {
-        Data.set(Data.get_target(), "http://dragged.example/feed.xml\nDragged feed");
-      });
-  Source.show_all();
-  ASSERT_TRUE(test::PumpUntil([&] { return Source.get_mapped() && Form->get_mapped(); }, 5000));
-  test::HandleDisplayEvents();
-
-  ASSERT_EQ("", test::RealDrag(Handle, X + 440, Y + 40, X + 120, Y + 200));
+  test::TDragSourceWindow Source(X, Y, {"_NETSCAPE_URL"},
+                                 [](const std::string &) { return "http://dragged.example/feed.xml\nDragged feed"; });
+  ASSERT_EQ("", Source.Drag());
   ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 2; }, 15000)) << "the drop added no feed";
   EXPECT_EQ((TStrings{"Alpha=http://a/", "Dragged feed=http://dragged.example/feed.xml"}), Stored());
 }

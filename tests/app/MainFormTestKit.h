@@ -4,13 +4,16 @@
 #pragma once
 
 #include "app/FeedList.h"
+#include "app/MainForm.h"
 #include "common/RealPointer.h"
 #include "app/Settings.h"
 #include "common/LoopbackHttp.h"
 #include "support/IniFile.h"
 #include "support/DataFolder.h"
+#include "common/ScriptedDialogs.h"
 
 #include <gio/gio.h>
+#include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
 
@@ -151,6 +154,66 @@ inline bool DoubleClickBelowTheRows(Gtk::TreeView &View, int Rows) {
   DoubleClickAt(View, Cell.get_x() + 5, Y);
   return true;
 }
+
+// ---- A shown main window. ----
+
+// A main window over a settings file of the current format holding one feed, Alpha=http://a/,
+// shown, its boxes answered by scripted dialogs; gone (and its events run) after each test.
+class TShownMainForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    WriteCurrentSettings({{"Alpha", "http://a/"}});
+    Form->show();
+    PumpFor(30);
+  }
+  void TearDown() override {
+    Form.reset();
+    PumpFor(10);
+  }
+
+  TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+// ---- A drag with the real pointer. ----
+
+// A small window beside the main window (whose left top corner is X, Y) offering Targets, with the
+// bytes Data gives for each. Drag() moves the real pointer with xdotool from it onto the main
+// window and drops there once the main window has answered the drag.
+class TDragSourceWindow {
+public:
+  TDragSourceWindow(int X, int Y, const std::vector<std::string> &Targets,
+                    std::function<std::string(const std::string &Target)> Data)
+      : FX(X), FY(Y) {
+    FWindow.set_decorated(false);
+    FWindow.set_default_size(80, 80);
+    FWindow.move(X + 400, Y);
+    FHandle.add(FLabel);
+    FWindow.add(FHandle);
+    std::vector<Gtk::TargetEntry> Entries;
+    for (const std::string &T : Targets)
+      Entries.emplace_back(T);
+    FHandle.drag_source_set(Entries, Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
+    FHandle.signal_drag_data_get().connect(
+        [Data](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &Selection, guint, guint) {
+          Selection.set(Selection.get_target(), Data(Selection.get_target()));
+        });
+    FWindow.show_all();
+    PumpUntil([this] { return FWindow.get_mapped(); }, 5000);
+    HandleDisplayEvents();
+  }
+
+  // "" once the drop is made, else why it could not be.
+  std::string Drag() { return RealDrag(FHandle, FX + 440, FY + 40, FX + 120, FY + 200); }
+
+private:
+  int FX, FY;
+  Gtk::Window FWindow;
+  Gtk::EventBox FHandle;
+  Gtk::Label FLabel{"drag"};
+};
 
 // Names of the files in a folder.
 inline std::vector<std::string> FilesIn(const std::string &Folder) {

@@ -1,10 +1,13 @@
 #include "common/TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace vesk::test {
 
@@ -18,6 +21,28 @@ TTempDir::TTempDir() {
 TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);
+}
+
+void WithFileSizeLimit(size_t Limit, const std::function<void()> &Body) {
+  struct rlimit Old;
+  if (getrlimit(RLIMIT_FSIZE, &Old) != 0)
+    throw std::runtime_error("cannot read the file size limit");
+  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Old;
+  Small.rlim_cur = Limit;
+  if (setrlimit(RLIMIT_FSIZE, &Small) != 0) {
+    std::signal(SIGXFSZ, OldHandler);
+    throw std::runtime_error("cannot set the file size limit");
+  }
+  struct TRestore {
+    struct rlimit Limit;
+    void (*Handler)(int);
+    ~TRestore() {
+      setrlimit(RLIMIT_FSIZE, &Limit);
+      std::signal(SIGXFSZ, Handler);
+    }
+  } Restore{Old, OldHandler};
+  Body();
 }
 
 std::string ReadFileBytes(const std::string &path) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::string ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::string &bytes);
 // Path of a fixture under tests/data.
 std::string DataFile(const std::string &name);
+
+// Runs Body with the process's file size limit at Limit bytes: a disk that fills up while files
+// are written, which holds for root too. SIGXFSZ is ignored meanwhile, so writes fail with EFBIG.
+void WithFileSizeLimit(size_t Limit, const std::function<void()> &Body);
 
 // Succeeds when the texts are equal; otherwise names the first differing byte and shows both sides around it.
 ::testing::AssertionResult BytesEqual(const std::string &expected, const std::string &actual);

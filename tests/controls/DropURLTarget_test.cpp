@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace vesk;
 
 namespace {
@@ -106,6 +108,41 @@ TEST(DropURLTarget, ClearKeepsTitle) {
   target.ClearLinkData();
   EXPECT_EQ("", target.LinkURL);
   EXPECT_EQ("A", target.LinkTitle);
+}
+
+TEST(DropURLTarget, OpmlFileAmongTheDroppedFiles) {
+  vesk::test::TTempDir dir;
+  const std::string opml = "<?xml version=\"1.0\"?>\n<opml version=\"2.0\"><body/></opml>";
+  vesk::test::WriteFileBytes(dir.File("subs.opml"), "anything");
+  vesk::test::WriteFileBytes(dir.File("Subs.OPML"), "anything");
+  vesk::test::WriteFileBytes(dir.File("export.xml"), opml);
+  vesk::test::WriteFileBytes(dir.File("feed.xml"), "<rss version=\"2.0\"><channel/></rss>");
+  ASSERT_EQ(0, ::mkfifo(dir.File("pipe.opml").c_str(), 0600)); // never opened: it would block
+  ::mkdir(dir.File("folder.opml").c_str(), 0700);
+  const struct {
+    std::string UriList;
+    std::string OpmlFile;
+  } cases[] = {
+      {"file://" + dir.File("subs.opml") + "\r\n", dir.File("subs.opml")},
+      {"# comment\r\nfile://" + dir.File("Subs.OPML") + "\r\nfile:///etc/hostname\r\n", dir.File("Subs.OPML")},
+      {"file://" + dir.File("export.xml"), dir.File("export.xml")},
+      {"file://" + dir.File("feed.xml"), ""},
+      {"file://" + dir.File("pipe.opml"), ""},
+      {"file://" + dir.File("folder.opml"), ""},
+      {"file://" + dir.File("missing.opml"), ""},
+      {"http://example.com/subs.opml", ""},
+      {"file:///etc/hostname\r\nfile://" + dir.File("subs.opml"), ""}, // only the first file counts
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.UriList);
+    TDropURLTarget target;
+    // A file manager offers the address as text too; the link is read as before.
+    target.ReadLinkData({{"text/uri-list", "UTF8_STRING"}, {{"text/uri-list", c.UriList}, {"UTF8_STRING", "u"}}});
+    EXPECT_EQ(c.OpmlFile, target.OpmlFile);
+    EXPECT_EQ("u", target.LinkURL);
+    target.ClearLinkData();
+    EXPECT_EQ("", target.OpmlFile);
+  }
 }
 
 TEST(DropURLTarget, WantedTargetsInReadingOrder) {

@@ -351,6 +351,16 @@ TEST(FeedXml, DepthAndBreadth) {
   EXPECT_EQ(Channel->last, xmlLastElementChild(Channel)); // no blank text left between them
 }
 
+TEST(FeedXml, DocumentOver10MBInOnePieceLoads) {
+  // Many small elements, no large text: the size alone must not fail the load.
+  std::string Big = "<rss><channel>";
+  while (Big.size() < (12u << 20))
+    Big += "<item><title>a title of some length</title></item>\n";
+  TXmlDocPtr Doc = ParseFeedXml(Big + "</channel></rss>");
+  ASSERT_TRUE(Doc);
+  EXPECT_GT(xmlChildElementCount(FirstChildElement(RootElement(Doc.get()))), 200000u);
+}
+
 TEST(FeedXml, HugeTextIsRefused) {
   // A 100 MB text is over the parser's text limit: refused as soon as the limit is passed.
   for (const char *Open : {"<description>", "<description><![CDATA["}) {

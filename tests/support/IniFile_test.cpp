@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <random>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace vesk;
@@ -143,6 +141,42 @@ TEST(IniText, ParsesAnyBytesAndRewritesThemStably) {
   }
 }
 
+TEST(IniText, LongLivedTextAnswersAsAFreshParse) {
+  // Lookups go through an index of section headers that changes must keep right: every change
+  // and lookup on one long-lived text must give what the same step gives on a fresh parse of it.
+  std::mt19937 Random(15);
+  const std::vector<std::string> Sections = {"Feed1", "feed2", "FEED3", "Proxy", "Feed10"};
+  const std::vector<std::string> Keys = {"Name", "address", "X"};
+  TIniText Long("; head\n[Feed2]\nName=b\n\n[Proxy]\n[feed1]\nName=a\n[FEED2]\nAddress=dup\n");
+  auto Pick = [&](const std::vector<std::string> &From) { return From[Random() % From.size()]; };
+  for (int Step = 0; Step < 3000; ++Step) {
+    TIniText Fresh(Long.Text());
+    const std::string Section = Pick(Sections), Key = Pick(Keys);
+    const std::string Value = "v" + std::to_string(Step);
+    std::string A, B;
+    switch (Random() % 5) {
+    case 0:
+    case 1:
+      EXPECT_EQ(Fresh.Set(Section, Key, Value), Long.Set(Section, Key, Value));
+      break;
+    case 2:
+      EXPECT_EQ(Fresh.Find(Section, Key, A), Long.Find(Section, Key, B));
+      EXPECT_EQ(A, B);
+      EXPECT_EQ(Fresh.SectionExists(Section), Long.SectionExists(Section));
+      break;
+    case 3:
+      if (Random() % 4 == 0) {
+        const std::vector<std::string> Names = {Section, Pick(Sections)};
+        EXPECT_EQ(Fresh.EraseSections(Names), Long.EraseSections(Names));
+      }
+      break;
+    default:
+      EXPECT_EQ(Fresh.DeleteKey(Section, Key), Long.DeleteKey(Section, Key));
+    }
+    ASSERT_EQ(Fresh.Text(), Long.Text()) << "step " << Step;
+  }
+}
+
 TEST(IniFile, MissingFileReadsDefaults) {
   TTempDir Dir;
   TIniFile Ini(Dir.File("none.ini"));
@@ -256,21 +290,15 @@ TEST(IniFile, FailedWriteLeavesThePreviousFile) {
   const std::string Before = "[Positions]\nMainX=10\nMainY=20\n";
   WriteFileBytes(Path, Before);
   TIniFile Ini(Path);
-  struct rlimit Old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &Old));
-  auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit Small = Old;
-  Small.rlim_cur = Before.size() + 4;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &Small));
   bool Raised = false;
-  try {
-    Ini.WriteString("Proxy", "Address", std::string(200, 'h'));
-  } catch (const EFileError &E) {
-    Raised = true;
-    EXPECT_EQ("Unable to write to " + Path, E.what());
-  }
-  setrlimit(RLIMIT_FSIZE, &Old);
-  std::signal(SIGXFSZ, OldHandler);
+  vesk::test::WithFileSizeLimit(Before.size() + 4, [&] {
+    try {
+      Ini.WriteString("Proxy", "Address", std::string(200, 'h'));
+    } catch (const EFileError &E) {
+      Raised = true;
+      EXPECT_EQ("Unable to write to " + Path, E.what());
+    }
+  });
   EXPECT_TRUE(Raised);
   EXPECT_BYTES_EQ(Before, ReadFileBytes(Path));
   EXPECT_EQ(10, Ini.ReadInteger("Positions", "MainX", 0));

@@ -1,0 +1,164 @@
+// OPML files brought to the real main window: the import (rows, tab, box, one save), refusals
+// and a failed save that leave list, rows and file alone, 10,000 feeds, and dropped files: the
+// drop target's data for an .opml file or an OPML document under another name, and one real
+// drag of a file from another window under Xvfb.
+#include "MainFormTestKit.h"
+
+#include "app/MainForm.h"
+#include "controls/DropURLTarget.h"
+#include "feedtext/Opml.h"
+#include "common/ScriptedDialogs.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vesk {
+namespace {
+
+using TStrings = std::vector<std::string>;
+
+const char *const Subscriptions =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<opml version=\"2.0\"><body>\r\n"
+    "<outline text=\"News\"><outline text=\"Alpha\" xmlUrl=\"http://new.example/rss\"/>"
+    "<outline text=\"Same\" xmlUrl=\"http://a:80/\"/></outline>\r\n"
+    "<outline text=\"Empty\" xmlUrl=\"\"/>\r\n"
+    "<outline text=\"caf\xC3\xA9\" type=\"atom\" xmlUrl=\"http://cafe.example/feed\"/>\r\n"
+    "</body></opml>\r\n";
+
+class MainFormOpml : public test::TShownMainForm {
+protected:
+  std::string Rows() const {
+    std::string R;
+    for (int I = 0; I < Form->SiteListCount(); ++I)
+      R += Form->SiteListCell(I, 0) + "=" + Form->SiteListCell(I, 1) + ";";
+    return R;
+  }
+  // What the drop target reads from a file manager's drag of one file: its URI, also as text.
+  void DraggedFile(const std::string &Path) {
+    const std::string Uri = "file://" + Path;
+    Form->DropURLTarget().ReadLinkData(
+        {{"text/uri-list", "UTF8_STRING"}, {{"text/uri-list", Uri + "\r\n"}, {"UTF8_STRING", Uri}}});
+  }
+  void Drop() {
+    int Effect = deCopy;
+    Form->DropURLTargetDrop(Effect);
+    Form->DropURLTarget().ClearLinkData();
+  }
+
+  test::TTempDir Dir;
+};
+
+TEST_F(MainFormOpml, ImportAddsRowsInOneSaveAndSaysSo) {
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  Form->PageControl.set_current_page(Form->PageControl.page_num(Form->ItemTab));
+  Form->ImportOpmlFile(Dir.File("subs.opml"));
+  const TStrings Expected = {"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"};
+  EXPECT_EQ(Expected, test::StoredFeeds());
+  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;", Rows());
+  EXPECT_EQ(3u, Form->Feeds().size());
+  EXPECT_EQ(Form->PageControl.page_num(Form->SitesTab), Form->PageControl.get_current_page());
+  EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
+            Dialogs.Texts(test::TBoxKind::Information));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Error).empty());
+}
+
+TEST_F(MainFormOpml, RefusedFilesChangeNothing) {
+  const std::string Before = test::ReadFileBytes(Form->SettingsPath());
+  test::WriteFileBytes(Dir.File("feed.opml"), "<rss version=\"2.0\"><channel/></rss>");
+  test::WriteFileBytes(Dir.File("broken.opml"), "<opml><body><outline xmlUrl=\"http://x/\"></body>");
+  Form->ImportOpmlFile(Dir.File("feed.opml"));
+  Form->ImportOpmlFile(Dir.File("broken.opml"));
+  Form->ImportOpmlFile(Dir.File("missing.opml"));
+  EXPECT_EQ((TStrings{SOpmlNotOpml, SOpmlNotXml, SOpmlCannotRead}), Dialogs.Texts(test::TBoxKind::Error));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Information).empty());
+  EXPECT_EQ("Alpha=http://a/;", Rows());
+  EXPECT_EQ(1u, Form->Feeds().size());
+  EXPECT_BYTES_EQ(Before, test::ReadFileBytes(Form->SettingsPath()));
+}
+
+TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  const std::string Before = test::ReadFileBytes(Form->SettingsPath());
+  // A disk that fills up during the save.
+  test::WithFileSizeLimit(Before.size() + 8, [&] { Form->ImportOpmlFile(Dir.File("subs.opml")); });
+
+  EXPECT_EQ(TStrings{"Unable to write to " + Form->SettingsPath() + "."}, Dialogs.Texts(test::TBoxKind::Error));
+  EXPECT_TRUE(Dialogs.Texts(test::TBoxKind::Information).empty());
+  EXPECT_EQ("Alpha=http://a/;", Rows());
+  ASSERT_EQ(1u, Form->Feeds().size());
+  EXPECT_EQ("Alpha", Form->Feeds()[0]->Name);
+  EXPECT_BYTES_EQ(Before, test::ReadFileBytes(Form->SettingsPath()));
+
+  // With room again the same file imports, and the list saves as a whole.
+  Form->ImportOpmlFile(Dir.File("subs.opml"));
+  EXPECT_EQ(3, Form->SiteListCount());
+  EXPECT_EQ(3u, test::StoredFeeds().size());
+}
+
+TEST_F(MainFormOpml, TenThousandFeeds) {
+  std::string Text = "<opml version=\"2.0\"><body>";
+  for (int I = 0; I < 10000; ++I)
+    Text += "<outline text=\"Feed " + std::to_string(I) + "\" xmlUrl=\"http://example.com/" + std::to_string(I) + "\"/>";
+  Text += "</body></opml>";
+  test::WriteFileBytes(Dir.File("big.opml"), Text);
+  Form->ImportOpmlFile(Dir.File("big.opml"));
+  EXPECT_EQ(TStrings{"10000 feeds added, 0 already in the list."}, Dialogs.Texts(test::TBoxKind::Information));
+  ASSERT_EQ(10001, Form->SiteListCount());
+  EXPECT_EQ("Feed 9999", Form->SiteListCell(10000, 0));
+  EXPECT_EQ(10001u, test::StoredFeeds().size());
+}
+
+TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
+  test::WriteFileBytes(Dir.File("subs.OPML"), Subscriptions);
+  test::WriteFileBytes(Dir.File("exported.xml"), // an OPML document under another name
+                       "<?xml version=\"1.0\"?>\n<!-- mine -->\n<opml><body><outline text=\"X\" "
+                       "xmlUrl=\"http://x.example/\"/></body></opml>");
+  test::WriteFileBytes(Dir.File("notes.opml.txt"), "just text\n");
+
+  DraggedFile(Dir.File("subs.OPML"));
+  int Effect = deCopy;
+  Form->DropURLTargetDragOver(Effect);
+  EXPECT_EQ(deCopy, Effect);
+  Drop();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 3; }, 10000));
+  DraggedFile(Dir.File("exported.xml"));
+  Drop();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 4; }, 10000));
+  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
+            Rows());
+  EXPECT_EQ((TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address.",
+                      "1 feeds added, 0 already in the list."}),
+            Dialogs.Texts(test::TBoxKind::Information));
+
+  // Any other file keeps the link rules: its address as text becomes a feed.
+  DraggedFile(Dir.File("notes.opml.txt"));
+  EXPECT_TRUE(Form->DropURLTarget().OpmlFile.empty());
+  Drop();
+  test::PumpFor(50);
+  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->SiteListCell(4, 1));
+}
+
+TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
+  ASSERT_EQ(0, std::system("command -v xdotool >/dev/null")) << "xdotool is needed for the drag test";
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  const std::string Uri = "file://" + Dir.File("subs.opml");
+  int X = 0, Y = 0;
+  Form->get_position(X, Y);
+
+  // A file manager's drag: the file's URI as a list and as text.
+  test::TDragSourceWindow Source(X, Y, {"text/uri-list", "UTF8_STRING"}, [Uri](const std::string &Target) {
+    return Target == "text/uri-list" ? Uri + "\r\n" : Uri;
+  });
+  ASSERT_EQ("", Source.Drag());
+  ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 15000)) << "the drop imported nothing";
+  EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
+            Dialogs.Texts(test::TBoxKind::Information));
+  EXPECT_EQ((TStrings{"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"}),
+            test::StoredFeeds());
+}
+
+} // namespace
+} // namespace vesk
