@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
+#include "feedtext/Opml.h"
 #include "support/IniFile.h"
 #include "common/ScriptedDialogs.h"
 #include "support/BuiltinTexts.h"
@@ -311,6 +312,51 @@ TEST(ProgramStart, HelpVersionAndUsageErrors) {
     else
       EXPECT_NE(Err.find(C.Err), std::string::npos) << Err;
   }
+}
+
+// The OPML options of the real program: without a running copy the import and export need no
+// display and print their outcome; with one, an import is handed to it and the export still runs.
+TEST(ProgramStart, OpmlImportAndExportFromTheCommandLine) {
+  test::TTempDir Home;
+  ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
+  const std::string Ini = SettingsFileUnder(Home.Path());
+  test::WriteFileBytes(Home.File("subs.opml"),
+                       "<?xml version=\"1.0\"?>\n<opml version=\"2.0\"><head><title>t</title></head><body>"
+                       "<outline text=\"One\" xmlUrl=\"http://one.example/rss\"/><outline text=\"Folder\">"
+                       "<outline title=\"Two\" xmlUrl=\"http://two.example/rss\"/></outline></body></opml>\n");
+  test::WriteFileBytes(Home.File("more.opml"), "<opml version=\"1.0\"><body><outline text=\"Three\" "
+                                               "xmlUrl=\"http://three.example/rss\"/></body></opml>");
+  // Runs the program with Home's folders and no display; "status|stdout|stderr".
+  auto Run = [&](const std::string &Args) {
+    const std::string H = "'" + Home.Path() + "'";
+    const std::string Code =
+        Shell("cd " + H + " && env -u DISPLAY HOME=" + H + " XDG_CONFIG_HOME=" + H + "/config XDG_DATA_HOME=" + H +
+              "/data XDG_CACHE_HOME=" + H + "/cache XDG_RUNTIME_DIR=" + H + "/run '" VESK_BINARY_DIR "/vesk-rss' " +
+              Args + " >out 2>err; echo $?");
+    return Code + "|" + test::ReadFileBytes(Home.File("out")) + "|" + test::ReadFileBytes(Home.File("err"));
+  };
+
+  EXPECT_EQ("0|2 feeds added, 0 already in the list.\n|", Run("--import-opml subs.opml"));
+  EXPECT_EQ("0|0 feeds added, 2 already in the list.\n|", Run("--import-opml subs.opml"));
+  const std::string Before = test::ReadFileBytes(Ini);
+  EXPECT_EQ("1||vesk-rss: " + std::string(SOpmlCannotRead) + "\n", Run("--import-opml missing.opml"));
+  EXPECT_BYTES_EQ(Before, test::ReadFileBytes(Ini));
+
+  const std::string Exported = Run("--export-opml -");
+  EXPECT_EQ(0u, Exported.rfind("0|<?xml", 0)) << Exported;
+  EXPECT_NE(Exported.find("<title>Vesk RSS News Reader feeds</title>"), std::string::npos) << Exported;
+  EXPECT_LT(Exported.find("xmlUrl=\"http://one.example/rss\""), Exported.find("xmlUrl=\"http://two.example/rss\""));
+
+  // With a copy running, the import goes to it (it saves and shows its summary); the export runs here.
+  TProgram First(Home.Path());
+  ASSERT_TRUE(WaitFor([&] { return First.Windows().size() >= 1; }, 20000)) << "the first copy showed no window";
+  EXPECT_EQ("0||", Run("--import-opml more.opml"));
+  EXPECT_TRUE(WaitFor([&] { return test::ReadFileBytes(Ini).find("http://three.example/rss") != std::string::npos; },
+                      20000))
+      << "the running copy did not import the handed-over file";
+  EXPECT_EQ("0||", Run("--export-opml exported.opml"));
+  EXPECT_NE(test::ReadFileBytes(Home.File("exported.opml")).find("http://three.example/rss"), std::string::npos);
+  EXPECT_TRUE(First.Running());
 }
 
 TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
