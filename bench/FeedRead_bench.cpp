@@ -29,14 +29,19 @@ std::string SyntheticFeed(int Items) {
                      "<link>https://news.example.com/</link>\n</image>\n";
   for (int I = 0; I < Items; ++I) {
     const std::string N = std::to_string(I);
-    Feed += "<item>\n<title>Story " + N + ": markets rally as the central bank holds its rates steady</title>\n"
-            "<link>https://news.example.com/2026/12/14/story-" + N + ".html?utm_source=rss&amp;utm_medium=feed</link>\n"
+    Feed += "<item>\n<title>Story " + N +
+            ": markets rally as the central bank holds its rates steady</title>\n"
+            "<link>https://news.example.com/2026/12/14/story-" +
+            N +
+            ".html?utm_source=rss&amp;utm_medium=feed</link>\n"
             "<description>&lt;p&gt;Shares rose on Monday after the central bank left its main rate unchanged for a "
             "third meeting in a row, citing a steady labour market and easing prices. Analysts said the decision "
             "was widely expected &amp;amp; that attention now turns to the next inflation figures.&lt;/p&gt;"
             "</description>\n"
             "<pubDate>Mon, 14 Dec 2026 10:00:00 GMT</pubDate>\n<category>Business</category>\n"
-            "<guid isPermaLink=\"true\">https://news.example.com/2026/12/14/story-" + N + ".html</guid>\n"
+            "<guid isPermaLink=\"true\">https://news.example.com/2026/12/14/story-" +
+            N +
+            ".html</guid>\n"
             "<dc:creator>Newsroom</dc:creator>\n</item>\n";
   }
   Feed += "</channel>\n</rss>\n";
@@ -109,8 +114,20 @@ void BM_PreCheckOnly(benchmark::State &State) {
 
 } // namespace
 
-BENCHMARK(BM_WholeRead)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_BareParse)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_PreCheckOnly)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_WholeRead)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_BareParse)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_PreCheckOnly)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

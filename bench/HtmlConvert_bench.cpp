@@ -6,8 +6,7 @@
 
 namespace {
 
-std::string MakeHtml(size_t Size)
-{
+std::string MakeHtml(size_t Size) {
   const std::string Chunk = "<p class=\"x\">Caf&eacute; &amp; cr&egrave;me &#233;&#x20AC; <b>bold</b>  \t\ttext "
                             "&lt;tag&gt; &#38;#65; &nbsp;&nbsp;<a href=\"u?a=1&b=2\">link</a> &unknown; 5 < 6</p>\r\n";
   std::string S;
@@ -17,8 +16,7 @@ std::string MakeHtml(size_t Size)
   return S;
 }
 
-void BM_HtmlToText(benchmark::State &State)
-{
+void BM_HtmlToText(benchmark::State &State) {
   const std::string Text = MakeHtml(static_cast<size_t>(State.range(0)));
   for (auto _ : State)
     benchmark::DoNotOptimize(vesk::HtmlToText(Text));
@@ -26,11 +24,16 @@ void BM_HtmlToText(benchmark::State &State)
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToText)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToText)
+    ->Arg(10 << 10)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 // A worst case for restarting decoders: every decoded "&" forms the next reference.
-void BM_HtmlToTextChain(benchmark::State &State)
-{
+void BM_HtmlToTextChain(benchmark::State &State) {
   std::string Text = "&#38;";
   while (Text.size() < static_cast<size_t>(State.range(0)))
     Text += "#38;";
@@ -41,7 +44,13 @@ void BM_HtmlToTextChain(benchmark::State &State)
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToTextChain)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToTextChain)
+    ->Arg(10 << 10)
+    ->Arg(100 << 10)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

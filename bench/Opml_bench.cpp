@@ -27,8 +27,8 @@ std::string MakeOpml(int Feeds) {
            "\"><outline text=\"Sub &amp; more\">\n";
     const std::string Id = std::to_string(I);
     S += "<outline type=\"rss\" text=\"Feed " + Id + " caf&#233;\" title=\"Feed " + Id +
-         " caf&#233;\" xmlUrl=\"https://example.com/feeds/" + Id + "/rss.xml?a=1&amp;b=2\" htmlUrl=\"https://example.com/" +
-         Id + "\"/>\n";
+         " caf&#233;\" xmlUrl=\"https://example.com/feeds/" + Id +
+         "/rss.xml?a=1&amp;b=2\" htmlUrl=\"https://example.com/" + Id + "\"/>\n";
   }
   S += "</outline></outline>\n</body>\n</opml>\n";
   return S;
@@ -39,9 +39,9 @@ std::string MakeOpml(int Feeds) {
 TFeedList StartList(int Feeds) {
   TFeedList List;
   for (int I = 0; I < Feeds; I += 10)
-    List.push_back(std::make_unique<TFeed>(
-        TFeed{"Feed " + std::to_string(I + 1) + " caf\xC3\xA9", "https://example.com/feeds/" + std::to_string(I) +
-                                                                  "/rss.xml?a=1&b=2"}));
+    List.push_back(
+        std::make_unique<TFeed>(TFeed{"Feed " + std::to_string(I + 1) + " caf\xC3\xA9",
+                                      "https://example.com/feeds/" + std::to_string(I) + "/rss.xml?a=1&b=2"}));
   return List;
 }
 

@@ -13,12 +13,12 @@ inline std::string Text(const uint8_t *Data, size_t Size) {
 }
 
 // A rule the code under test must keep for every input; a break is a finding like a crash.
-#define VESK_FUZZ_CHECK(Condition)                                                      \
-  do {                                                                                   \
-    if (!(Condition)) {                                                                  \
-      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #Condition, __FILE__, __LINE__); \
-      std::abort();                                                                      \
-    }                                                                                    \
+#define VESK_FUZZ_CHECK(Condition)                                                                                     \
+  do {                                                                                                                 \
+    if (!(Condition)) {                                                                                                \
+      std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #Condition, __FILE__, __LINE__);                         \
+      std::abort();                                                                                                    \
+    }                                                                                                                  \
   } while (0)
 
 } // namespace vesk::fuzz

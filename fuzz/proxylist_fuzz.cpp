@@ -22,14 +22,10 @@ public:
 
 vesk::TProxyValue ValueOfKind(int Kind, const std::string &Data) {
   switch (Kind % 4) {
-  case 0:
-    return vesk::TProxyValue::Absent();
-  case 1:
-    return vesk::TProxyValue::Text(Data);
-  case 2:
-    return vesk::TProxyValue::Bytes(Data);
-  default:
-    return vesk::TProxyValue::Number(Data.empty() ? 0u : static_cast<unsigned char>(Data[0]));
+  case 0: return vesk::TProxyValue::Absent();
+  case 1: return vesk::TProxyValue::Text(Data);
+  case 2: return vesk::TProxyValue::Bytes(Data);
+  default: return vesk::TProxyValue::Number(Data.empty() ? 0u : static_cast<unsigned char>(Data[0]));
   }
 }
 

@@ -84,9 +84,14 @@ TCommandLine ParseCommandLine(const std::vector<std::string> &Args, const std::s
 }
 
 std::string UsageText(const std::string &Program) {
-  return "Usage: " + Program + " [LINK...]\n"
-         "       " + Program + " --import-opml FILE\n"
-         "       " + Program + " --export-opml FILE\n"
+  return "Usage: " + Program +
+         " [LINK...]\n"
+         "       " +
+         Program +
+         " --import-opml FILE\n"
+         "       " +
+         Program +
+         " --export-opml FILE\n"
          "\n"
          "Vesk RSS News Reader. Each LINK becomes a feed: an address (http://, https://,\n"
          "feed://, feed:https://, feed:http://), a .url or .desktop link file, or a local RSS\n"

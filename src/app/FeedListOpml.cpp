@@ -40,10 +40,10 @@ TFeedList StoredFeeds(const std::string &SettingsPath) {
 void WriteFileAtomically(const std::string &File, const std::string &Bytes) {
   GError *Error = nullptr;
   // Consistent and durable: a temporary file beside it, fsync, rename.
-  if (!g_file_set_contents_full(File.c_str(), Bytes.data(), static_cast<gssize>(Bytes.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0666, &Error)) {
+  if (!g_file_set_contents_full(
+          File.c_str(), Bytes.data(), static_cast<gssize>(Bytes.size()),
+          static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE), 0666,
+          &Error)) {
     // GLib's own wording names the folder or temporary file; the user gets the store's text.
     g_error_free(Error);
     throw EFileError("Unable to write to " + File);
@@ -74,8 +74,7 @@ void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::strin
 
 std::string FeedListOpml(const TFeedList &Feeds) { return BuildOpml(PlainFeeds(Feeds), std::time(nullptr)); }
 
-int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out,
-                      std::ostream &Err) {
+int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err) {
   try {
     TFeedList Feeds = StoredFeeds(SettingsPath);
     TOpmlMerge Merge = PlanOpmlImport(File, Feeds);
@@ -88,8 +87,7 @@ int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, 
   }
 }
 
-int ExportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out,
-                      std::ostream &Err) {
+int ExportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err) {
   try {
     const std::string Text = FeedListOpml(StoredFeeds(SettingsPath));
     if (File == "-") {

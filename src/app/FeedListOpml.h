@@ -21,9 +21,7 @@ void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::strin
 std::string FeedListOpml(const TFeedList &Feeds);
 
 // The command-line forms against a given settings file, writing to the given streams.
-int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out,
-                      std::ostream &Err);
-int ExportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out,
-                      std::ostream &Err);
+int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err);
+int ExportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err);
 
 } // namespace vesk

@@ -28,12 +28,12 @@ class TFeedLoader {
 public:
   // What the window does for the chain.
   struct THost {
-    std::function<void(unsigned Message)> Post;           // posts a stage's message to the window
+    std::function<void(unsigned Message)> Post;             // posts a stage's message to the window
     std::function<void(const std::string &Text)> SetStatus; // the status line (ItemsLabel)
     std::function<void(int Tag)> SetProgressTag;            // the progress bar's Tag
     std::function<void(int Position)> SetProgressPosition;
-    std::function<void(bool Enabled)> EnableDownload;       // DownloadBt
-    std::function<void()> ProcessMessages;                  // lets pending repaints run
+    std::function<void(bool Enabled)> EnableDownload; // DownloadBt
+    std::function<void()> ProcessMessages;            // lets pending repaints run
     // Runs an event handler of the HTTP client or the document; an exception escaping it
     // reaches the error box.
     std::function<void(const std::function<void()> &Handler)> Guarded;
@@ -92,7 +92,7 @@ private:
   const std::string &FTempFolder;
   THost FHost;
 
-  std::unique_ptr<TLineList> FRssText;     // absent between downloads
+  std::unique_ptr<TLineList> FRssText; // absent between downloads
   TRssHead FRssHead;
   std::unique_ptr<TRssItemList> FRssItems; // absent until a reading finds a channel
   std::string FTempFileName;

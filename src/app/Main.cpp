@@ -35,12 +35,8 @@ int main(int argc, char **argv) {
   std::unique_ptr<gchar, decltype(&g_free)> Cwd(g_get_current_dir(), &g_free);
   const TCommandLine Command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), Cwd.get());
   switch (Command.Action) {
-  case TCommandAction::Help:
-    std::cout << UsageText("vesk-rss");
-    return 0;
-  case TCommandAction::Version:
-    std::cout << VersionText() << '\n';
-    return 0;
+  case TCommandAction::Help: std::cout << UsageText("vesk-rss"); return 0;
+  case TCommandAction::Version: std::cout << VersionText() << '\n'; return 0;
   case TCommandAction::UsageError:
     std::cerr << "vesk-rss: " << Command.Error << "\n\n" << UsageText("vesk-rss");
     return ExitUsage;
@@ -48,8 +44,7 @@ int main(int argc, char **argv) {
     // Reading the settings file needs no lock: a running copy writes it atomically.
     return RunExportOpml(Command.OpmlFile);
   case TCommandAction::ImportOpml:
-  case TCommandAction::Run:
-    break;
+  case TCommandAction::Run: break;
   }
 
   TInstanceLock Lock;
@@ -58,8 +53,7 @@ int main(int argc, char **argv) {
   if (Command.Action == TCommandAction::ImportOpml) {
     if (Locked == TLockResult::Acquired)
       return RunImportOpml(Command.OpmlFile); // no copy can start and overwrite the list meanwhile
-    if (Locked == TLockResult::AlreadyRunning &&
-        HandOverOpmlImport(Command.OpmlFile, BusError) == THandOver::Done)
+    if (Locked == TLockResult::AlreadyRunning && HandOverOpmlImport(Command.OpmlFile, BusError) == THandOver::Done)
       return 0;
     std::cerr << (Locked == TLockResult::AlreadyRunning ? SImportNotHandedOver : SMutexError) << '\n';
     if (!BusError.empty())

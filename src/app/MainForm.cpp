@@ -261,8 +261,7 @@ void TMainForm::BuildButtons() {
 void TMainForm::ApplyLook() {
   FCss = Gtk::CssProvider::create();
   FCss->load_from_data(SFormCss);
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), FCss,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), FCss, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 void TMainForm::MakeImageList() {
@@ -346,8 +345,8 @@ void TMainForm::ExitBtClick() {
 bool TMainForm::TopPanelMouseDown(GdkEventButton *Event) {
   if (Event->type != GDK_BUTTON_PRESS || Event->button != 1)
     return false;
-  begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root),
-                  static_cast<int>(Event->y_root), Event->time);
+  begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root), static_cast<int>(Event->y_root),
+                  Event->time);
   return true;
 }
 

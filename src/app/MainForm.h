@@ -88,7 +88,6 @@ public:
   // the file is deleted at the end as a download's would be. False while a chain runs.
   bool LoadDownloadedFile(const std::string &FileName);
 
-
   // Settings and feed list (start sequence, saving, the site list).
   void LoadSettingsAndFeeds();
   void FillSiteList();
@@ -138,7 +137,12 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Name;
     Gtk::TreeModelColumn<Glib::ustring> Address;
     Gtk::TreeModelColumn<TFeed *> Feed; // not owned
-    TSiteColumns() { add(Image); add(Name); add(Address); add(Feed); }
+    TSiteColumns() {
+      add(Image);
+      add(Name);
+      add(Address);
+      add(Feed);
+    }
   };
   struct TItemColumnsRec : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Image;
@@ -146,7 +150,13 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Date;
     Gtk::TreeModelColumn<Glib::ustring> Category;
     Gtk::TreeModelColumn<TRssItem *> Item; // not owned
-    TItemColumnsRec() { add(Image); add(Title); add(Date); add(Category); add(Item); }
+    TItemColumnsRec() {
+      add(Image);
+      add(Title);
+      add(Date);
+      add(Category);
+      add(Item);
+    }
   };
 
   void FormCreate();
@@ -210,7 +220,7 @@ private:
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
 
-  bool FFillingItems = false;   // selection events while the list is rebuilt show nothing
+  bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;
   bool FDestroyed = false;
 };

@@ -9,13 +9,9 @@ std::string DownloadingText(int64_t Received) { return std::string(SDownloading)
 
 std::string ItemsReadyText(size_t Count) { return std::to_string(Count) + " items ready"; }
 
-std::string NameTakenText(const std::string &Name) {
-  return "Feed \"" + Name + "\" already exists, cannot continue.";
-}
+std::string NameTakenText(const std::string &Name) { return "Feed \"" + Name + "\" already exists, cannot continue."; }
 
-std::string DeleteQuestionText(const std::string &Name) {
-  return "Feed \"" + Name + "\" will be deleted, continue?";
-}
+std::string DeleteQuestionText(const std::string &Name) { return "Feed \"" + Name + "\" will be deleted, continue?"; }
 
 int FindFeedName(const std::vector<std::string> &Names, const std::string &Name) {
   for (size_t i = 0; i < Names.size(); ++i)

@@ -24,8 +24,8 @@ void SetSettingsStartValues(TProxy &Proxy, TPopups &Popups) {
   Popups.ProductsLink = UnscrambleText(SProductsLink);
 }
 
-TSettings::TSettings(std::string SettingsPath, TProxy &Proxy, TPopups &Popups, TFeedList &Feeds,
-                     IPasswordSeal &Seal, ISystemProxySource &ProxySource, THost Host)
+TSettings::TSettings(std::string SettingsPath, TProxy &Proxy, TPopups &Popups, TFeedList &Feeds, IPasswordSeal &Seal,
+                     ISystemProxySource &ProxySource, THost Host)
     : FSettingsPath(std::move(SettingsPath)), FProxy(Proxy), FPopups(Popups), FFeeds(Feeds), FSeal(Seal),
       FProxySource(ProxySource), FHost(std::move(Host)) {}
 

@@ -34,7 +34,7 @@ public:
     std::function<void(int &Left, int &Top)> GetWindowPosition; // the window's left and top edge now
     std::function<void(int Left, int Top)> MoveWindow;
     std::function<void()> FillSiteList;
-    std::function<void()> ShowAboutPage; // as a click on AboutBt
+    std::function<void()> ShowAboutPage;                      // as a click on AboutBt
     std::function<void(const std::string &Text)> ReportError; // the error box
   };
 

@@ -150,10 +150,8 @@ void TContentForm::FormCreate() {
   FWebBrowser->signal_download_begin().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadBegin));
   FWebBrowser->signal_download_complete().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadComplete));
   FWebBrowser->signal_progress_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserProgressChange));
-  FWebBrowser->signal_status_text_change().connect(
-      sigc::mem_fun(*this, &TContentForm::WebBrowserStatusTextChange));
-  FWebBrowser->signal_command_state_change().connect(
-      sigc::mem_fun(*this, &TContentForm::WebBrowserCommandStateChange));
+  FWebBrowser->signal_status_text_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserStatusTextChange));
+  FWebBrowser->signal_command_state_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserCommandStateChange));
   FWebBrowser->signal_title_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserTitleChange));
 
   // Status bar: the progress bar in the first panel (100 wide), the status text in the second.
@@ -188,9 +186,8 @@ void TContentForm::FormCreate() {
   FResizePicture.set(DrawResizeGrip());
   ResizeImage.add(FResizePicture);
   ResizeImage.signal_button_press_event().connect(sigc::mem_fun(*this, &TContentForm::ResizeImageMouseDown), false);
-  ResizeImage.signal_realize().connect([this] {
-    ResizeImage.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "nwse-resize"));
-  });
+  ResizeImage.signal_realize().connect(
+      [this] { ResizeImage.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "nwse-resize")); });
   FBottomPanel.pack_start(FStatusBar, Gtk::PACK_EXPAND_WIDGET);
   FBottomPanel.pack_end(ResizeImage, Gtk::PACK_SHRINK);
 

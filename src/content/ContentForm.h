@@ -69,8 +69,8 @@ public:
   static constexpr int ShownWidth = 350, ShownHeight = 400;
 
   // The controls, by their names.
-  Gtk::EventBox TopPanel;  // the title strip
-  Gtk::Image TopImage;     // the strip's picture at its left end
+  Gtk::EventBox TopPanel; // the title strip
+  Gtk::Image TopImage;    // the strip's picture at its left end
   Gtk::Label CaptionLabel;
   TRegionBt CloseBt{rsClose};
   Gtk::Button BackBt, ForBt, StopBt, HomeBt, PrintBt;
@@ -116,10 +116,10 @@ private:
   Gtk::Image FResizePicture;
 
   sigc::connection FWrkTimer;
-  int FWrkTimerTag = 0;       // the next animation frame, 0 to 2
+  int FWrkTimerTag = 0; // the next animation frame, 0 to 2
   int FWrkFrameShown = -1;
-  int FWebBrowserTag = 0;     // 1 while a download runs
-  int FTopPanelTag = 0;       // 1 while enlarged
+  int FWebBrowserTag = 0; // 1 while a download runs
+  int FTopPanelTag = 0;   // 1 while enlarged
   int FProgressPosition = 0;
   bool FDragArmed = false; // left button down on the strip, the move not begun yet
   int FDragStartX = 0, FDragStartY = 0;

@@ -13,8 +13,8 @@ struct TRgb {
   double R, G, B;
 };
 
-constexpr TRgb GlyphColour{0.64, 0.22, 0.05};   // deep orange-brown, at home on #FFE6D9
-constexpr TRgb GlyphLight{1.0, 0.47, 0.21};     // the strip's orange
+constexpr TRgb GlyphColour{0.64, 0.22, 0.05}; // deep orange-brown, at home on #FFE6D9
+constexpr TRgb GlyphLight{1.0, 0.47, 0.21};   // the strip's orange
 constexpr TRgb DisabledColour{0.66, 0.62, 0.60};
 constexpr TRgb DisabledLight{0.82, 0.79, 0.77};
 
@@ -123,8 +123,7 @@ Glib::RefPtr<Gdk::Pixbuf> DrawContentGlyph(TContentGlyph Glyph, bool Disabled) {
     SetColour(Cr, Ink);
     Cr->stroke();
     break;
-  default:
-    break;
+  default: break;
   }
   return ToPixbuf(Surface);
 }

@@ -45,10 +45,10 @@ std::string AsUtf8(const std::string &Bytes) {
                                     (static_cast<unsigned char>(Bytes[2 * i + 1]) << 8));
   if (!text.empty() && text[0] == 0xFEFF)
     text.erase(0, 1);
-  std::unique_ptr<gchar, decltype(&g_free)> utf8(
-      g_utf16_to_utf8(reinterpret_cast<const gunichar2 *>(text.data()), static_cast<glong>(text.size()), nullptr,
-                      nullptr, nullptr),
-      &g_free);
+  std::unique_ptr<gchar, decltype(&g_free)> utf8(g_utf16_to_utf8(reinterpret_cast<const gunichar2 *>(text.data()),
+                                                                 static_cast<glong>(text.size()), nullptr, nullptr,
+                                                                 nullptr),
+                                                 &g_free);
   return utf8 ? std::string(utf8.get()) : std::string();
 }
 

@@ -88,8 +88,8 @@ struct TDropURLTarget::TGtkState {
     return true;
   }
 
-  void DataReceived(const Glib::RefPtr<Gdk::DragContext> &context, int, int, const Gtk::SelectionData &data,
-                    guint, guint time) {
+  void DataReceived(const Glib::RefPtr<Gdk::DragContext> &context, int, int, const Gtk::SelectionData &data, guint,
+                    guint time) {
     if (context != Context || Pending.empty())
       return;
     std::string target = Pending.front();
@@ -151,8 +151,7 @@ void TDropURLTarget::Attach(Gtk::Widget &Window) {
   for (const char *name : {"_NETSCAPE_URL", "text/x-moz-url", "text/x-moz-url-desc", "text/plain;charset=utf-8",
                            "UTF8_STRING", "text/plain", "text/uri-list"})
     targets.emplace_back(name, Gtk::TargetFlags(0), 0);
-  Window.drag_dest_set(targets, Gtk::DestDefaults(0),
-                       Gdk::ACTION_COPY | Gdk::ACTION_LINK | Gdk::ACTION_MOVE);
+  Window.drag_dest_set(targets, Gtk::DestDefaults(0), Gdk::ACTION_COPY | Gdk::ACTION_LINK | Gdk::ACTION_MOVE);
   TGtkState *state = FGtk;
   state->Connections.push_back(Window.signal_drag_motion().connect(sigc::mem_fun(*state, &TGtkState::Motion), false));
   state->Connections.push_back(

@@ -48,8 +48,8 @@ public:
   const TCylinderBar &Bar() const { return FBar; }
 
   // The control's font: family, character height in pixels, weight and style; and its colour.
-  void SetFont(const std::string &Family, int PixelHeight, bool Bold, bool Italic = false,
-               bool Underline = false, bool StrikeOut = false);
+  void SetFont(const std::string &Family, int PixelHeight, bool Bold, bool Italic = false, bool Underline = false,
+               bool StrikeOut = false);
   void SetFontColor(TColor Value);
   TColor FontColor() const { return FFontColor; }
 
@@ -60,8 +60,8 @@ public:
   TRgbImage Render();
 
   sigc::signal<void> &signal_progress_done() { return FProgressDone; } // OnProgressDone
-  sigc::signal<void> &signal_mouse_enter_bar() { return FMouseEnter; }  // OnMouseEnter
-  sigc::signal<void> &signal_mouse_leave_bar() { return FMouseLeave; }  // OnMouseLeave
+  sigc::signal<void> &signal_mouse_enter_bar() { return FMouseEnter; } // OnMouseEnter
+  sigc::signal<void> &signal_mouse_leave_bar() { return FMouseLeave; } // OnMouseLeave
 
   // Settings of the main window's instance.
   void ApplyMainWindowLook();

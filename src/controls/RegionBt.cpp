@@ -85,8 +85,8 @@ Glib::RefPtr<Gdk::Device> PointerDevice(const Glib::RefPtr<Gdk::Display> &Displa
 
 TRegionBt::TRegionBt() : Glib::ObjectBase("VeskRegionBt") {
   set_size_request(23, 23);
-  add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK |
-             Gdk::LEAVE_NOTIFY_MASK | Gdk::ENTER_NOTIFY_MASK | Gdk::KEY_PRESS_MASK);
+  add_events(Gdk::POINTER_MOTION_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::LEAVE_NOTIFY_MASK |
+             Gdk::ENTER_NOTIFY_MASK | Gdk::KEY_PRESS_MASK);
   // Reached with Tab; a click of the mouse does not take the focus, so its look is unchanged.
   set_can_focus(true);
   SetPressAction(*this, [this] {

@@ -27,8 +27,8 @@ bool BeginStripMove(Gtk::Window &Window, GdkEventButton *Event) {
 
 void AttachStripGrip(Gtk::Widget &Grip, Gtk::Window &Window) {
   Grip.add_events(Gdk::BUTTON_PRESS_MASK);
-  Grip.signal_button_press_event().connect(
-      [&Window](GdkEventButton *Event) { return BeginStripMove(Window, Event); }, false);
+  Grip.signal_button_press_event().connect([&Window](GdkEventButton *Event) { return BeginStripMove(Window, Event); },
+                                           false);
 }
 
 void PaintTitleStrip(TColor CornerColour, TColor BaseColour, Gtk::Image &StripImage) {

@@ -123,8 +123,8 @@ struct TFeedXmlParser::TImpl {
     auto *Self = static_cast<TImpl *>(Ctxt->_private);
     if (!Self)
       return;
-    bool Refusing = Error->level == XML_ERR_FATAL || Error->code == XML_ERR_NO_MEMORY ||
-                    Error->code == XML_WAR_UNDECLARED_ENTITY;
+    bool Refusing =
+        Error->level == XML_ERR_FATAL || Error->code == XML_ERR_NO_MEMORY || Error->code == XML_WAR_UNDECLARED_ENTITY;
     if (!Refusing)
       return;
     if (Self->FirstError.empty() && Error->message) {
@@ -165,8 +165,8 @@ struct TFeedXmlParser::TImpl {
     return Size;
   }
 
-  static void OnEntityDecl(void *Data, const xmlChar *Name, int Type, const xmlChar *PublicId,
-                           const xmlChar *SystemId, xmlChar *Content) {
+  static void OnEntityDecl(void *Data, const xmlChar *Name, int Type, const xmlChar *PublicId, const xmlChar *SystemId,
+                           xmlChar *Content) {
     auto *Ctxt = static_cast<xmlParserCtxtPtr>(Data);
     auto *Self = static_cast<TImpl *>(Ctxt->_private);
     if (Self && Name) {
@@ -325,18 +325,12 @@ std::string NodeName(const xmlNode *Node) {
     if (Node->ns && Node->ns->prefix)
       return Str(Node->ns->prefix) + ":" + Str(Node->name);
     return Str(Node->name);
-  case XML_TEXT_NODE:
-    return "#text";
-  case XML_CDATA_SECTION_NODE:
-    return "#cdata-section";
-  case XML_COMMENT_NODE:
-    return "#comment";
-  case XML_DOCUMENT_NODE:
-    return "#document";
-  case XML_DOCUMENT_FRAG_NODE:
-    return "#document-fragment";
-  default:
-    return Str(Node->name);
+  case XML_TEXT_NODE: return "#text";
+  case XML_CDATA_SECTION_NODE: return "#cdata-section";
+  case XML_COMMENT_NODE: return "#comment";
+  case XML_DOCUMENT_NODE: return "#document";
+  case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
+  default: return Str(Node->name);
   }
 }
 

@@ -61,8 +61,7 @@ constexpr TEntity HtmlEntities[] = {
 static_assert(sizeof(HtmlEntities) / sizeof(HtmlEntities[0]) == 133, "the entity table has 133 entries");
 
 // Name -> reference, keeping the first entry of a name that appears twice.
-const std::unordered_map<std::string_view, std::string_view> &EntityIndex()
-{
+const std::unordered_map<std::string_view, std::string_view> &EntityIndex() {
   static const auto Index = [] {
     std::unordered_map<std::string_view, std::string_view> Map;
     for (const TEntity &E : HtmlEntities)
@@ -72,15 +71,13 @@ const std::unordered_map<std::string_view, std::string_view> &EntityIndex()
   return Index;
 }
 
-[[noreturn]] void RaiseBadCharRef(std::string_view Ref)
-{
+[[noreturn]] void RaiseBadCharRef(std::string_view Ref) {
   throw EConvertError(std::string(Ref) + " is not a valid XmlCharRef value.");
 }
 
 bool IsDecDigit(char C) { return C >= '0' && C <= '9'; }
 
-int HexDigitValue(char C)
-{
+int HexDigitValue(char C) {
   if (C >= '0' && C <= '9')
     return C - '0';
   if (C >= 'a' && C <= 'f')
@@ -90,8 +87,7 @@ int HexDigitValue(char C)
   return -1;
 }
 
-bool WellFormed(std::string_view Ref)
-{
+bool WellFormed(std::string_view Ref) {
   if (Ref.empty() || Ref.back() != ';')
     return false;
   if (Ref.compare(0, 3, "&#x") == 0) {
@@ -110,8 +106,7 @@ bool WellFormed(std::string_view Ref)
   return true;
 }
 
-int32_t RefValue(std::string_view Ref)
-{
+int32_t RefValue(std::string_view Ref) {
   if (!WellFormed(Ref))
     RaiseBadCharRef(Ref);
   const bool Hex = Ref[2] == 'x';
@@ -130,8 +125,7 @@ int32_t RefValue(std::string_view Ref)
 }
 
 // Appends the UTF-8 bytes of a code point that is known to be valid.
-void AppendUtf8(std::string &Out, uint32_t V)
-{
+void AppendUtf8(std::string &Out, uint32_t V) {
   if (V < 0x80) {
     Out.push_back(static_cast<char>(V));
   } else if (V < 0x800) {
@@ -155,22 +149,22 @@ void AppendRefUtf8(std::string &Out, std::string_view Ref) { AppendUtf8(Out, sta
 
 } // namespace
 
-bool IsXmlTextChar(int64_t Value) { return Value == 9 || Value == 10 || Value == 13 || (Value >= 32 && Value <= 65533); }
+bool IsXmlTextChar(int64_t Value) {
+  return Value == 9 || Value == 10 || Value == 13 || (Value >= 32 && Value <= 65533);
+}
 
 bool IsWellFormedCharRef(const std::string &Ref) { return WellFormed(Ref); }
 
 int32_t CharRefValue(const std::string &Ref) { return RefValue(Ref); }
 
-std::u16string CharRefToText(const std::string &Ref)
-{
+std::u16string CharRefToText(const std::string &Ref) {
   const uint32_t V = static_cast<uint32_t>(RefValue(Ref));
   if (V > 0xFFFF)
     return {static_cast<char16_t>(0xD800 + ((V - 0x10000) >> 10)), static_cast<char16_t>(0xDC00 + (V & 0x3FF))};
   return std::u16string(1, static_cast<char16_t>(V));
 }
 
-std::string Utf16ToUtf8(const std::u16string &Text)
-{
+std::string Utf16ToUtf8(const std::u16string &Text) {
   std::string Out;
   Out.reserve(Text.size() * 3);
   for (size_t I = 0; I < Text.size(); ++I) {
@@ -187,8 +181,7 @@ std::string Utf16ToUtf8(const std::u16string &Text)
   return Out;
 }
 
-std::string ReplaceAll(const std::string &Text, const std::string &Old, const std::string &New)
-{
+std::string ReplaceAll(const std::string &Text, const std::string &Old, const std::string &New) {
   if (Old.empty())
     return Text;
   size_t Pos = Text.find(Old);
@@ -209,8 +202,7 @@ std::string ReplaceAll(const std::string &Text, const std::string &Old, const st
 
 namespace detail {
 
-void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance)
-{
+void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance) {
   // A gap buffer inside Text: the settled left part is Text[0, W), the part still to scan is
   // Text[R, N). Every replacement is shorter than its reference, so W <= R always holds and
   // the decoded bytes fit in place. Invariant: no "&#" that starts in the left part can be
@@ -265,8 +257,7 @@ void DecodeCharRefsInPlace(std::string &Text, std::size_t MaxDistance)
 }
 
 // Removes the tags in place: the kept text never runs ahead of the text read.
-void RemoveTagsInPlace(std::string &Text)
-{
+void RemoveTagsInPlace(std::string &Text) {
   // An opening "<" stays pending while inner tags ("<" ... ">" before the next ">") are cut
   // out after it; the first ">" with no "<" between it and the pending "<" removes the whole
   // tag. A "<" with no ">" after it ends the work and keeps the rest as it is.
@@ -320,15 +311,13 @@ void RemoveTagsInPlace(std::string &Text)
   Text.resize(W);
 }
 
-std::string RemoveTags(const std::string &Text)
-{
+std::string RemoveTags(const std::string &Text) {
   std::string S = Text;
   RemoveTagsInPlace(S);
   return S;
 }
 
-std::string ReplaceNamedEntities(const std::string &Text)
-{
+std::string ReplaceNamedEntities(const std::string &Text) {
   const auto &Index = EntityIndex();
   const size_t N = Text.size();
   const char *S = Text.data();
@@ -367,8 +356,7 @@ std::string ReplaceNamedEntities(const std::string &Text)
 
 } // namespace detail
 
-std::string HtmlToText(const std::string &Text)
-{
+std::string HtmlToText(const std::string &Text) {
   std::string S = Text;
   // CR LF pairs go (in place, as a replace-all of the pair would).
   if (S.find('\r') != std::string::npos) {

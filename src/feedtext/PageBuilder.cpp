@@ -9,7 +9,8 @@ namespace vesk {
 namespace {
 
 // The fixed footer closing every channel page.
-const char *const SChannelFooter = "<p align=\"center\"><font face=\"Arial\" size=\"1\">Vesk RSS News Reader</font></p>";
+const char *const SChannelFooter =
+    "<p align=\"center\"><font face=\"Arial\" size=\"1\">Vesk RSS News Reader</font></p>";
 
 // Appends Open, Value and Close when Value is present; an absent value writes nothing.
 void AppendPresent(std::string &Page, const char *Open, const std::string &Value, const char *Close) {

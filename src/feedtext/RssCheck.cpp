@@ -23,8 +23,7 @@ using rebuild::TView;
 class TFileDescriptor {
 public:
   explicit TFileDescriptor(int Fd) : FFd(Fd) {}
-  ~TFileDescriptor()
-  {
+  ~TFileDescriptor() {
     if (FFd >= 0)
       ::close(FFd);
   }
@@ -42,22 +41,19 @@ struct TMapping {
   ~TMapping() { ::munmap(Address, Size); }
 };
 
-[[noreturn]] void RaiseFileError(const char *What, const std::string &FileName, int Error)
-{
+[[noreturn]] void RaiseFileError(const char *What, const std::string &FileName, int Error) {
   throw EFileError(std::string(What) + " \"" + FileName + "\". " + std::strerror(Error));
 }
 
 } // namespace
 
-std::string DecodeCharRefs(const std::string &Text)
-{
+std::string DecodeCharRefs(const std::string &Text) {
   std::string Result = Text;
   detail::DecodeCharRefsInPlace(Result, std::string::npos);
   return Result;
 }
 
-int CheckRssFile(const std::string &FileName, TLineList &Dest)
-{
+int CheckRssFile(const std::string &FileName, TLineList &Dest) {
   struct stat Info;
   if (::stat(FileName.c_str(), &Info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR || FileName.empty())
@@ -106,8 +102,7 @@ namespace detail {
 
 int RebuildRssText(const std::string &Text, TLineList &Dest) { return rebuild::RebuildText(Text, Dest); }
 
-TLineList SplitTextLines(const std::string &Text)
-{
+TLineList SplitTextLines(const std::string &Text) {
   TLineList Lines;
   rebuild::TTextSource Source(Text);
   for (TView L; Source.Next(L);)

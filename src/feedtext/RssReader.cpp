@@ -217,14 +217,10 @@ void FinishReading(TFeedDocument &Doc, const TRssReadProgress &Progress) {
 
 std::string RssRefusalText(TRssReadResult Result) {
   switch (Result) {
-  case rrNoRoot:
-    return SErrorInvalidXml;
-  case rrNotRss:
-    return SErrorNotRss;
-  case rrNoChannel:
-    return SErrorNoChannel;
-  case rrOk:
-    break;
+  case rrNoRoot: return SErrorInvalidXml;
+  case rrNotRss: return SErrorNotRss;
+  case rrNoChannel: return SErrorNoChannel;
+  case rrOk: break;
   }
   return {};
 }
@@ -273,10 +269,8 @@ std::string NodeText(const xmlNode *Node) {
   case XML_TEXT_NODE:
   case XML_CDATA_SECTION_NODE:
   case XML_COMMENT_NODE:
-  case XML_PI_NODE:
-    return Str(Node->content);
-  default:
-    return {};
+  case XML_PI_NODE: return Str(Node->content);
+  default: return {};
   }
 }
 

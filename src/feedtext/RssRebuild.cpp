@@ -21,9 +21,7 @@ const char *const EscapedTags[] = {"title", "description", "category", "copyrigh
 
 // Reads lines from Source up to the channel's opening tag. On success Rest is what followed
 // that tag's ">" on its line (empty if nothing), and Source holds the lines after it.
-template <typename TSource>
-bool SplitHeadV(TSource &Source, TViews &Head, TArena &Arena, TView &Rest)
-{
+template <typename TSource> bool SplitHeadV(TSource &Source, TViews &Head, TArena &Arena, TView &Rest) {
   int State = 0; // 0 looking for the rss tag, 1 in the rss tag's text, 2 in the channel tag, 3 done
   std::string Acc;
   TView Last;
@@ -82,8 +80,7 @@ bool SplitHeadV(TSource &Source, TViews &Head, TArena &Arena, TView &Rest)
 // has started, so the walk needs no deletions. The lines of an element still open at the end
 // stay, as far as they were cut.
 template <typename TSource, typename TSink>
-bool ExtractElementsV(const std::string &Name, TSource &Source, TViews &Rest, TSink &Sink)
-{
+bool ExtractElementsV(const std::string &Name, TSource &Source, TViews &Rest, TSink &Sink) {
   const std::string Open = "<" + Name, Close = "</" + Name;
   TViews Pending; // the cut lines of the element being read
   TPieces Content;
@@ -154,21 +151,20 @@ bool ExtractElementsV(const std::string &Name, TSource &Source, TViews &Rest, TS
 // An element name with the search texts made from it.
 struct TTag {
   std::string Name, Start, End, OpenTag, CloseTag; // "<n", "</n", "<n>", "</n>"
-  explicit TTag(const std::string &N) : Name(N), Start("<" + N), End("</" + N), OpenTag(Start + ">"), CloseTag(End + ">") {}
+  explicit TTag(const std::string &N)
+      : Name(N), Start("<" + N), End("</" + N), OpenTag(Start + ">"), CloseTag(End + ">") {}
 };
 
 using TTags = std::vector<TTag>;
 
-TTags MakeTags(const char *const *Names, size_t Count)
-{
+TTags MakeTags(const char *const *Names, size_t Count) {
   TTags Tags;
   for (size_t I = 0; I < Count; ++I)
     Tags.emplace_back(Names[I]);
   return Tags;
 }
 
-const TTags &Table(const char *const *Names)
-{
+const TTags &Table(const char *const *Names) {
   // One set per table; the tables are few and fixed.
   static const TTags ChannelSet = MakeTags(ChannelTags, std::size(ChannelTags));
   static const TTags ImageSet = MakeTags(ImageTags, std::size(ImageTags));
@@ -190,8 +186,7 @@ constexpr uint32_t CdataBit = 1u << 31;
 
 // Which of the opening tags of the two repair tables (bits in table order, CDATA tables first)
 // and whether "<![CDATA[" occur in Line.
-uint32_t OpeningsIn(TView Line, const TTags &Cdata, const TTags &Escaped)
-{
+uint32_t OpeningsIn(TView Line, const TTags &Cdata, const TTags &Escaped) {
   uint32_t Present = 0;
   for (size_t P = FindChar(Line, '<'); P != npos; P = FindChar(Line, '<', P + 1)) {
     const TView At = Line.substr(P);
@@ -210,8 +205,7 @@ uint32_t OpeningsIn(TView Line, const TTags &Cdata, const TTags &Escaped)
 
 // Appends to Out one line for each tag of Tags found in Lines (Count lines), in Tags order, with
 // links wrapped in CDATA and texts repaired. True if it found at least one element.
-bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLineList &Out)
-{
+bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLineList &Out) {
   thread_local std::string Scratch; // its buffer is reused from call to call
   thread_local std::vector<size_t> FirstStart;
   thread_local std::vector<const TTag *> Plain; // per new line: its tag when its text holds no "<"
@@ -289,7 +283,8 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
       Line.insert(Own.OpenTag.size(), CdataOpen.data(), CdataOpen.size());
       Line.insert(Line.size() - Own.CloseTag.size(), CdataClose.data(), CdataClose.size());
     } else if (std::any_of(Escaped.begin(), Escaped.end(), [&](const TTag &T) { return T.Name == Own.Name; })) {
-      const TView Inner = TView(Line).substr(Own.OpenTag.size(), Line.size() - Own.OpenTag.size() - Own.CloseTag.size());
+      const TView Inner =
+          TView(Line).substr(Own.OpenTag.size(), Line.size() - Own.OpenTag.size() - Own.CloseTag.size());
       Scratch.assign(Own.OpenTag);
       AppendEscapedText(Scratch, Inner);
       Scratch.append(Own.CloseTag);
@@ -339,13 +334,10 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
 class TElementRebuilder {
 public:
   TElementRebuilder(const std::string &Name, const TTags &Tags, TLineList &Out)
-      : FOpenTag("<" + Name + ">"), FCloseTag("</" + Name + ">"), FTags(Tags), FOut(Out)
-  {
-  }
+      : FOpenTag("<" + Name + ">"), FCloseTag("</" + Name + ">"), FTags(Tags), FOut(Out) {}
   void Open() {}
   void Content(TView Text, bool) { FContent = Text; }
-  void Close()
-  {
+  void Close() {
     FOut.push_back(FOpenTag);
     if (NormalizeChildrenV(FTags, &FContent, 1, FOut))
       FAny = true;
@@ -365,9 +357,7 @@ private:
 class TElementLister {
 public:
   TElementLister(const std::string &Name, TViews &Out, TArena &Arena)
-      : FOpenTag(Arena.Keep("<" + Name + ">")), FCloseTag(Arena.Keep("</" + Name + ">")), FOut(Out), FArena(Arena)
-  {
-  }
+      : FOpenTag(Arena.Keep("<" + Name + ">")), FCloseTag(Arena.Keep("</" + Name + ">")), FOut(Out), FArena(Arena) {}
   void Open() { FOut.push_back(FOpenTag); }
   void Content(TView Text, bool Owned) { FOut.push_back(Owned ? FArena.Keep(Text) : Text); }
   void Close() { FOut.push_back(FCloseTag); }
@@ -378,8 +368,7 @@ private:
   TArena &FArena;
 };
 
-bool RebuildElementListV(const std::string &Name, const TTags &Tags, const TViews &List, TLineList &Out)
-{
+bool RebuildElementListV(const std::string &Name, const TTags &Tags, const TViews &List, TLineList &Out) {
   const std::string OpenTag = "<" + Name + ">", CloseTag = "</" + Name + ">";
   bool Any = false, InBlock = false;
   TViews Block;
@@ -404,8 +393,7 @@ bool RebuildElementListV(const std::string &Name, const TTags &Tags, const TView
 
 } // namespace
 
-int RebuildText(TView Text, TLineList &Dest)
-{
+int RebuildText(TView Text, TLineList &Dest) {
   TArena Arena;
   TTextSource Source(Text);
   TViews Head;
@@ -450,9 +438,7 @@ TViews ToViews(const TLineList &Lines) { return TViews(Lines.begin(), Lines.end(
 TLineList ToLines(const TViews &Views) { return TLineList(Views.begin(), Views.end()); }
 
 // Calls a step on views for a list of strings, giving the tests the step's own signature.
-template <typename TStep>
-bool OnLines(TLineList &Lines, TLineList *Out, TStep Step)
-{
+template <typename TStep> bool OnLines(TLineList &Lines, TLineList *Out, TStep Step) {
   TArena Arena;
   TViews V = ToViews(Lines), O;
   if (Out)
@@ -470,8 +456,7 @@ bool OnLines(TLineList &Lines, TLineList *Out, TStep Step)
 
 namespace detail {
 
-bool SplitHead(TLineList &Lines, TLineList &Head)
-{
+bool SplitHead(TLineList &Lines, TLineList &Head) {
   return OnLines(Lines, &Head, [](TViews &L, TViews &H, TArena &A) {
     TListSource Source(L);
     TView Rest;
@@ -485,8 +470,7 @@ bool SplitHead(TLineList &Lines, TLineList &Head)
   });
 }
 
-bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
-{
+bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out) {
   return OnLines(Lines, &Out, [&](TViews &L, TViews &O, TArena &A) {
     TElementLister Lister(Name, O, A);
     TListSource Source(L);
@@ -499,8 +483,7 @@ bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
 
 namespace {
 
-TTags TagSet(const std::vector<std::string> &Names)
-{
+TTags TagSet(const std::vector<std::string> &Names) {
   TTags Tags;
   for (const std::string &N : Names)
     Tags.emplace_back(N);
@@ -509,8 +492,7 @@ TTags TagSet(const std::vector<std::string> &Names)
 
 } // namespace
 
-bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List)
-{
+bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List) {
   const TViews Copy = ToViews(List);
   TLineList Out;
   const bool Any = RebuildElementListV(Name, TagSet(Tags), Copy, Out);
@@ -518,8 +500,7 @@ bool RebuildElementList(const std::string &Name, const std::vector<std::string> 
   return Any;
 }
 
-bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines)
-{
+bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines) {
   const TViews Copy = ToViews(Lines);
   TLineList Out;
   const bool Any = NormalizeChildrenV(TagSet(Tags), Copy.data(), Copy.size(), Out);
@@ -529,8 +510,7 @@ bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines)
 
 std::string EscapeElementText(const std::string &Text) { return EscapeText(Text); }
 
-void AppendWithSpace(std::string &Acc, const std::string &S)
-{
+void AppendWithSpace(std::string &Acc, const std::string &S) {
   if (Acc.empty())
     Acc = S;
   else

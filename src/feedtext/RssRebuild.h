@@ -24,8 +24,7 @@ constexpr size_t npos = TView::npos;
 // costs no allocation of its own; views into them stay valid while the arena lives.
 class TArena {
 public:
-  TView Keep(TView S)
-  {
+  TView Keep(TView S) {
     if (S.empty())
       return TView("", 0);
     if (S.size() > FLeft) {
@@ -53,8 +52,7 @@ constexpr TView CdataOpen = "<![CDATA[";
 constexpr TView CdataClose = "]]>";
 
 // Whether the N bytes at A and B are equal; the patterns compared are short.
-inline bool SameBytes(const char *A, const char *B, size_t N)
-{
+inline bool SameBytes(const char *A, const char *B, size_t N) {
   for (size_t I = 0; I < N; ++I)
     if (A[I] != B[I])
       return false;
@@ -62,15 +60,13 @@ inline bool SameBytes(const char *A, const char *B, size_t N)
 }
 
 // Whether Text begins with What.
-inline bool StartsWith(TView Text, TView What)
-{
+inline bool StartsWith(TView Text, TView What) {
   return Text.size() >= What.size() && SameBytes(Text.data(), What.data(), What.size());
 }
 
 // First occurrence at or after From. The texts searched are mostly short lines, where a scan
 // for the first byte beats the setup of a general substring search.
-inline size_t Find(TView Text, TView What, size_t From = 0)
-{
+inline size_t Find(TView Text, TView What, size_t From = 0) {
   if (What.empty())
     return From <= Text.size() ? From : npos;
   if (What.size() > Text.size() || From > Text.size() - What.size())
@@ -88,8 +84,7 @@ inline size_t Find(TView Text, TView What, size_t From = 0)
   return npos;
 }
 
-inline size_t FindChar(TView Text, char C, size_t From = 0)
-{
+inline size_t FindChar(TView Text, char C, size_t From = 0) {
   if (From >= Text.size())
     return npos;
   const void *P = std::memchr(Text.data() + From, C, Text.size() - From);
@@ -99,8 +94,7 @@ inline size_t FindChar(TView Text, char C, size_t From = 0)
 inline bool Contains(TView Text, TView What) { return Find(Text, What) != npos; }
 
 // Leading and trailing spaces and control characters go.
-inline TView Trim(TView S)
-{
+inline TView Trim(TView S) {
   size_t B = 0, E = S.size();
   while (B < E && static_cast<unsigned char>(S[B]) <= ' ')
     ++B;
@@ -113,14 +107,12 @@ inline TView Trim(TView S)
 // kept as a view and copied only when a second one arrives.
 class TPieces {
 public:
-  void Clear()
-  {
+  void Clear() {
     FCount = 0;
     FFirst = {};
     FBuf.clear();
   }
-  void Add(TView Piece)
-  {
+  void Add(TView Piece) {
     if (FCount == 0)
       FFirst = Piece;
     else {
@@ -140,16 +132,14 @@ private:
   std::string FBuf;
 };
 
-inline void AppendSpaced(std::string &Acc, TView S)
-{
+inline void AppendSpaced(std::string &Acc, TView S) {
   if (!Acc.empty() && Acc.back() != ' ')
     Acc.push_back(' ');
   Acc.append(S.data(), S.size());
 }
 
 // Scratch text kept from call to call gives its memory back once it has grown large.
-inline void ReleaseIfLarge(std::string &Scratch)
-{
+inline void ReleaseIfLarge(std::string &Scratch) {
   if (Scratch.capacity() > (256u << 10))
     std::string().swap(Scratch);
 }
@@ -160,8 +150,7 @@ inline void ReleaseIfLarge(std::string &Scratch)
 class TListSource {
 public:
   explicit TListSource(const TViews &Lines) : FLines(Lines) {}
-  bool Next(TView &Line)
-  {
+  bool Next(TView &Line) {
     if (FIndex >= FLines.size())
       return false;
     Line = FLines[FIndex++];
@@ -178,11 +167,8 @@ private:
 class TTextSource {
 public:
   explicit TTextSource(TView Text)
-      : FText(Text.substr(0, std::min(Text.size(), FindChar(Text, '\0')))), FHasCr(FindChar(FText, '\r') != npos)
-  {
-  }
-  bool Next(TView &Line)
-  {
+      : FText(Text.substr(0, std::min(Text.size(), FindChar(Text, '\0')))), FHasCr(FindChar(FText, '\r') != npos) {}
+  bool Next(TView &Line) {
     const char *const S = FText.data();
     const size_t N = FText.size();
     if (FPos >= N)
@@ -210,12 +196,10 @@ private:
 };
 
 // One line first, then the lines of another source.
-template <typename TSource>
-class TPrependSource {
+template <typename TSource> class TPrependSource {
 public:
   TPrependSource(TView First, bool HasFirst, TSource &Rest) : FFirst(First), FHasFirst(HasFirst), FRest(Rest) {}
-  bool Next(TView &Line)
-  {
+  bool Next(TView &Line) {
     if (FHasFirst) {
       FHasFirst = false;
       Line = FFirst;

@@ -8,8 +8,7 @@ namespace rebuild {
 
 namespace {
 
-void AppendEscaped(std::string &Out, TView S)
-{
+void AppendEscaped(std::string &Out, TView S) {
   for (char C : S) {
     switch (C) {
     case '&': Out += "&amp;"; break;
@@ -23,8 +22,7 @@ void AppendEscaped(std::string &Out, TView S)
 }
 
 // One entity replaced everywhere, in place; the inserted character is not rescanned.
-void UnescapeOne(std::string &S, TView Entity, char C)
-{
+void UnescapeOne(std::string &S, TView Entity, char C) {
   size_t P = Find(S, Entity);
   if (P == npos)
     return;
@@ -41,8 +39,7 @@ void UnescapeOne(std::string &S, TView Entity, char C)
 }
 
 // The entities one after another, "&amp;" first, so "&amp;lt;" gives "<".
-void Unescape(std::string &S)
-{
+void Unescape(std::string &S) {
   if (S.find('&') == std::string::npos)
     return;
   UnescapeOne(S, "&amp;", '&');
@@ -52,8 +49,7 @@ void Unescape(std::string &S)
   UnescapeOne(S, "&quot;", '"');
 }
 
-bool HoldsXmlEntity(TView S)
-{
+bool HoldsXmlEntity(TView S) {
   for (size_t P = FindChar(S, '&'); P != npos; P = FindChar(S, '&', P + 1)) {
     const TView R = S.substr(P);
     if (R.compare(0, 5, "&amp;") == 0 || R.compare(0, 4, "&lt;") == 0 || R.compare(0, 4, "&gt;") == 0 ||
@@ -63,12 +59,10 @@ bool HoldsXmlEntity(TView S)
   return false;
 }
 
-
 } // namespace
 
 // Appends the repaired form of an element's text to Result.
-void AppendEscapedText(std::string &Result, TView Text)
-{
+void AppendEscapedText(std::string &Result, TView Text) {
   thread_local std::string Part;
   const bool Cdata = Contains(Text, CdataOpen);
   const size_t Begin = Result.size();
@@ -118,8 +112,7 @@ void AppendEscapedText(std::string &Result, TView Text)
   ReleaseIfLarge(Part);
 }
 
-std::string EscapeText(TView Text)
-{
+std::string EscapeText(TView Text) {
   std::string Result;
   AppendEscapedText(Result, Text);
   return Result;

@@ -16,7 +16,8 @@ std::string NewTempFileName(const std::string &Folder, const std::function<void(
   struct stat St;
   do {
     Name = Folder + RandomText(8) + ".dat";
-    if (ProcessMessages) ProcessMessages();
+    if (ProcessMessages)
+      ProcessMessages();
     // lstat: a dangling link of that name counts as taken too.
   } while (lstat(Name.c_str(), &St) == 0);
   return Name;
@@ -33,11 +34,13 @@ bool TTempFile::Create(const std::string &FileName) {
 }
 
 bool TTempFile::Write(const char *Data, size_t Len) {
-  if (FFd < 0) return false;
+  if (FFd < 0)
+    return false;
   while (Len > 0) {
     ssize_t N = ::write(FFd, Data, Len);
     if (N < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return false;
     }
     Data += N;
@@ -47,7 +50,8 @@ bool TTempFile::Write(const char *Data, size_t Len) {
 }
 
 bool TTempFile::Close() {
-  if (FFd < 0) return true;
+  if (FFd < 0)
+    return true;
   int R = ::close(FFd);
   FFd = -1;
   return R == 0;
@@ -77,21 +81,12 @@ TDownloadOutcome DownloadOutcome(int StatusCode, uint16_t ErrCode, int64_t FileS
     switch (ErrCode) {
     case HttpErr::NetUnreachable:
     case HttpErr::TimedOut:
-    case HttpErr::ConnRefused:
-      O.Message = "Service unavailable.";
-      break;
+    case HttpErr::ConnRefused: O.Message = "Service unavailable."; break;
     case HttpErr::HostNotFound:
-    case HttpErr::NoAddress:
-      O.Message = "Connection failed.";
-      break;
-    case HttpErr::Certificate:
-      O.Message = SCertificateError;
-      break;
-    case HttpErr::TooLarge:
-      O.Message = "Error, the feed is larger than 256 MB.";
-      break;
-    default:
-      O.Message = "Error code " + std::to_string(ErrCode);
+    case HttpErr::NoAddress: O.Message = "Connection failed."; break;
+    case HttpErr::Certificate: O.Message = SCertificateError; break;
+    case HttpErr::TooLarge: O.Message = "Error, the feed is larger than 256 MB."; break;
+    default: O.Message = "Error code " + std::to_string(ErrCode);
     }
   }
   O.DeleteFile = !O.Good;

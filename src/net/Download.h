@@ -51,10 +51,10 @@ std::string OwnDownloadFile(const TTempFile &File, const std::string &Name);
 
 // What the chain does when a request ends.
 struct TDownloadOutcome {
-  bool Good = false;          // post WM_FEEDLOAD (the file is kept for it)
-  std::string Message;        // information box text; empty: no box
+  bool Good = false;           // post WM_FEEDLOAD (the file is kept for it)
+  std::string Message;         // information box text; empty: no box
   bool RestoreControls = true; // enable DownloadBt, progress 0, ItemsLabel empty
-  bool DeleteFile = false;    // delete FTempFileName when it exists
+  bool DeleteFile = false;     // delete FTempFileName when it exists
 };
 
 // StatusCode: the final status when ErrCode is 0; FileSize: FileSizeOf(FTempFileName), -1 when absent.

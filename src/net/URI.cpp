@@ -38,20 +38,31 @@ std::string Escape(const std::string &Text, bool (*NeedsEscape)(unsigned char)) 
 
 bool IsPathSign(unsigned char Byte) {
   switch (Byte) {
-  case ' ': case '#': case '%': case '*': case '+': case '<': case '>': case '[': case ']':
-    return true;
-  default:
-    return Byte < 0x20 || Byte >= 0x80;
+  case ' ':
+  case '#':
+  case '%':
+  case '*':
+  case '+':
+  case '<':
+  case '>':
+  case '[':
+  case ']': return true;
+  default: return Byte < 0x20 || Byte >= 0x80;
   }
 }
 
 // Unlike a path, "+" and the byte 0x80 stay, and the limit below is 0x21.
 bool IsQuerySign(unsigned char Byte) {
   switch (Byte) {
-  case ' ': case '#': case '%': case '*': case '<': case '>': case '[': case ']':
-    return true;
-  default:
-    return Byte < 0x21 || Byte > 0x80;
+  case ' ':
+  case '#':
+  case '%':
+  case '*':
+  case '<':
+  case '>':
+  case '[':
+  case ']': return true;
+  default: return Byte < 0x21 || Byte > 0x80;
   }
 }
 

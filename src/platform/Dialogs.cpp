@@ -11,11 +11,13 @@ constexpr int SInputLimit = 255; // characters a person may type into the input 
 } // namespace
 
 std::string ErrorBoxText(const std::string &Text) {
-  if (!Text.empty() && Text.back() == '.') return Text;
+  if (!Text.empty() && Text.back() == '.')
+    return Text;
   return Text + ".";
 }
 
-TGtkDialogService::TGtkDialogService(Gtk::Window *Parent, std::string Title) : FParent(Parent), FTitle(std::move(Title)) {}
+TGtkDialogService::TGtkDialogService(Gtk::Window *Parent, std::string Title)
+    : FParent(Parent), FTitle(std::move(Title)) {}
 
 namespace {
 
@@ -51,7 +53,8 @@ bool TGtkDialogService::Confirm(const std::string &Text) {
 
 bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value) {
   Gtk::Dialog Dialog(Caption, true);
-  if (FParent) Dialog.set_transient_for(*FParent);
+  if (FParent)
+    Dialog.set_transient_for(*FParent);
   Dialog.set_position(Gtk::WIN_POS_CENTER);
   Dialog.set_resizable(false);
   Gtk::Label Label(Prompt, Gtk::ALIGN_START, Gtk::ALIGN_CENTER);
@@ -80,7 +83,8 @@ bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string
   Dialog.show_all();
   Entry.grab_focus();
   Entry.select_region(0, -1);
-  if (Dialog.run() != Gtk::RESPONSE_OK) return false;
+  if (Dialog.run() != Gtk::RESPONSE_OK)
+    return false;
   Value = Entry.get_text();
   return true;
 }

@@ -16,28 +16,32 @@ namespace {
 
 struct TUnref {
   void operator()(gpointer P) const {
-    if (P) g_object_unref(P);
+    if (P)
+      g_object_unref(P);
   }
 };
 template <class T> using TGPtr = std::unique_ptr<T, TUnref>;
 
 struct TErrorFree {
   void operator()(GError *E) const {
-    if (E) g_error_free(E);
+    if (E)
+      g_error_free(E);
   }
 };
 using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
 
 struct TUriUnref {
   void operator()(GUri *U) const {
-    if (U) g_uri_unref(U);
+    if (U)
+      g_uri_unref(U);
   }
 };
 using TUriPtr = std::unique_ptr<GUri, TUriUnref>;
 
 struct TBytesUnref {
   void operator()(GBytes *B) const {
-    if (B) g_bytes_unref(B);
+    if (B)
+      g_bytes_unref(B);
   }
 };
 using TBytesPtr = std::unique_ptr<GBytes, TBytesUnref>;
@@ -54,28 +58,21 @@ const GUriFlags UriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 uint16_t ErrorNumber(const GError *E) {
   if (E->domain == G_IO_ERROR) {
     switch (E->code) {
-    case G_IO_ERROR_CONNECTION_REFUSED:
-      return HttpErr::ConnRefused;
-    case G_IO_ERROR_TIMED_OUT:
-      return HttpErr::TimedOut;
+    case G_IO_ERROR_CONNECTION_REFUSED: return HttpErr::ConnRefused;
+    case G_IO_ERROR_TIMED_OUT: return HttpErr::TimedOut;
     case G_IO_ERROR_NETWORK_UNREACHABLE:
-    case G_IO_ERROR_HOST_UNREACHABLE:
-      return HttpErr::NetUnreachable;
-    case G_IO_ERROR_CANCELLED:
-      return HttpErr::Aborted;
+    case G_IO_ERROR_HOST_UNREACHABLE: return HttpErr::NetUnreachable;
+    case G_IO_ERROR_CANCELLED: return HttpErr::Aborted;
     case G_IO_ERROR_PARTIAL_INPUT:
     case G_IO_ERROR_CONNECTION_CLOSED:
-  // BROKEN_PIPE is the same code as CONNECTION_CLOSED.
+      // BROKEN_PIPE is the same code as CONNECTION_CLOSED.
       return HttpErr::ConnLost;
     case G_IO_ERROR_PROXY_FAILED:
     case G_IO_ERROR_PROXY_AUTH_FAILED:
     case G_IO_ERROR_PROXY_NEED_AUTH:
-    case G_IO_ERROR_PROXY_NOT_ALLOWED:
-      return HttpErr::Proxy;
-    case G_IO_ERROR_INVALID_DATA:
-      return HttpErr::BadResponse;
-    default:
-      return HttpErr::Other;
+    case G_IO_ERROR_PROXY_NOT_ALLOWED: return HttpErr::Proxy;
+    case G_IO_ERROR_INVALID_DATA: return HttpErr::BadResponse;
+    default: return HttpErr::Other;
     }
   }
   if (E->domain == G_RESOLVER_ERROR)
@@ -86,7 +83,8 @@ uint16_t ErrorNumber(const GError *E) {
                : HttpErr::NameLookup;
   if (E->domain == G_TLS_ERROR)
     return E->code == G_TLS_ERROR_BAD_CERTIFICATE ? HttpErr::Certificate : HttpErr::Tls;
-  if (E->domain == SOUP_SESSION_ERROR) return HttpErr::BadResponse;
+  if (E->domain == SOUP_SESSION_ERROR)
+    return HttpErr::BadResponse;
   return HttpErr::Other;
 }
 
@@ -117,7 +115,8 @@ struct TRequest {
 
   ~TRequest() { DropMessage(); }
   void DropMessage() {
-    if (Msg) g_signal_handlers_disconnect_by_data(Msg.get(), this);
+    if (Msg)
+      g_signal_handlers_disconnect_by_data(Msg.get(), this);
     Msg.reset();
   }
 };
@@ -169,11 +168,13 @@ THttpCli::~THttpCli() {
 bool THttpCli::Busy() const { return FImpl->Current != nullptr; }
 
 bool THttpCli::GetASync() {
-  if (FImpl->Current) return false;
+  if (FImpl->Current)
+    return false;
   GError *Raw = nullptr;
   TUriPtr Uri(g_uri_parse(URL.c_str(), UriFlags, &Raw));
   TErrorPtr Err(Raw); // a URL that does not parse means the request can't start; the caller says so
-  if (!Uri || !IsHttpUri(Uri.get())) return false;
+  if (!Uri || !IsHttpUri(Uri.get()))
+    return false;
 
   auto Req = std::make_shared<TRequest>();
   Req->Owner = this;
@@ -193,7 +194,8 @@ bool THttpCli::GetASync() {
     soup_session_set_proxy_resolver(Req->Session.get(), nullptr);
   } else {
     std::string Host = Proxy;
-    if (Host.find(':') != std::string::npos && Host.front() != '[') Host = "[" + Host + "]";
+    if (Host.find(':') != std::string::npos && Host.front() != '[')
+      Host = "[" + Host + "]";
     std::string ProxyUri = "http://" + Host + ":" + (ProxyPort.empty() ? std::string("80") : ProxyPort);
     TGPtr<GProxyResolver> Resolver(g_simple_proxy_resolver_new(ProxyUri.c_str(), nullptr));
     soup_session_set_proxy_resolver(Req->Session.get(), Resolver.get());
@@ -209,7 +211,8 @@ bool THttpCli::GetASync() {
 }
 
 void THttpCli::Abort() {
-  if (!FImpl->Current) return;
+  if (!FImpl->Current)
+    return;
   FImpl->Current->Aborted = true;
   g_cancellable_cancel(FImpl->Current->Cancel.get());
 }
@@ -218,7 +221,8 @@ gboolean THttpCli::TImpl::OnAuthenticate(SoupMessage *, SoupAuth *Auth, gboolean
   auto *Req = static_cast<TRequest *>(Data);
   // Only a proxy gets credentials, only when the settings give them, and only once: a refused
   // answer ends with the proxy's status instead of asking again.
-  if (!soup_auth_is_for_proxy(Auth) || Retrying || Req->ProxyAuthAnswered || Req->ProxyUser.empty()) return FALSE;
+  if (!soup_auth_is_for_proxy(Auth) || Retrying || Req->ProxyAuthAnswered || Req->ProxyUser.empty())
+    return FALSE;
   Req->ProxyAuthAnswered = true;
   soup_auth_authenticate(Auth, Req->ProxyUser.c_str(), Req->ProxyPass.c_str());
   return TRUE;
@@ -230,10 +234,13 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
   SoupMessage *Msg = Req->Msg.get();
   soup_message_add_flags(Msg, SOUP_MESSAGE_NO_REDIRECT);
   SoupMessageHeaders *H = soup_message_get_request_headers(Msg);
-  if (!Req->Accept.empty()) soup_message_headers_replace(H, "Accept", Req->Accept.c_str());
-  if (!Req->Agent.empty()) soup_message_headers_replace(H, "User-Agent", Req->Agent.c_str());
+  if (!Req->Accept.empty())
+    soup_message_headers_replace(H, "Accept", Req->Accept.c_str());
+  if (!Req->Agent.empty())
+    soup_message_headers_replace(H, "User-Agent", Req->Agent.c_str());
   TCharPtr CookieText(soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE));
-  if (CookieText) soup_message_headers_replace(H, "Cookie", CookieText.get());
+  if (CookieText)
+    soup_message_headers_replace(H, "Cookie", CookieText.get());
   Req->ProxyAuthAnswered = false;
   g_signal_connect(Msg, "authenticate", G_CALLBACK(OnAuthenticate), Req.get());
   soup_session_send_async(Req->Session.get(), Msg, G_PRIORITY_DEFAULT, Req->Cancel.get(), OnSent, Hold(Req));
@@ -248,12 +255,16 @@ bool THttpCli::TImpl::Cookies(const TRequestRef &Req) {
   soup_message_headers_iter_init(&It, soup_message_get_response_headers(Req->Msg.get()));
   const char *Name, *Value;
   while (soup_message_headers_iter_next(&It, &Name, &Value))
-    if (g_ascii_strcasecmp(Name, "Set-Cookie") == 0) Lines.emplace_back(Value);
+    if (g_ascii_strcasecmp(Name, "Set-Cookie") == 0)
+      Lines.emplace_back(Value);
   for (const std::string &Line : Lines) {
     bool Accept = true;
-    if (Req->Owner && Req->Owner->OnCookie) Req->Owner->OnCookie(Line, Accept);
-    if (!Req->Owner || Req->Aborted) return false;
-    if (!Accept) continue;
+    if (Req->Owner && Req->Owner->OnCookie)
+      Req->Owner->OnCookie(Line, Accept);
+    if (!Req->Owner || Req->Aborted)
+      return false;
+    if (!Accept)
+      continue;
     if (SoupCookie *C = soup_cookie_parse(Line.c_str(), Uri)) // null: malformed or for another domain
       soup_cookie_jar_add_cookie_full(Req->Jar.get(), C, Uri, Uri);
   }
@@ -312,7 +323,8 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
     Finish(Req, HttpErr::TooLarge);
     return;
   }
-  if (Cli.OnDocBegin) Cli.OnDocBegin(Length);
+  if (Cli.OnDocBegin)
+    Cli.OnDocBegin(Length);
   if (!Req->Owner || Req->Aborted) {
     Finish(Req, HttpErr::Aborted);
     return;
@@ -347,8 +359,10 @@ void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) 
       Finish(Req, HttpErr::ConnLost);
       return;
     }
-    if (Cli.OnDocEnd) Cli.OnDocEnd();
-    if (!Req->Owner) return;
+    if (Cli.OnDocEnd)
+      Cli.OnDocEnd();
+    if (!Req->Owner)
+      return;
     Finish(Req, 0); // an Abort from the handler comes too late: the request is complete
     return;
   }
@@ -361,7 +375,8 @@ void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) 
     Finish(Req, HttpErr::WriteFailed);
     return;
   }
-  if (Cli.OnDocData) Cli.OnDocData(Cli.FRcvdCount);
+  if (Cli.OnDocData)
+    Cli.OnDocData(Cli.FRcvdCount);
   if (!Req->Owner || Req->Aborted) {
     Finish(Req, HttpErr::Aborted);
     return;
@@ -370,17 +385,20 @@ void THttpCli::TImpl::OnRead(GObject *Source, GAsyncResult *Res, gpointer Data) 
 }
 
 void THttpCli::TImpl::CloseBody(TRequest &Req) {
-  if (!Req.Body) return;
+  if (!Req.Body)
+    return;
   // Asynchronous: a synchronous close would wait for the rest of an unread body.
   TGPtr<GCancellable> C(g_cancellable_new());
-  if (!Req.Owner || Req.Aborted) g_cancellable_cancel(C.get());
+  if (!Req.Owner || Req.Aborted)
+    g_cancellable_cancel(C.get());
   g_input_stream_close_async(Req.Body.get(), G_PRIORITY_DEFAULT, C.get(), OnBodyClosed, nullptr);
   Req.Body.reset();
 }
 
 void THttpCli::TImpl::Finish(const TRequestRef &Req, uint16_t ErrCode) {
   THttpCli *Cli = Req->Owner;
-  if (!Cli) return;
+  if (!Cli)
+    return;
   if (ErrCode != 0) {
     Req->Aborted = true; // stops what is still in flight
     g_cancellable_cancel(Req->Cancel.get());
@@ -388,7 +406,8 @@ void THttpCli::TImpl::Finish(const TRequestRef &Req, uint16_t ErrCode) {
   CloseBody(*Req);
   Req->Owner = nullptr;
   Cli->FImpl->Current.reset();
-  if (Cli->OnRequestDone) Cli->OnRequestDone(THttpRequest::httpGET, ErrCode);
+  if (Cli->OnRequestDone)
+    Cli->OnRequestDone(THttpRequest::httpGET, ErrCode);
 }
 
 } // namespace vesk

@@ -36,7 +36,7 @@ public:
   std::string URL;
   std::string Accept = "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
   std::string Agent = "Mozilla/4.0 (compatible)";
-  std::string Proxy;         // proxy host; empty: no proxy
+  std::string Proxy; // proxy host; empty: no proxy
   std::string ProxyPort = "80";
   std::string ProxyUsername; // answered once, only to a proxy that asks (407), when set
   std::string ProxyPassword;

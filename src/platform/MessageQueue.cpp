@@ -7,14 +7,16 @@
 namespace vesk {
 
 TMessageQueue::~TMessageQueue() {
-  if (FSource) g_source_remove(FSource);
+  if (FSource)
+    g_source_remove(FSource);
 }
 
 void TMessageQueue::SetHandler(unsigned Msg, THandler Handler) { FHandlers[Msg] = std::move(Handler); }
 
 void TMessageQueue::Post(unsigned Msg, intptr_t Param) {
   FQueue.push_back({Msg, Param});
-  if (!FSource) FSource = g_idle_add(&TMessageQueue::DispatchOne, this);
+  if (!FSource)
+    FSource = g_idle_add(&TMessageQueue::DispatchOne, this);
 }
 
 int TMessageQueue::DispatchOne(void *Self) {
@@ -41,7 +43,8 @@ int TMessageQueue::DispatchOne(void *Self) {
 
 void ProcessMessages() {
   // Bounded, so a source that is always ready can't hold the caller here for ever.
-  for (int Turn = 0; Turn < 10000 && g_main_context_pending(nullptr); ++Turn) g_main_context_iteration(nullptr, FALSE);
+  for (int Turn = 0; Turn < 10000 && g_main_context_pending(nullptr); ++Turn)
+    g_main_context_iteration(nullptr, FALSE);
 }
 
 } // namespace vesk

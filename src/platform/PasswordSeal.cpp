@@ -292,8 +292,8 @@ std::string TPasswordSeal::Unseal(const std::string &Stored) {
 
 bool HasSealedForm(const std::string &Text) {
   std::string Box;
-  const bool Sealed = !Text.empty() && FromBase64(Text, Box) &&
-                      Box.size() > crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+  const bool Sealed =
+      !Text.empty() && FromBase64(Text, Box) && Box.size() > crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
   Wipe(Box);
   return Sealed;
 }

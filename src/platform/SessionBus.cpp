@@ -133,8 +133,8 @@ bool TBusService::Start(std::string &Error) {
   }
   static const GDBusInterfaceVTable VTable = {&TBusService::MethodCall, nullptr, nullptr, {}};
   Raw = nullptr;
-  const guint Registration = g_dbus_connection_register_object(Connection.get(), SBusObjectPath,
-                                                               Node->interfaces[0], &VTable, this, nullptr, &Raw);
+  const guint Registration = g_dbus_connection_register_object(Connection.get(), SBusObjectPath, Node->interfaces[0],
+                                                               &VTable, this, nullptr, &Raw);
   Failure.reset(Raw);
   if (!Registration) {
     Error = Failure->message;

@@ -59,7 +59,8 @@ bool ParseProxyVariable(std::string Value, std::string &Host, int &Port) {
   return !Host.empty() && Host.find_first_of(":;=[]") == std::string::npos;
 }
 
-std::string FirstVariable(const std::function<std::string(const char *)> &GetEnv, const char *Lower, const char *Upper) {
+std::string FirstVariable(const std::function<std::string(const char *)> &GetEnv, const char *Lower,
+                          const char *Upper) {
   std::string V = GetEnv(Lower);
   return V.empty() ? GetEnv(Upper) : V;
 }

@@ -49,8 +49,8 @@ const char NotFoundPage[] = "<html><head><title>Not found</title></head>"
 
 void FinishScheme(WebKitURISchemeRequest *Request, int Status, const std::string &MimeType, std::string Data) {
   auto *Copy = new std::string(std::move(Data));
-  GBytes *Bytes = g_bytes_new_with_free_func(Copy->data(), Copy->size(),
-                                             [](gpointer P) { delete static_cast<std::string *>(P); }, Copy);
+  GBytes *Bytes = g_bytes_new_with_free_func(
+      Copy->data(), Copy->size(), [](gpointer P) { delete static_cast<std::string *>(P); }, Copy);
   GInputStream *Stream = g_memory_input_stream_new_from_bytes(Bytes);
   WebKitURISchemeResponse *Response = webkit_uri_scheme_response_new(Stream, static_cast<gint64>(Copy->size()));
   webkit_uri_scheme_response_set_status(Response, static_cast<guint>(Status), nullptr);
@@ -87,9 +87,22 @@ bool SandboxRuns() {
   gchar *Proxy = g_find_program_in_path("xdg-dbus-proxy");
   bool Runs = false;
   if (Bwrap && Proxy) {
-    const gchar *Argv[] = {Bwrap,           "--ro-bind",       "/",          "/",       "--unshare-user-try",
-                           "--unshare-pid", "--unshare-ipc",   "--unshare-net", "--unshare-uts",
-                           "--die-with-parent", "--proc", "/proc", "--dev", "/dev", "true", nullptr};
+    const gchar *Argv[] = {Bwrap,
+                           "--ro-bind",
+                           "/",
+                           "/",
+                           "--unshare-user-try",
+                           "--unshare-pid",
+                           "--unshare-ipc",
+                           "--unshare-net",
+                           "--unshare-uts",
+                           "--die-with-parent",
+                           "--proc",
+                           "/proc",
+                           "--dev",
+                           "/dev",
+                           "true",
+                           nullptr};
     gint Status = -1;
     GError *Error = nullptr;
     if (g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr,
@@ -299,9 +312,7 @@ void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
     }
     break;
   }
-  case WEBKIT_LOAD_COMMITTED:
-    Self->ReportCommandStates();
-    break;
+  case WEBKIT_LOAD_COMMITTED: Self->ReportCommandStates(); break;
   case WEBKIT_LOAD_FINISHED:
     // A load replaced by a newer one finishes too; the bracket closes only with the last.
     if (Self->FDownloading && !webkit_web_view_is_loading(View)) {
@@ -309,8 +320,7 @@ void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
       Self->FDownloadComplete.emit();
     }
     break;
-  default:
-    break;
+  default: break;
   }
 }
 
@@ -438,11 +448,8 @@ gboolean TWebView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, 
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
     case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
-    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
-      webkit_context_menu_remove(Menu, Item);
-      break;
-    default:
-      break;
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW: webkit_context_menu_remove(Menu, Item); break;
+    default: break;
     }
   }
   return FALSE;
@@ -464,8 +471,9 @@ gboolean TWebView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName
   if (WebKitURIResponse *Response = webkit_download_get_response(Download))
     if (const char *U = webkit_uri_response_get_uri(Response))
       Answered = U;
-  bool Allowed = Self && (Self->FDownloadAllowed.erase(Uri) + Self->FDownloadAllowed.erase(Answered) +
-                              Self->FClicked.erase(Uri) > 0);
+  bool Allowed =
+      Self &&
+      (Self->FDownloadAllowed.erase(Uri) + Self->FDownloadAllowed.erase(Answered) + Self->FClicked.erase(Uri) > 0);
   if (!Allowed) {
     webkit_download_cancel(Download);
     if (Self)
@@ -479,9 +487,8 @@ gboolean TWebView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName
 void TWebView::AskDestination(gpointer DownloadPtr, const std::string &SuggestedName) {
   auto *Download = static_cast<WebKitDownload *>(g_object_ref(DownloadPtr));
   auto *Top = gtk_widget_get_toplevel(GTK_WIDGET(FView));
-  GtkFileChooserNative *Chooser =
-      gtk_file_chooser_native_new("Save file", GTK_IS_WINDOW(Top) ? GTK_WINDOW(Top) : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooserNative *Chooser = gtk_file_chooser_native_new(
+      "Save file", GTK_IS_WINDOW(Top) ? GTK_WINDOW(Top) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(Chooser), TRUE);
   auto *File = GTK_FILE_CHOOSER(Chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(File, TRUE);

@@ -112,8 +112,8 @@ private:
   // answer; a download is allowed only for these.
   std::set<std::string> FClicked;
   std::set<std::string> FDownloadAllowed; // answers of clicked addresses turned into downloads
-  bool FFollowed = false; // the main frame shows a page the user followed: scripts on
-  std::set<std::string> FFollowedPages; // pages shown as followed, for Back and Forward
+  bool FFollowed = false;                 // the main frame shows a page the user followed: scripts on
+  std::set<std::string> FFollowedPages;   // pages shown as followed, for Back and Forward
 
   sigc::signal<void> FDownloadBegin;
   sigc::signal<void> FDownloadComplete;

@@ -345,9 +345,7 @@ void TCylinderBar::UpdateBevelColors() {
   }
   TRgb Face = TRgb::Of(FColor);
   switch (FBevelInner) {
-  case bvSpace:
-    FInnerTopLeft = FInnerBottomRight = Face;
-    break;
+  case bvSpace: FInnerTopLeft = FInnerBottomRight = Face; break;
   case bvLowered:
     if (FBevelOuter == bvLowered && FBorderWidth == 0) {
       FInnerTopLeft = FDarkShadow;
@@ -361,13 +359,10 @@ void TCylinderBar::UpdateBevelColors() {
     FInnerTopLeft = (FBevelOuter == bvRaised && FBorderWidth == 0) ? FLight : FHighlight;
     FInnerBottomRight = FShadow;
     break;
-  case bvNone:
-    break;
+  case bvNone: break;
   }
   switch (FBevelOuter) {
-  case bvSpace:
-    FOuterTopLeft = FOuterBottomRight = Face;
-    break;
+  case bvSpace: FOuterTopLeft = FOuterBottomRight = Face; break;
   case bvLowered:
     FOuterTopLeft = FShadow;
     FOuterBottomRight = FHighlight;
@@ -376,8 +371,7 @@ void TCylinderBar::UpdateBevelColors() {
     FOuterTopLeft = FHighlight;
     FOuterBottomRight = (FBevelInner == bvRaised && FBorderWidth == 0) ? FDarkShadow : FShadow;
     break;
-  case bvNone:
-    break;
+  case bvNone: break;
   }
   UpdateGeometry();
 }

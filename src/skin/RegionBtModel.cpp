@@ -146,9 +146,7 @@ TRegionBtModel::~TRegionBtModel() {
     FHost->SetScreenCursor(false);
 }
 
-bool TRegionBtModel::InHotRegion(int X, int Y) const {
-  return FHotRegion && FHotRegion->Contains(X + FLeft, Y + FTop);
-}
+bool TRegionBtModel::InHotRegion(int X, int Y) const { return FHotRegion && FHotRegion->Contains(X + FLeft, Y + FTop); }
 
 void TRegionBtModel::SetBounds(int Left, int Top, int Width, int Height) {
   if (Width <= 0)

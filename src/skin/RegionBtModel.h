@@ -92,16 +92,16 @@ public:
 class TRegionBtHost {
 public:
   virtual ~TRegionBtHost() = default;
-  virtual void PaintNow() = 0;                      // show the current face at once
-  virtual void SetScreenCursor(bool Hand) = 0;      // the whole program's cursor: hand or default
-  virtual void SetOwnCursorDefault() {}             // the button's own cursor back to the default
-  virtual void SetShowHint(bool On) = 0;            // the button's hint shown or not
-  virtual void MovePointerBy(int Dx, int Dy) = 0;   // move the mouse pointer
-  virtual void StartLeaveTimer() = 0;               // every 100 ms, calling CheckLeave
+  virtual void PaintNow() = 0;                    // show the current face at once
+  virtual void SetScreenCursor(bool Hand) = 0;    // the whole program's cursor: hand or default
+  virtual void SetOwnCursorDefault() {}           // the button's own cursor back to the default
+  virtual void SetShowHint(bool On) = 0;          // the button's hint shown or not
+  virtual void MovePointerBy(int Dx, int Dy) = 0; // move the mouse pointer
+  virtual void StartLeaveTimer() = 0;             // every 100 ms, calling CheckLeave
   virtual void StopLeaveTimer() = 0;
-  virtual bool PointerPosition(int &X, int &Y) = 0; // pointer in button coordinates
+  virtual bool PointerPosition(int &X, int &Y) = 0;    // pointer in button coordinates
   virtual void SizeChanged(int Width, int Height) = 0; // the button takes this size
-  virtual void ShapeChanged() {}                    // regions rebuilt
+  virtual void ShapeChanged() {}                       // regions rebuilt
 };
 
 // Mouse keys held during a mouse move, as flags.

@@ -33,8 +33,7 @@ TRegion TRegion::Rectangle(int Left, int Top, int Right, int Bottom) {
 }
 
 bool TRegion::Contains(int X, int Y) const {
-  auto It = std::lower_bound(FSpans.begin(), FSpans.end(), Y,
-                             [](const TRegionSpan &S, int Row) { return S.Y < Row; });
+  auto It = std::lower_bound(FSpans.begin(), FSpans.end(), Y, [](const TRegionSpan &S, int Row) { return S.Y < Row; });
   for (; It != FSpans.end() && It->Y == Y; ++It)
     if (X >= It->X0 && X < It->X1)
       return true;

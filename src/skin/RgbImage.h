@@ -42,12 +42,12 @@ inline TColor ResolveColor(TColor C) {
   if (!IsSystemColor(C))
     return C;
   switch (C & 0xFF) {
-  case 13: return RGBColor(51, 153, 255);   // highlight
-  case 15: return RGBColor(240, 240, 240);  // button face
-  case 16: return RGBColor(160, 160, 160);  // button shadow
-  case 20: return RGBColor(255, 255, 255);  // button highlight
-  case 21: return RGBColor(105, 105, 105);  // 3D dark shadow
-  case 22: return RGBColor(227, 227, 227);  // 3D light
+  case 13: return RGBColor(51, 153, 255);  // highlight
+  case 15: return RGBColor(240, 240, 240); // button face
+  case 16: return RGBColor(160, 160, 160); // button shadow
+  case 20: return RGBColor(255, 255, 255); // button highlight
+  case 21: return RGBColor(105, 105, 105); // 3D dark shadow
+  case 22: return RGBColor(227, 227, 227); // 3D light
   default: return RGBColor(0, 0, 0);
   }
 }
@@ -115,9 +115,7 @@ public:
         PutPixel(X + SX, Y + SY, Source.Pixel(SX, SY));
   }
 
-  bool operator==(const TRgbImage &O) const {
-    return FWidth == O.FWidth && FHeight == O.FHeight && FData == O.FData;
-  }
+  bool operator==(const TRgbImage &O) const { return FWidth == O.FWidth && FHeight == O.FHeight && FData == O.FData; }
 
   std::vector<uint8_t> &Bytes() { return FData; }
   const std::vector<uint8_t> &Bytes() const { return FData; }

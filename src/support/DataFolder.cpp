@@ -88,7 +88,8 @@ std::string MakeSettingsPath(const std::string &DataFolder, const std::string &P
   if (Slash != std::string::npos)
     Name = Name.substr(Slash + 1);
   if (g_utf8_validate(Name.data(), static_cast<gssize>(Name.size()), nullptr)) {
-    std::unique_ptr<gchar, decltype(&g_free)> Low(g_utf8_strdown(Name.data(), static_cast<gssize>(Name.size())), g_free);
+    std::unique_ptr<gchar, decltype(&g_free)> Low(g_utf8_strdown(Name.data(), static_cast<gssize>(Name.size())),
+                                                  g_free);
     Name = Low.get();
   } else {
     for (char &C : Name)

@@ -365,8 +365,7 @@ void TIniFile::Save(const TIniText &Text) const {
   }
 }
 
-std::string TIniText::ReadString(const std::string &Section, const std::string &Key,
-                                 const std::string &Default) const {
+std::string TIniText::ReadString(const std::string &Section, const std::string &Key, const std::string &Default) const {
   std::string Value;
   return Find(Section, Key, Value) ? Value : Default;
 }
@@ -383,8 +382,7 @@ bool TIniText::ReadBool(const std::string &Section, const std::string &Key, bool
   return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
 }
 
-std::string TIniFile::ReadString(const std::string &Section, const std::string &Key,
-                                 const std::string &Default) const {
+std::string TIniFile::ReadString(const std::string &Section, const std::string &Key, const std::string &Default) const {
   return Load().ReadString(Section, Key, Default);
 }
 
@@ -395,7 +393,10 @@ bool TIniFile::ParseInteger(const std::string &Text, int &Value) {
     uint32_t V = 0;
     for (size_t I = 2; I < Text.size(); ++I) {
       char C = Text[I];
-      int D = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+      int D = C >= '0' && C <= '9'   ? C - '0'
+              : C >= 'a' && C <= 'f' ? C - 'a' + 10
+              : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                     : -1;
       if (D < 0)
         return false;
       V = V * 16 + static_cast<uint32_t>(D);

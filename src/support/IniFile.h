@@ -57,8 +57,8 @@ private:
   enum TLineKind { lkOther, lkSection, lkKey };
   struct TLine {
     TLineKind Kind = lkOther;
-    std::string Raw;  // the line as in the file, without its line end
-    std::string Name; // section or key name (trimmed)
+    std::string Raw;   // the line as in the file, without its line end
+    std::string Name;  // section or key name (trimmed)
     std::string Value; // key lines: the value as read (trimmed, quotes removed, not yet cut)
   };
   std::vector<TLine> FLines;

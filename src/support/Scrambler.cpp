@@ -68,7 +68,9 @@ std::string Decode(const std::string &Text, const char *Alphabet) {
   Result.reserve(m / 4 * 3);
   // Signed arithmetic truncating toward zero: foreign characters count as -1 and still yield
   // a defined byte (the low 8 bits), so malformed input decodes without complaint.
-  auto Value = [&Text, &DecodeTable](size_t i) { return static_cast<int>(DecodeTable.Value[static_cast<unsigned char>(Text[i])]); };
+  auto Value = [&Text, &DecodeTable](size_t i) {
+    return static_cast<int>(DecodeTable.Value[static_cast<unsigned char>(Text[i])]);
+  };
   auto Append = [&Result](int v) { Result += static_cast<char>(static_cast<unsigned char>(v & 0xFF)); };
   for (size_t i = 0; i + 4 <= m; i += 4) {
     const bool ThirdPad = Text[i + 2] == '=';

@@ -18,8 +18,8 @@ static_assert(sizeof(NameChars) - 1 == 72, "72 name characters");
 
 // Seeded once from the clock, so names differ from run to run.
 std::mt19937 &Generator() {
-  static std::mt19937 Gen(static_cast<std::mt19937::result_type>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  static std::mt19937 Gen(
+      static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   return Gen;
 }
 

@@ -6,8 +6,7 @@ namespace {
 
 bool EnableFlag(const TProxyValue &V) {
   switch (V.Kind) {
-  case TProxyValue::pvDWord:
-    return V.DWord == 1;
+  case TProxyValue::pvDWord: return V.DWord == 1;
   case TProxyValue::pvBinary: {
     // Read as a little-endian 32-bit integer; shorter data is padded with zeros.
     uint32_t N = 0;
@@ -15,8 +14,7 @@ bool EnableFlag(const TProxyValue &V) {
       N |= static_cast<uint32_t>(static_cast<unsigned char>(V.Data[I])) << (8 * I);
     return N != 0;
   }
-  default:
-    return false;
+  default: return false;
   }
 }
 

@@ -46,7 +46,7 @@ using TNames = std::vector<std::string>;
 
 TEST_F(FeedListTest, LoadsUpToTheFirstAbsentSection) {
   WriteFileBytes(Path, "[Feed1]\nName=a\nAddress=http://a/\n"
-                       "[feed2]\nNAME=b\n"           // any case; no Address
+                       "[feed2]\nNAME=b\n" // any case; no Address
                        "[Feed4]\nName=d\nAddress=http://d/\n");
   LoadFeedList(Feeds, Path);
   ASSERT_EQ(TNames({"a", "b"}), Names());
@@ -135,7 +135,9 @@ TEST_F(FeedListTest, RefusedChangeIsTakenBackWhole) {
   const std::string Before = ReadFileBytes(Path);
   const TFeed *First = Feeds[0].get();
   const std::function<void(TFeedList &)> Refused[] = {
-      [](TFeedList &L) { L.push_back(std::make_unique<TFeed>(TFeed{"c", "http://c/\n"})); },
+      [](TFeedList &L) {
+        L.push_back(std::make_unique<TFeed>(TFeed{"c", "http://c/\n"}));
+      },
       [](TFeedList &L) { L[0]->Address = "http://a2/\r\n"; },
       [](TFeedList &L) {
         L.erase(L.begin());
@@ -160,8 +162,9 @@ TEST_F(FeedListTest, RefusedChangeIsTakenBackWhole) {
 TEST_F(FeedListTest, DefaultFeeds) {
   Add("mine", "http://mine/");
   AddDefaultFeeds(Feeds, Path);
-  const TNames Expected = {"mine", "BBC Edition", "CNN World", "CNN Americas", "Yahoo World",
-                           "Yahoo Technology", "Microsoft spanish", "Infobae Mundo", "Debian News"};
+  const TNames Expected = {"mine",        "BBC Edition",      "CNN World",         "CNN Americas",
+                           "Yahoo World", "Yahoo Technology", "Microsoft spanish", "Infobae Mundo",
+                           "Debian News"};
   EXPECT_EQ(Expected, Names());
   ASSERT_EQ(9u, Feeds.size());
   const std::vector<TFeed> &Written = test::WrittenDefaultFeeds();

@@ -72,11 +72,10 @@ std::vector<std::string> ActionNames(AtkObject *Object) {
 // Roles of the things a user reads or works: each needs a name of its own.
 bool IsControlRole(AtkRole Role) {
   static const std::set<AtkRole> Roles{
-      ATK_ROLE_PUSH_BUTTON, ATK_ROLE_TOGGLE_BUTTON, ATK_ROLE_CHECK_BOX,  ATK_ROLE_RADIO_BUTTON,
-      ATK_ROLE_PAGE_TAB,    ATK_ROLE_TABLE,         ATK_ROLE_TREE_TABLE, ATK_ROLE_LIST,
-      ATK_ROLE_PROGRESS_BAR, ATK_ROLE_SLIDER,       ATK_ROLE_ENTRY,      ATK_ROLE_TEXT,
-      ATK_ROLE_STATUSBAR,   ATK_ROLE_DRAWING_AREA,  ATK_ROLE_UNKNOWN,    ATK_ROLE_COMBO_BOX,
-      ATK_ROLE_SPIN_BUTTON, ATK_ROLE_MENU_ITEM,     ATK_ROLE_ALERT};
+      ATK_ROLE_PUSH_BUTTON, ATK_ROLE_TOGGLE_BUTTON, ATK_ROLE_CHECK_BOX, ATK_ROLE_RADIO_BUTTON, ATK_ROLE_PAGE_TAB,
+      ATK_ROLE_TABLE,       ATK_ROLE_TREE_TABLE,    ATK_ROLE_LIST,      ATK_ROLE_PROGRESS_BAR, ATK_ROLE_SLIDER,
+      ATK_ROLE_ENTRY,       ATK_ROLE_TEXT,          ATK_ROLE_STATUSBAR, ATK_ROLE_DRAWING_AREA, ATK_ROLE_UNKNOWN,
+      ATK_ROLE_COMBO_BOX,   ATK_ROLE_SPIN_BUTTON,   ATK_ROLE_MENU_ITEM, ATK_ROLE_ALERT};
   return Roles.count(Role) > 0;
 }
 
@@ -201,7 +200,8 @@ protected:
         [&] { return test::PageHtml(Content->WebBrowser().Native()).find(Text) != std::string::npos; }, 15000);
   }
   // Runs Start and waits until the browser has finished the load it starts and Done() holds.
-  bool Loaded(const std::function<void()> &Start, const std::function<bool()> &Done = [] { return true; }) {
+  bool Loaded(
+      const std::function<void()> &Start, const std::function<bool()> &Done = [] { return true; }) {
     int Completes = 0;
     sigc::connection Counting = Content->WebBrowser().signal_download_complete().connect([&] { ++Completes; });
     Start();
@@ -299,8 +299,8 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
   Form->SelectSiteRow(rowFirst);
   const int Before = Server().Requests("/feed");
   EXPECT_TRUE(Click(Form->DownloadBt));
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; },
-                              20000));
+  ASSERT_TRUE(
+      test::PumpUntil([&] { return !Form->ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; }, 20000));
   EXPECT_EQ(Server().Requests("/feed"), Before + 1);
   // The item list is a named table again once its rows are in.
   EXPECT_EQ(atk_object_get_role(AccessibleOf(Form->ItemList)), ATK_ROLE_TABLE);
@@ -394,8 +394,8 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   ASSERT_TRUE(ShowAbout());
   // A page from memory is no history entry: the browser reports nowhere to go back or forward to
   // (a button disabled under the keyboard hands it to the page).
-  ASSERT_TRUE(test::PumpUntil([&] { return !Content->BackBt.get_sensitive() && !Content->ForBt.get_sensitive(); },
-                              10000));
+  ASSERT_TRUE(
+      test::PumpUntil([&] { return !Content->BackBt.get_sensitive() && !Content->ForBt.get_sensitive(); }, 10000));
   ASSERT_TRUE(Activate(*Content));
   std::vector<Gtk::Widget *> Ring{&Content->CloseBt};
   for (Gtk::Button *B : {&Content->BackBt, &Content->ForBt, &Content->StopBt, &Content->HomeBt, &Content->PrintBt})

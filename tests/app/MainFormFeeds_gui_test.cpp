@@ -55,8 +55,7 @@ TEST_F(MainFormFeeds, AddAsksNameThenAddressAndSelectsTheNewRow) {
   Form->AddBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 2u);
   EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Input, "Creating new RSS feed", "Enter feed name", ""}));
-  EXPECT_EQ(Dialogs.Shown[1],
-            (TShownBox{TBoxKind::Input, "Creating new RSS feed", "Enter feed address", "http://"}));
+  EXPECT_EQ(Dialogs.Shown[1], (TShownBox{TBoxKind::Input, "Creating new RSS feed", "Enter feed address", "http://"}));
   const TStrings Expected{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/feed"};
   EXPECT_EQ(Rows(), Expected);
   EXPECT_EQ(Stored(), Expected);
@@ -144,7 +143,8 @@ TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
   Dialogs.Confirmations = {false};
   Form->DeleteBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
-  EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Confirm, SAppTitle, "Feed \"Beta\" will be deleted, continue?", ""}));
+  EXPECT_EQ(Dialogs.Shown[0],
+            (TShownBox{TBoxKind::Confirm, SAppTitle, "Feed \"Beta\" will be deleted, continue?", ""}));
   EXPECT_EQ(Stored(), SStart);
   EXPECT_TRUE(Form->SiteList.is_focus()); // the window's active control
 
@@ -189,8 +189,17 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
   };
   const std::string Unwritable = "/nonexistent-folder/vesk/settings.ini";
   const TCase Cases[] = {
-      {"add", [&] { Answer({"Delta", "http://d/\n"}); Form->AddBt.clicked(); }},
-      {"edit", [&] { Form->SelectSiteRow(1); Answer({"Beta2", "http://b2/\n"}); Form->EditBt.clicked(); }},
+      {"add",
+       [&] {
+         Answer({"Delta", "http://d/\n"});
+         Form->AddBt.clicked();
+       }},
+      {"edit",
+       [&] {
+         Form->SelectSiteRow(1);
+         Answer({"Beta2", "http://b2/\n"});
+         Form->EditBt.clicked();
+       }},
       {"delete",
        [&] {
          Form->SelectSiteRow(1);
@@ -217,7 +226,8 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
     Form->SelectSiteRow(1);
     Answer({"Beta", "http://b/"});
     Form->EditBtClick();
-    EXPECT_EQ(Dialogs.Shown.back(), (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
+    EXPECT_EQ(Dialogs.Shown.back(),
+              (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
     EXPECT_EQ(Stored(), SStart);
   }
   // Nothing refused stays behind to make later saves fail.

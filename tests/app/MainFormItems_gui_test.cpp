@@ -152,8 +152,7 @@ TEST_F(MainFormItems, RefusedReferenceInATitleStopsTheListAtThatItem) {
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Error);
   EXPECT_EQ(Dialogs.Shown[0].Caption, SAppTitle);
-  EXPECT_NE(Dialogs.Shown[0].Text.find("is not a valid XmlCharRef value."), std::string::npos)
-      << Dialogs.Shown[0].Text;
+  EXPECT_NE(Dialogs.Shown[0].Text.find("is not a valid XmlCharRef value."), std::string::npos) << Dialogs.Shown[0].Text;
   EXPECT_EQ(Column(0), TStrings{"Good first"});
   EXPECT_EQ(Form->PageControl.get_current_page(), 0); // the Items tab is not activated
   EXPECT_FALSE(Content->get_visible());               // nor the channel page shown

@@ -55,7 +55,8 @@ TEST_F(MainFormOpml, ImportAddsRowsInOneSaveAndSaysSo) {
   test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
   Form->PageControl.set_current_page(Form->PageControl.page_num(Form->ItemTab));
   Form->ImportOpmlFile(Dir.File("subs.opml"));
-  const TStrings Expected = {"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"};
+  const TStrings Expected = {"Alpha=http://a/", "Alpha (2)=http://new.example/rss",
+                             "caf\xC3\xA9=http://cafe.example/feed"};
   EXPECT_EQ(Expected, test::StoredFeeds());
   EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;", Rows());
   EXPECT_EQ(3u, Form->Feeds().size());
@@ -101,7 +102,8 @@ TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
 TEST_F(MainFormOpml, TenThousandFeeds) {
   std::string Text = "<opml version=\"2.0\"><body>";
   for (int I = 0; I < 10000; ++I)
-    Text += "<outline text=\"Feed " + std::to_string(I) + "\" xmlUrl=\"http://example.com/" + std::to_string(I) + "\"/>";
+    Text +=
+        "<outline text=\"Feed " + std::to_string(I) + "\" xmlUrl=\"http://example.com/" + std::to_string(I) + "\"/>";
   Text += "</body></opml>";
   test::WriteFileBytes(Dir.File("big.opml"), Text);
   Form->ImportOpmlFile(Dir.File("big.opml"));
@@ -127,8 +129,9 @@ TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
   DraggedFile(Dir.File("exported.xml"));
   Drop();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 4; }, 10000));
-  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
-            Rows());
+  EXPECT_EQ(
+      "Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
+      Rows());
   EXPECT_EQ((TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address.",
                       "1 feeds added, 0 already in the list."}),
             Dialogs.Texts(test::TBoxKind::Information));

@@ -57,8 +57,7 @@ TLoopbackServer &Server() {
       Srv->Route("/hop" + std::to_string(i), TLoopbackServer::Redirect(Srv->Url(Next)));
     }
     Srv->Route("/cut", [](int Fd, const test::THttpRequest &) {
-      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" +
-                                    SGoodFeed.substr(0, 200));
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + SGoodFeed.substr(0, 200));
     });
     Srv->Route("/slow", [](int Fd, const test::THttpRequest &) {
       TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
@@ -86,8 +85,8 @@ TLoopbackServer &Server() {
     Srv->Route("/atom", TLoopbackServer::Fixed(200, "OK", SAtomFeed));
     // Announces one byte more than the limit (and sends a little of it).
     Srv->Route("/huge", [](int Fd, const test::THttpRequest &) {
-      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(MaxFeedSize + 1) +
-                                    "\r\n\r\n" + SGoodFeed);
+      TLoopbackServer::Send(Fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(MaxFeedSize + 1) + "\r\n\r\n" +
+                                    SGoodFeed);
     });
     // Announces nothing and sends a feed without end until the reader hangs up.
     Srv->Route("/endless", [](int Fd, const test::THttpRequest &) {

@@ -89,7 +89,6 @@ inline void PumpFor(int Milliseconds) {
   }
 }
 
-
 // The HTML of the page the browser shows now ("" when it can't be had in time).
 inline std::string PageHtml(WebKitWebView *View) {
   PumpUntil([View] { return !webkit_web_view_is_loading(View); }, 10000);

@@ -161,7 +161,8 @@ TEST_F(OpmlCommands, ExportWritesTheListAndImportReadsItBack) {
   const std::string Text = ReadFileBytes(File);
   EXPECT_EQ(0u, Text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">"));
   EXPECT_NE(std::string::npos, Text.find("<title>Vesk RSS News Reader feeds</title>"));
-  EXPECT_NE(std::string::npos, Text.find("<outline type=\"rss\" text=\"Alpha\" title=\"Alpha\" xmlUrl=\"http://a/\"/>"));
+  EXPECT_NE(std::string::npos,
+            Text.find("<outline type=\"rss\" text=\"Alpha\" title=\"Alpha\" xmlUrl=\"http://a/\"/>"));
   TStrings Files;
   if (DIR *D = ::opendir(Dir.Path().c_str())) {
     while (dirent *E = ::readdir(D))

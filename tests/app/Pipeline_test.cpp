@@ -22,10 +22,10 @@ TEST(PipelineRules, NameTakenIsExactAndFindsTheFirstRow) {
   const std::vector<std::string> Names{"News", "news", "X", "X", "Tech "};
   EXPECT_EQ(FindFeedName(Names, "News"), 0);
   EXPECT_EQ(FindFeedName(Names, "news"), 1);
-  EXPECT_EQ(FindFeedName(Names, "NEWS"), -1);   // letter case counts
-  EXPECT_EQ(FindFeedName(Names, "News "), -1);  // a trailing blank counts
+  EXPECT_EQ(FindFeedName(Names, "NEWS"), -1);  // letter case counts
+  EXPECT_EQ(FindFeedName(Names, "News "), -1); // a trailing blank counts
   EXPECT_EQ(FindFeedName(Names, "Tech"), -1);
-  EXPECT_EQ(FindFeedName(Names, "X"), 2);       // first of two equal names
+  EXPECT_EQ(FindFeedName(Names, "X"), 2); // first of two equal names
   EXPECT_EQ(FindFeedName(Names, ""), -1);
   EXPECT_EQ(FindFeedName({}, "X"), -1);
 }
@@ -34,9 +34,9 @@ TEST(PipelineRules, RowAfterDelete) {
   struct {
     int Selected, Count, Expected;
   } const Cases[] = {
-      {0, 5, 0}, {2, 5, 2}, {4, 5, 3}, // the last row selects the one before it
-      {0, 1, -1},                      // the only row: nothing left
-      {-1, 3, -1}, {3, 3, -1},         // no such row
+      {0, 5, 0},   {2, 5, 2},  {4, 5, 3}, // the last row selects the one before it
+      {0, 1, -1},                         // the only row: nothing left
+      {-1, 3, -1}, {3, 3, -1},            // no such row
   };
   for (const auto &C : Cases)
     EXPECT_EQ(RowAfterDelete(C.Selected, C.Count), C.Expected) << C.Selected << " of " << C.Count;

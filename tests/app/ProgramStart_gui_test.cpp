@@ -212,9 +212,9 @@ TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
       20000))
       << "the program showed no main window";
   Shell("xdotool windowmove --sync " + Main + " 150 160 2>/dev/null");
-  ASSERT_TRUE(WaitFor(
-      [&] { return Shell("xdotool getwindowgeometry " + Main).find("Position: 150,160") != std::string::npos; },
-      10000));
+  ASSERT_TRUE(
+      WaitFor([&] { return Shell("xdotool getwindowgeometry " + Main).find("Position: 150,160") != std::string::npos; },
+              10000));
 
   ASSERT_TRUE(CloseAsTheWindowManager(Main));
   ASSERT_TRUE(Program.WaitEnd(15000)) << "the program did not end when its main window was closed";
@@ -299,8 +299,8 @@ TEST(ProgramStart, HelpVersionAndUsageErrors) {
   test::TTempDir Dir;
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Args);
-    const std::string Exit = Shell("cd '" + Dir.Path() + "' && '" VESK_BINARY_DIR "/vesk-rss' " + C.Args +
-                                     " >out 2>err; echo $?");
+    const std::string Exit =
+        Shell("cd '" + Dir.Path() + "' && '" VESK_BINARY_DIR "/vesk-rss' " + C.Args + " >out 2>err; echo $?");
     EXPECT_EQ(std::to_string(C.Exit), Exit);
     const std::string Out = test::ReadFileBytes(Dir.File("out")), Err = test::ReadFileBytes(Dir.File("err"));
     if (C.Out.empty())
@@ -351,8 +351,8 @@ TEST(ProgramStart, OpmlImportAndExportFromTheCommandLine) {
   TProgram First(Home.Path());
   ASSERT_TRUE(WaitFor([&] { return First.Windows().size() >= 1; }, 20000)) << "the first copy showed no window";
   EXPECT_EQ("0||", Run("--import-opml more.opml"));
-  EXPECT_TRUE(WaitFor([&] { return test::ReadFileBytes(Ini).find("http://three.example/rss") != std::string::npos; },
-                      20000))
+  EXPECT_TRUE(
+      WaitFor([&] { return test::ReadFileBytes(Ini).find("http://three.example/rss") != std::string::npos; }, 20000))
       << "the running copy did not import the handed-over file";
   EXPECT_EQ("0||", Run("--export-opml exported.opml"));
   EXPECT_NE(test::ReadFileBytes(Home.File("exported.opml")).find("http://three.example/rss"), std::string::npos);

@@ -80,9 +80,10 @@ protected:
   }
 };
 
-const char *const SettingsPart = "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=0\nMainY=0\n"
-                                 "[Proxy]\nAutodetect=1\nEnabled=0\nAddress=\nPort=\nAuthenticate=0\nUsername=\nPassword=\n"
-                                 "[Popups]\nDateShown=\n";
+const char *const SettingsPart =
+    "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=0\nMainY=0\n"
+    "[Proxy]\nAutodetect=1\nEnabled=0\nAddress=\nPort=\nAuthenticate=0\nUsername=\nPassword=\n"
+    "[Popups]\nDateShown=\n";
 
 } // namespace
 
@@ -131,7 +132,8 @@ TEST_F(SettingsTest, SystemProxyNeedsFlagHostAndPort) {
     uint32_t Enable;
     const char *Server;
   };
-  const TCase Cases[] = {{1, "proxy.lan:8080"}, {2, "http=h:80"}, {1, "http=hostonly"}, {0, "http=h:80"}, {1, "http=h:"}};
+  const TCase Cases[] = {
+      {1, "proxy.lan:8080"}, {2, "http=h:80"}, {1, "http=hostonly"}, {0, "http=h:80"}, {1, "http=h:"}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Server);
     SetSettingsStartValues(Proxy, Popups);
@@ -145,10 +147,11 @@ TEST_F(SettingsTest, SystemProxyNeedsFlagHostAndPort) {
 }
 
 TEST_F(SettingsTest, CurrentVersionIsNotRewritten) {
-  const std::string File = "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=-20\nMainY=0x40\n"
-                           "[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p.lan\nPort=81\nAuthenticate=1\nUsername=me\nPassword=" +
-                           Sealed("s3cret") + "\n[Popups]\nDateShown=\" 2024-01-01 \"\n[Extra]\nKeep=1\n" +
-                           FeedSections({{"One", "http://one/"}, {"Two", "http://two/"}});
+  const std::string File =
+      "[VeskRSS]\nVersion=021000\n[Positions]\nMainX=-20\nMainY=0x40\n"
+      "[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p.lan\nPort=81\nAuthenticate=1\nUsername=me\nPassword=" +
+      Sealed("s3cret") + "\n[Popups]\nDateShown=\" 2024-01-01 \"\n[Extra]\nKeep=1\n" +
+      FeedSections({{"One", "http://one/"}, {"Two", "http://two/"}});
   WriteFileBytes(Path, File);
   Source.Values["ProxyEnable"] = TProxyValue::Number(1);
   Source.Values["ProxyServer"] = TProxyValue::Text("http=system:1");
@@ -258,7 +261,8 @@ TEST_F(SettingsTest, SealedValueThatDoesNotOpenIsWrittenBackUnchanged) {
     SCOPED_TRACE(Version);
     WriteFileBytes(Path, std::string("[VeskRSS]\nVersion=") + Version +
                              "\n[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p\nPort=1\nAuthenticate=1\nUsername=me\n"
-                             "Password=" + Stored + "\n");
+                             "Password=" +
+                             Stored + "\n");
     TProxy RunProxy;
     TFeedList RunFeeds;
     TSettings S(Path, RunProxy, Popups, RunFeeds, OtherKey, Source, Host());

@@ -25,13 +25,20 @@ protected:
   // Runs the main loop until Done() holds or TimeoutMs have passed; gives Done() at the end.
   template <typename F> static bool RunUntil(F Done, int TimeoutMs) {
     bool TimedOut = false;
-    auto Timer = Glib::signal_timeout().connect([&] { TimedOut = true; return false; }, TimeoutMs);
+    auto Timer = Glib::signal_timeout().connect(
+        [&] {
+          TimedOut = true;
+          return false;
+        },
+        TimeoutMs);
     while (!Done() && !TimedOut)
       Gtk::Main::iteration(true);
     Timer.disconnect();
     return Done();
   }
-  static void Pump(int Ms) { RunUntil([] { return false; }, Ms); }
+  static void Pump(int Ms) {
+    RunUntil([] { return false; }, Ms);
+  }
 
   // Runs the main loop until every window is mapped, then handles what the display has sent.
   static bool Shown(std::initializer_list<Gtk::Window *> Windows) {

@@ -96,9 +96,8 @@ public:
   }
   static TRoute Fixed(int Status, const std::string &Reason, const std::string &Body,
                       const std::string &ContentType = "text/xml") {
-    return [=](int Fd, const THttpRequest &) {
-      Reply(Fd, Status, Reason, Body, "Content-Type: " + ContentType + "\r\n");
-    };
+    return
+        [=](int Fd, const THttpRequest &) { Reply(Fd, Status, Reason, Body, "Content-Type: " + ContentType + "\r\n"); };
   }
   static TRoute Redirect(const std::string &Location) {
     return [=](int Fd, const THttpRequest &) { Reply(Fd, 302, "Found", "", "Location: " + Location + "\r\n"); };
@@ -247,9 +246,9 @@ inline void TestResolverClassInit(gpointer Class, gpointer) {
   R->lookup_by_name_with_flags_finish = TestLookupFinish;
 }
 inline GType TestResolverType() {
-  static GType Type = g_type_register_static_simple(G_TYPE_RESOLVER, "VeskTestResolver", sizeof(TTestResolverClass),
-                                                    TestResolverClassInit, sizeof(TTestResolver), nullptr,
-                                                    static_cast<GTypeFlags>(0));
+  static GType Type =
+      g_type_register_static_simple(G_TYPE_RESOLVER, "VeskTestResolver", sizeof(TTestResolverClass),
+                                    TestResolverClassInit, sizeof(TTestResolver), nullptr, static_cast<GTypeFlags>(0));
   return Type;
 }
 // A new test resolver (one reference, the caller's).

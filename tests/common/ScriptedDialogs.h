@@ -36,17 +36,20 @@ public:
   void ShowError(const std::string &Text) override { Add({TBoxKind::Error, SAppTitle, ErrorBoxText(Text), {}}); }
   bool Confirm(const std::string &Text) override {
     Add({TBoxKind::Confirm, SAppTitle, Text, {}});
-    if (Confirmations.empty()) return false;
+    if (Confirmations.empty())
+      return false;
     bool Yes = Confirmations.front();
     Confirmations.pop_front();
     return Yes;
   }
   bool InputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value) override {
     Add({TBoxKind::Input, Caption, Prompt, Value});
-    if (Answers.empty()) return false;
+    if (Answers.empty())
+      return false;
     std::optional<std::string> A = Answers.front();
     Answers.pop_front();
-    if (!A) return false;
+    if (!A)
+      return false;
     // An answer stands for typed text, cut at the box's limit; the default given back unchanged
     // stays whole, as the real box keeps it.
     Value = *A == Value ? *A : A->substr(0, 255);
@@ -57,14 +60,16 @@ public:
   std::vector<std::string> Texts(TBoxKind Kind) const {
     std::vector<std::string> R;
     for (const TShownBox &B : Shown)
-      if (B.Kind == Kind) R.push_back(B.Text);
+      if (B.Kind == Kind)
+        R.push_back(B.Text);
     return R;
   }
 
 private:
   void Add(const TShownBox &B) {
     Shown.push_back(B);
-    if (OnShow) OnShow(B);
+    if (OnShow)
+      OnShow(B);
   }
 };
 

@@ -88,9 +88,10 @@ static std::string Visible(const std::string &s, size_t from, size_t len) {
   while (i < expected.size() && i < actual.size() && expected[i] == actual[i])
     ++i;
   size_t from = i > 30 ? i - 30 : 0;
-  return ::testing::AssertionFailure()
-         << "texts differ at byte " << i << " (expected " << expected.size() << " bytes, got " << actual.size()
-         << ")\n  expected: ..." << Visible(expected, from, 80) << "\n  actual:   ..." << Visible(actual, from, 80);
+  return ::testing::AssertionFailure() << "texts differ at byte " << i << " (expected " << expected.size()
+                                       << " bytes, got " << actual.size() << ")\n  expected: ..."
+                                       << Visible(expected, from, 80) << "\n  actual:   ..."
+                                       << Visible(actual, from, 80);
 }
 
 } // namespace vesk::test

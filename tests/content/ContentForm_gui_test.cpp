@@ -117,12 +117,14 @@ protected:
     return Gdk::Rectangle(X, Y, Form->get_window()->get_width(), Form->get_window()->get_height());
   }
   static bool BoundsAre(int X, int Y, int W, int H) {
-    return RunUntil([&] {
-      if (!Form->get_window())
-        return false;
-      Gdk::Rectangle B = Bounds();
-      return B.get_x() == X && B.get_y() == Y && B.get_width() == W && B.get_height() == H;
-    }, 5000ms);
+    return RunUntil(
+        [&] {
+          if (!Form->get_window())
+            return false;
+          Gdk::Rectangle B = Bounds();
+          return B.get_x() == X && B.get_y() == Y && B.get_width() == W && B.get_height() == H;
+        },
+        5000ms);
   }
   static std::string Describe(const Gdk::Rectangle &B) {
     return std::to_string(B.get_x()) + "," + std::to_string(B.get_y()) + " " + std::to_string(B.get_width()) + "x" +
@@ -151,8 +153,9 @@ TLocalServer *ContentFormTest::Server = nullptr;
 ContentFormTest::TInitial ContentFormTest::Initial{};
 
 std::string ChannelPage(const std::string &Title, const std::string &Description) {
-  return "<html><head><title>" + Title + "</title></head><body bgcolor=\"#FFF2EC\"><br><p><font face=\"Arial\" size=\"4\"><b>" +
-         Title + "</b></font></p><p><font face=\"Arial\" size=\"2\">" + Description + "</font></p></body></html>";
+  return "<html><head><title>" + Title +
+         "</title></head><body bgcolor=\"#FFF2EC\"><br><p><font face=\"Arial\" size=\"4\"><b>" + Title +
+         "</b></font></p><p><font face=\"Arial\" size=\"2\">" + Description + "</font></p></body></html>";
 }
 
 TEST_F(ContentFormTest, CreatedHiddenWithItsCaptionAndControls) {
@@ -183,7 +186,7 @@ TEST_F(ContentFormTest, PageHandedOverAppearsAndWindowIsPlacedBesideTheMainWindo
   EXPECT_GE(Begins, 1);
   EXPECT_EQ("First channel", Form->WebBrowser().Title());
   EXPECT_EQ("Contents", Form->CaptionLabel.get_text()); // the page's title does not reach the strip
-  EXPECT_EQ(3, Form->WrkFrameIndex());                   // idle picture after the download
+  EXPECT_EQ(3, Form->WrkFrameIndex());                  // idle picture after the download
   EXPECT_FALSE(Form->ProgressBar.get_visible());
   EXPECT_TRUE(Form->PrintBt.get_sensitive());
   EXPECT_FALSE(Form->StopBt.get_sensitive());
@@ -222,14 +225,19 @@ TEST_F(ContentFormTest, FeedScriptsDoNotRunWhileAFollowedPageScriptDoes) {
   const std::string Link = Server->Url("/followed");
   // A feed's description, verbatim: scripts, handlers, a frame with its own script; the link asks
   // for a new window and covers the top of the page so a click there follows it.
-  const std::string Page =
-      "<html><head><title>feed</title></head><body style=\"margin:0\">"
-      "<a href=\"" + Link + "\" target=\"_blank\" style=\"display:block;height:150px;background:#fc8\">follow</a>"
-      "<script>document.title='feed-ran';</script>"
-      "<img src=\"/missing.png\" onerror=\"document.title='feed-onerror'\">"
-      "<img src=\"" + Server->Url("/picture") + "\" onload=\"document.title='feed-onload'\" onerror=\"document.title='feed-onload'\">"
-      "<iframe src=\"" + Server->Url("/frame") + "\"></iframe>"
-      "<a href=\"javascript:document.title='feed-jsurl'\">js</a></body></html>";
+  const std::string Page = "<html><head><title>feed</title></head><body style=\"margin:0\">"
+                           "<a href=\"" +
+                           Link +
+                           "\" target=\"_blank\" style=\"display:block;height:150px;background:#fc8\">follow</a>"
+                           "<script>document.title='feed-ran';</script>"
+                           "<img src=\"/missing.png\" onerror=\"document.title='feed-onerror'\">"
+                           "<img src=\"" +
+                           Server->Url("/picture") +
+                           "\" onload=\"document.title='feed-onload'\" onerror=\"document.title='feed-onload'\">"
+                           "<iframe src=\"" +
+                           Server->Url("/frame") +
+                           "\"></iframe>"
+                           "<a href=\"javascript:document.title='feed-jsurl'\">js</a></body></html>";
   ShowBeside(100, 50, 250);
   ASSERT_TRUE(ShowAndWait(Page));
   ASSERT_TRUE(RunUntil([] { return Server->Hits("/frame") > 0 && Server->Hits("/picture") > 0; }));
@@ -245,8 +253,10 @@ TEST_F(ContentFormTest, FeedScriptsDoNotRunWhileAFollowedPageScriptDoes) {
   ScreenPoint(*Form, View, 40, 40, ClickX, ClickY);
   int Before = Completes;
   ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(ClickX) + " " + std::to_string(ClickY) + " sleep 0.2 click 1"));
-  ASSERT_TRUE(RunUntil([&] { return Form->WebBrowser().Uri() == Link && Completes > Before && !Form->DownloadRunning(); }))
-      << "now at " << Form->WebBrowser().Uri();
+  ASSERT_TRUE(RunUntil([&] {
+    return Form->WebBrowser().Uri() == Link && Completes > Before && !Form->DownloadRunning();
+  })) << "now at "
+      << Form->WebBrowser().Uri();
   EXPECT_TRUE(RunUntil([] { return Form->WebBrowser().Title() == "followed-ran"; }, 5000ms))
       << Form->WebBrowser().Title();
   EXPECT_TRUE(Form->WebBrowser().JavaScriptEnabled());
@@ -332,8 +342,8 @@ TEST_F(ContentFormTest, ProgressRules) {
     int Expected;
   };
   const TCase Cases[] = {
-      {50, 200, 25},  // integer share of 100
-      {5, 0, 25},     // ProgressMax 0 leaves the bar as it was
+      {50, 200, 25},   // integer share of 100
+      {5, 0, 25},      // ProgressMax 0 leaves the bar as it was
       {300, 200, 100}, // above ProgressMax shows 100
       {199, 200, 99},  // truncated, not rounded
       {1, -1, 99},     // no denominator: unchanged
@@ -414,7 +424,8 @@ TEST_F(ContentFormTest, KeysReachThePageOnce) {
   ASSERT_TRUE(LoadAndWait(Server->Url("/keys")));
   int X = 0, Y = 0;
   ScreenPoint(*Form, Form->WebBrowser().Widget(), 100, 100, X, Y);
-  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click 1 sleep 0.3 "
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) +
+                       " sleep 0.2 click 1 sleep 0.3 "
                        "key --delay 80 BackSpace Left Right Up Down c"));
   const std::string Expected = "ArrowDown=1 ArrowLeft=1 ArrowRight=1 ArrowUp=1 Backspace=1 c=1";
   EXPECT_TRUE(RunUntil([&] { return Form->WebBrowser().Title() == Expected; }, 5000ms)) << Form->WebBrowser().Title();
@@ -443,9 +454,13 @@ TEST_F(ContentFormTest, DraggingTheStripMovesTheWindow) {
     RunFor(200ms);
     int X = 0, Y = 0;
     ScreenPoint(*Form, *C.Target, C.X, C.Y, X, Y);
-    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 1 sleep 0.2 "
-                         "mousemove " + std::to_string(X + 20) + " " + std::to_string(Y + 10) + " sleep 0.2 "
-                         "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 1"));
+    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) +
+                         " sleep 0.2 mousedown 1 sleep 0.2 "
+                         "mousemove " +
+                         std::to_string(X + 20) + " " + std::to_string(Y + 10) +
+                         " sleep 0.2 "
+                         "mousemove " +
+                         std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 1"));
     EXPECT_TRUE(BoundsAre(190, 145, 350, 400)) << C.Name << ": " << Describe(Bounds());
     EXPECT_FALSE(Form->Enlarged()) << C.Name;
   }
@@ -455,8 +470,10 @@ TEST_F(ContentFormTest, DraggingTheStripMovesTheWindow) {
   RunFor(200ms);
   int X = 0, Y = 0;
   ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
-  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 mousedown 3 sleep 0.2 "
-                       "mousemove " + std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 3"));
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) +
+                       " sleep 0.2 mousedown 3 sleep 0.2 "
+                       "mousemove " +
+                       std::to_string(X + 40) + " " + std::to_string(Y + 25) + " sleep 0.2 mouseup 3"));
   test::HandleDisplayEvents(); // whatever the drag caused has happened
   EXPECT_EQ("150,120 350x400", Describe(Bounds()));
 }
@@ -471,12 +488,14 @@ TEST_F(ContentFormTest, DoubleClickOnTheStripEnlargesAndRestores) {
   int ScreenH = Form->get_screen()->get_root_window()->get_height();
   int X = 0, Y = 0;
   ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
-  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click --repeat 2 --delay 80 1"));
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) +
+                       " sleep 0.2 click --repeat 2 --delay 80 1"));
   EXPECT_TRUE(BoundsAre(0, 0, ScreenW, ScreenH - 40)) << Describe(Bounds());
   EXPECT_TRUE(Form->Enlarged());
   RunFor(600ms); // not part of one double-click with the next pair
   ScreenPoint(*Form, Form->TopPanel, 220, 10, X, Y);
-  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) + " sleep 0.2 click --repeat 2 --delay 80 1"));
+  ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(X) + " " + std::to_string(Y) +
+                       " sleep 0.2 click --repeat 2 --delay 80 1"));
   EXPECT_TRUE(BoundsAre(150, 120, 360, 410)) << Describe(Bounds());
   EXPECT_FALSE(Form->Enlarged());
 }
@@ -493,20 +512,20 @@ TEST_F(ContentFormTest, CertificateErrorsShowTheErrorPageAndNeverTheSite) {
     int Tls = 0;
     std::string Other;
   } Failures;
-  gulong TlsHandler = g_signal_connect(Form->WebBrowser().Native(), "load-failed-with-tls-errors",
-                                       G_CALLBACK(+[](WebKitWebView *, char *, GTlsCertificate *, GTlsCertificateFlags,
-                                                      gpointer F) -> gboolean {
-                                         ++static_cast<TFailures *>(F)->Tls;
-                                         return FALSE;
-                                       }),
-                                       &Failures);
-  gulong FailHandler = g_signal_connect(Form->WebBrowser().Native(), "load-failed",
-                                        G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent, char *, GError *Error,
-                                                       gpointer F) -> gboolean {
-                                          static_cast<TFailures *>(F)->Other = Error ? Error->message : "?";
-                                          return FALSE;
-                                        }),
-                                        &Failures);
+  gulong TlsHandler = g_signal_connect(
+      Form->WebBrowser().Native(), "load-failed-with-tls-errors",
+      G_CALLBACK(+[](WebKitWebView *, char *, GTlsCertificate *, GTlsCertificateFlags, gpointer F) -> gboolean {
+        ++static_cast<TFailures *>(F)->Tls;
+        return FALSE;
+      }),
+      &Failures);
+  gulong FailHandler =
+      g_signal_connect(Form->WebBrowser().Native(), "load-failed",
+                       G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent, char *, GError *Error, gpointer F) -> gboolean {
+                         static_cast<TFailures *>(F)->Other = Error ? Error->message : "?";
+                         return FALSE;
+                       }),
+                       &Failures);
   ASSERT_TRUE(LoadAndWait(Secure.Url("/secret")));
   RunFor(300ms);
   g_signal_handler_disconnect(Form->WebBrowser().Native(), TlsHandler);
@@ -556,7 +575,8 @@ int PixelsOfColour(WebKitWebView *View, guint8 R, guint8 G, guint8 B) {
 TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
   test::TTempDir Dir;
   // Each local file would paint part of the page in a colour of its own if it were read.
-  test::WriteFileBytes(Dir.File("secret.html"), "<html><body style=\"background: rgb(0, 255, 0)\">local secret</body></html>");
+  test::WriteFileBytes(Dir.File("secret.html"),
+                       "<html><body style=\"background: rgb(0, 255, 0)\">local secret</body></html>");
   test::WriteFileBytes(Dir.File("secret.css"), "body { background: rgb(255, 0, 0) }");
   Server->Page("/control.css", "p { background: rgb(0, 0, 255); height: 40px }");
   struct TLoads {
@@ -579,8 +599,11 @@ TEST_F(ContentFormTest, BuiltPagesCannotReachLocalFiles) {
       &Loads);
   ShowBeside(100, 50, 250);
   const std::string FileBase = "file://" + Dir.Path();
-  ASSERT_TRUE(ShowAndWait("<html><head><link rel=\"stylesheet\" href=\"" + FileBase + "/secret.css\">"
-                          "<link rel=\"stylesheet\" href=\"" + Server->Url("/control.css") + "\"></head><body>"
+  ASSERT_TRUE(ShowAndWait("<html><head><link rel=\"stylesheet\" href=\"" + FileBase +
+                          "/secret.css\">"
+                          "<link rel=\"stylesheet\" href=\"" +
+                          Server->Url("/control.css") +
+                          "\"></head><body>"
                           "<p>control</p><iframe style=\"width: 200px; height: 100px; border: 0\" src=\"" +
                           FileBase + "/secret.html\"></iframe></body></html>"));
   RunUntil([&] { return Loads.Finished[Server->Url("/control.css")]; }, 5000ms);
@@ -716,20 +739,24 @@ TEST_F(ContentFormTest, AboutPageLinksShowTheAboutPageAndHandMailToTheDesktop) {
   int AboutRequests = 0;
   sigc::connection Watch = Form->signal_about_request().connect([&] { ++AboutRequests; });
   std::string Failed;
-  gulong FailHandler = g_signal_connect(Form->WebBrowser().Native(), "load-failed",
-                                        G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent, char *Uri, GError *,
-                                                       gpointer F) -> gboolean {
-                                          *static_cast<std::string *>(F) = Uri;
-                                          return FALSE;
-                                        }),
-                                        &Failed);
+  gulong FailHandler =
+      g_signal_connect(Form->WebBrowser().Native(), "load-failed",
+                       G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent, char *Uri, GError *, gpointer F) -> gboolean {
+                         *static_cast<std::string *>(F) = Uri;
+                         return FALSE;
+                       }),
+                       &Failed);
   ShowBeside(100, 50, 250);
   // Without a click: a frame asks for both, and gets neither.
   Server->Page("/after-frames", "<p>after</p>");
   int Hits = Server->Hits("/after-frames");
-  ASSERT_TRUE(ShowAndWait(LinkAtTop(TWebView::AboutHome, "<iframe src=\"" + Links.MailLink + "\"></iframe>"
-                                    "<iframe src=\"" + std::string(TWebView::AboutHome) + "\"></iframe>"
-                                    "<iframe src=\"" + Server->Url("/after-frames") + "\"></iframe>")));
+  ASSERT_TRUE(ShowAndWait(LinkAtTop(TWebView::AboutHome, "<iframe src=\"" + Links.MailLink +
+                                                             "\"></iframe>"
+                                                             "<iframe src=\"" +
+                                                             std::string(TWebView::AboutHome) +
+                                                             "\"></iframe>"
+                                                             "<iframe src=\"" +
+                                                             Server->Url("/after-frames") + "\"></iframe>")));
   EXPECT_TRUE(RunUntil([&] { return Server->Hits("/after-frames") > Hits; }));
   EXPECT_TRUE(Opened.empty());
   EXPECT_EQ(0, AboutRequests);

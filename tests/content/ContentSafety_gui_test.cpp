@@ -106,9 +106,11 @@ protected:
                                     Server->Url("/scripted") + "\"></head><body>a</body></html>");
     Server->Relocate("/to-scripted", "/scripted");
     Server->Page("/self-form", "<html><head><title>form</title></head><body onload=\"document.forms[0].submit()\">"
-                               "<form action=\"" + Server->Url("/scripted") + "\" method=\"get\">"
-                               "<input name=\"q\" value=\"1\"></form><script>document.forms[0].submit();</script>"
-                               "<img src=\"/form-picture\"></body></html>");
+                               "<form action=\"" +
+                                   Server->Url("/scripted") +
+                                   "\" method=\"get\">"
+                                   "<input name=\"q\" value=\"1\"></form><script>document.forms[0].submit();</script>"
+                                   "<img src=\"/form-picture\"></body></html>");
     Server->Page("/form-picture", "not a picture");
     ShowBeside();
   }
@@ -121,24 +123,22 @@ protected:
 
   void SetUp() override {
     WebKitWebContext *Context = webkit_web_view_get_context(Form->WebBrowser().Native());
-    FDownloadWatch = g_signal_connect(Context, "download-started",
-                                      G_CALLBACK(+[](WebKitWebContext *, WebKitDownload *D, gpointer Self) {
-                                        auto *T = static_cast<ContentSafetyTest *>(Self);
-                                        ++T->DownloadsStarted;
-                                        g_signal_connect(D, "finished", G_CALLBACK(+[](WebKitDownload *, gpointer S) {
-                                                           ++static_cast<ContentSafetyTest *>(S)->DownloadsEnded;
-                                                         }),
-                                                         Self);
-                                        g_signal_connect(D, "created-destination",
-                                                         G_CALLBACK(+[](WebKitDownload *, char *, gpointer S) {
-                                                           ++static_cast<ContentSafetyTest *>(S)->DownloadsCreated;
-                                                         }),
-                                                         Self);
-                                      }),
-                                      this);
-    FRefusals = Form->WebBrowser().signal_download_refused().connect([this](const std::string &Uri) {
-      Refused.push_back(Uri);
-    });
+    FDownloadWatch = g_signal_connect(
+        Context, "download-started", G_CALLBACK(+[](WebKitWebContext *, WebKitDownload *D, gpointer Self) {
+          auto *T = static_cast<ContentSafetyTest *>(Self);
+          ++T->DownloadsStarted;
+          g_signal_connect(D, "finished", G_CALLBACK(+[](WebKitDownload *, gpointer S) {
+                             ++static_cast<ContentSafetyTest *>(S)->DownloadsEnded;
+                           }),
+                           Self);
+          g_signal_connect(D, "created-destination", G_CALLBACK(+[](WebKitDownload *, char *, gpointer S) {
+                             ++static_cast<ContentSafetyTest *>(S)->DownloadsCreated;
+                           }),
+                           Self);
+        }),
+        this);
+    FRefusals = Form->WebBrowser().signal_download_refused().connect(
+        [this](const std::string &Uri) { Refused.push_back(Uri); });
     FCompletes = Form->WebBrowser().signal_download_complete().connect([this] { ++Completes; });
     Before = Home.Files();
   }
@@ -180,7 +180,8 @@ protected:
   void ClickPage(int X, int Y) {
     int ScreenX = 0, ScreenY = 0;
     test::ScreenPoint(*Form, Form->WebBrowser().Widget(), X, Y, ScreenX, ScreenY);
-    ASSERT_EQ(0, Xdotool("mousemove " + std::to_string(ScreenX) + " " + std::to_string(ScreenY) + " sleep 0.2 click 1"));
+    ASSERT_EQ(0,
+              Xdotool("mousemove " + std::to_string(ScreenX) + " " + std::to_string(ScreenY) + " sleep 0.2 click 1"));
   }
 
   static std::string LinkPage(const std::string &Href, const std::string &Extra = "") {
@@ -230,7 +231,8 @@ TEST_F(ContentSafetyTest, DownloadsNoClickAskedForAreRefusedBeforeAByteIsWritten
     // Settled: the download refused, the view back at rest on the built page.
     EXPECT_TRUE(RunUntil([&] {
       return Completes > Completed && !Refused.empty() && SettledAt(TWebView::BuiltPageBase);
-    })) << C.Name << ": now at " << Form->WebBrowser().Uri() << ", " << Refused.size() << " refused";
+    })) << C.Name
+        << ": now at " << Form->WebBrowser().Uri() << ", " << Refused.size() << " refused";
     EXPECT_NE(Refused.end(), std::find(Refused.begin(), Refused.end(), C.RefusedUri)) << C.Name;
     EXPECT_EQ(0, DownloadsCreated) << C.Name;
     EXPECT_EQ(std::set<std::string>(), NewFiles()) << C.Name << ": " << Describe(NewFiles());
@@ -252,11 +254,14 @@ TEST_F(ContentSafetyTest, ScriptedPagesReachedWithoutAClickRunNoScript) {
        Server->Url("/scripted"), "/scripted"},
       {"a relocation", "<meta http-equiv=\"refresh\" content=\"0;url=" + Server->Url("/to-scripted") + "\">",
        Server->Url("/scripted"), "/scripted"},
-      {"a form that submits itself", "<meta http-equiv=\"refresh\" content=\"0;url=" + Server->Url("/self-form") + "\">",
-       Server->Url("/self-form"), "/form-picture"},
+      {"a form that submits itself",
+       "<meta http-equiv=\"refresh\" content=\"0;url=" + Server->Url("/self-form") + "\">", Server->Url("/self-form"),
+       "/form-picture"},
       {"a form of the feed that submits itself",
-       "<form action=\"" + Server->Url("/scripted") + "\"><input name=\"q\"></form>"
-       "<script>document.forms[0].submit();</script><img src=\"" + Server->Url("/form-picture") + "\">",
+       "<form action=\"" + Server->Url("/scripted") +
+           "\"><input name=\"q\"></form>"
+           "<script>document.forms[0].submit();</script><img src=\"" +
+           Server->Url("/form-picture") + "\">",
        TWebView::BuiltPageBase, "/form-picture"},
   };
   for (const TCase &C : Cases) {
@@ -274,8 +279,8 @@ TEST_F(ContentSafetyTest, ScriptedPagesReachedWithoutAClickRunNoScript) {
 // The user's click on a link makes an ordinary web page of it; a built page turns scripts off again.
 TEST_F(ContentSafetyTest, AClickOnALinkRunsThePageScript) {
   Server->Page("/leaving", "<html><body>beacon</body></html>");
-  ASSERT_TRUE(ShowAndWait(LinkPage(Server->Url("/scripted"),
-                                   " onpagehide=\"new Image().src='/leaving'\" onunload=\"new Image().src='/leaving'\"")));
+  ASSERT_TRUE(ShowAndWait(LinkPage(
+      Server->Url("/scripted"), " onpagehide=\"new Image().src='/leaving'\" onunload=\"new Image().src='/leaving'\"")));
   int Completed = Completes;
   ClickPage(40, 40);
   EXPECT_TRUE(RunUntil([&] { return Completes > Completed && SettledAt(Server->Url("/scripted")); }))

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 // Runs the main loop until Done() holds or the time is up; returns Done().
 inline bool RunUntil(const std::function<bool()> &Done, std::chrono::milliseconds Limit = 15000ms) {
   auto End = std::chrono::steady_clock::now() + Limit;
-  guint Tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint Tick = g_timeout_add(
+      5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!Done() && std::chrono::steady_clock::now() < End)
     g_main_context_iteration(nullptr, TRUE);
   g_source_remove(Tick);
@@ -37,9 +38,9 @@ inline int Xdotool(const std::string &Arguments) {
   if (!g_shell_parse_argv(("xdotool " + Arguments).c_str(), nullptr, &Argv, nullptr))
     return -1;
   GPid Pid = 0;
-  bool Started = g_spawn_async(nullptr, Argv, nullptr,
-                               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
-                               nullptr, &Pid, nullptr);
+  bool Started =
+      g_spawn_async(nullptr, Argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                    nullptr, nullptr, &Pid, nullptr);
   g_strfreev(Argv);
   if (!Started)
     return -1;
@@ -94,9 +95,7 @@ public:
     g_object_unref(FServer);
   }
 
-  std::string Url(const std::string &Path) const {
-    return FScheme + "://127.0.0.1:" + std::to_string(FPort) + Path;
-  }
+  std::string Url(const std::string &Path) const { return FScheme + "://127.0.0.1:" + std::to_string(FPort) + Path; }
   struct TAnswer {
     int Status = 200;
     std::string Type = "text/html";

@@ -211,7 +211,7 @@ TEST_F(AccessibleGui, CylinderBarIsAProgressBarWhoseValueFollowsItsPosition) {
   EXPECT_EQ(Current(), 0);
   Bar.SetPosition(40);
   EXPECT_EQ(Current(), 40);
-  Bar.SetPosition(40); // no change, nothing told
+  Bar.SetPosition(40);  // no change, nothing told
   Bar.SetPosition(250); // clamped to Max
   EXPECT_EQ(Current(), 100);
   Bar.Bar().SetPosition(7); // also when set on the bar itself

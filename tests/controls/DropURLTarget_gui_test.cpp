@@ -35,8 +35,8 @@ TEST_F(DropGui, DraggedLinkIsDropped) {
   Gtk::Label handleLabel("drag me");
   handle.add(handleLabel);
   source.add(handle);
-  handle.drag_source_set({Gtk::TargetEntry("_NETSCAPE_URL"), Gtk::TargetEntry("UTF8_STRING")},
-                         Gdk::BUTTON1_MASK, Gdk::ACTION_COPY | Gdk::ACTION_LINK);
+  handle.drag_source_set({Gtk::TargetEntry("_NETSCAPE_URL"), Gtk::TargetEntry("UTF8_STRING")}, Gdk::BUTTON1_MASK,
+                         Gdk::ACTION_COPY | Gdk::ACTION_LINK);
   handle.signal_drag_data_get().connect(
       [](const Glib::RefPtr<Gdk::DragContext> &, Gtk::SelectionData &data, guint, guint) {
         data.set(data.get_target(), "http://drag.example/feed.xml\nDragged title");

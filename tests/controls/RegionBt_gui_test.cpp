@@ -131,8 +131,7 @@ TEST_F(RegionBtGui, HoverClickAndLeaveWithARealPointer) {
 
   // Leaving fast: the watch brings the normal face and the default cursor back.
   Xdo("mousemove 600 300");
-  ASSERT_TRUE(RunUntil([&] { return S.Bt.Model().FaceKind() == biNormal && !S.Bt.Model().LeaveTimerRunning(); },
-                       2000));
+  ASSERT_TRUE(RunUntil([&] { return S.Bt.Model().FaceKind() == biNormal && !S.Bt.Model().LeaveTimerRunning(); }, 2000));
   EXPECT_FALSE(S.Window.get_window()->get_cursor());
   EXPECT_FALSE(Other.Window.get_window()->get_cursor());
   EXPECT_FALSE(S.Bt.get_has_tooltip());

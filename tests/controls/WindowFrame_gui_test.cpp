@@ -106,7 +106,12 @@ TEST_F(WindowFrameGui, LeftDragOnStripPictureOrCaptionMovesTheWindow) {
     Xdo("mousemove_relative -- 10 5");
     Xdo("mouseup 1");
     int NX, NY;
-    ASSERT_TRUE(RunUntil([&] { F.Origin(NX, NY); return NX == X + 40 && NY == Y + 25; }, 2000))
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          F.Origin(NX, NY);
+          return NX == X + 40 && NY == Y + 25;
+        },
+        2000))
         << "grip " << G.Dx << "," << G.Dy << ": window at " << NX << "," << NY;
     X = NX, Y = NY;
   }
@@ -132,7 +137,13 @@ TEST_F(WindowFrameGui, RightPressAndStillClickLeaveTheWindow) {
   Xdo("mousedown 1");
   Xdo("mousemove_relative -- 30 20");
   Xdo("mouseup 1");
-  EXPECT_TRUE(RunUntil([&] { F.Origin(X, Y); return X == 150 && Y == 150; }, 5000)) << X << "," << Y;
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        F.Origin(X, Y);
+        return X == 150 && Y == 150;
+      },
+      5000))
+      << X << "," << Y;
 }
 
 TEST_F(WindowFrameGui, MinimizeIconifiesBothAndRestoringOneBringsBoth) {
@@ -146,8 +157,7 @@ TEST_F(WindowFrameGui, MinimizeIconifiesBothAndRestoringOneBringsBoth) {
   gdk_window_set_events(Root, GdkEventMask(gdk_window_get_events(Root) | GDK_SUBSTRUCTURE_MASK));
   GdkFilterFunc Filter = [](GdkXEvent *Raw, GdkEvent *, gpointer Data) {
     auto *Event = static_cast<XEvent *>(Raw);
-    if (Event->type == ClientMessage &&
-        Event->xclient.message_type == gdk_x11_get_xatom_by_name("WM_CHANGE_STATE") &&
+    if (Event->type == ClientMessage && Event->xclient.message_type == gdk_x11_get_xatom_by_name("WM_CHANGE_STATE") &&
         Event->xclient.data.l[0] == 3 /* IconicState */)
       ++*static_cast<int *>(Data);
     return GDK_FILTER_CONTINUE;

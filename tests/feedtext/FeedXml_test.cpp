@@ -63,7 +63,8 @@ TEST(FeedXml, DecodesByTheDeclarationAndReportsItsSpelling) {
       {"windows-1251", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><r><a>\xCF\xF0\xE8</a></r>", "windows-1251",
        "\xD0\x9F\xD1\x80\xD0\xB8"},
       {"spelling kept", "<?xml version='1.0' encoding='Windows-1251' ?><r><a>\xCF</a></r>", "Windows-1251", "\xD0\x9F"},
-      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>caf\xE9</a></r>", "ISO-8859-1", "caf\xC3\xA9"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>caf\xE9</a></r>", "ISO-8859-1",
+       "caf\xC3\xA9"},
       {"KOI8-R", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r><a>\xF0</a></r>", "KOI8-R", "\xD0\x9F"},
       {"UTF-16", Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a>x</a></r>"), "UTF-16", "x"},
       {"no declaration", "<r><a>\xC3\xA9</a></r>", "", "\xC3\xA9"},
@@ -244,7 +245,8 @@ TEST(FeedXml, NoDtdOrExternalEntityIsRead) {
   TRecordingServer DtdServer;
   ASSERT_NE(0, DtdServer.Port());
   const std::string RemoteDtd = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
-                                "\"http://127.0.0.1:" + std::to_string(DtdServer.Port()) + "/rss-0.91.dtd\">";
+                                "\"http://127.0.0.1:" +
+                                std::to_string(DtdServer.Port()) + "/rss-0.91.dtd\">";
   EXPECT_TRUE(ParseFeedXml(RemoteDtd + "<rss><a>x &amp; y</a></rss>"));
   // An entity defined only there is a failure.
   std::string Error;
@@ -303,7 +305,7 @@ TEST(FeedXml, EntityBombIsRefused) {
 }
 
 const std::string Good = "<?xml version=\"1.0\"?>\r\n<rss version=\"2.0\">\r\n<channel>\r\n<title>T</title>\r\n"
-                           "<item>\r\n<title><![CDATA[x]]></title>\r\n</item>\r\n</channel>\r\n</rss>";
+                         "<item>\r\n<title><![CDATA[x]]></title>\r\n</item>\r\n</channel>\r\n</rss>";
 
 TEST(FeedXml, TruncatedInputFails) {
   ASSERT_TRUE(ParseFeedXml(Good));

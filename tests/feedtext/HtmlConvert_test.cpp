@@ -28,17 +28,15 @@ const char *const EntityNames =
     "bdquo dagger Dagger hellip permil lsaquo rsaquo euro";
 
 const int EntityCodes[] = {
-    32,   34,   38,   45,   60,   62,   136,  152,  161,  164,  162,  163,  165,  166,  167,  168,  169,
-    170,  171,  172,  173,  174,  8482, 175,  176,  177,  178,  179,  180,  181,  182,  183,  184,  185,
-    186,  187,  188,  189,  190,  191,  215,  247,  192,  193,  194,  195,  196,  197,  198,  199,  200,
-    201,  202,  203,  204,  205,  206,  207,  208,  209,  210,  211,  212,  213,  214,  216,  217,  218,
-    219,  220,  221,  222,  223,  224,  225,  226,  227,  228,  229,  230,  231,  232,  233,  234,  235,
-    236,  237,  238,  239,  240,  241,  242,  243,  244,  245,  246,  248,  249,  250,  251,  252,  253,
-    254,  255,  338,  339,  352,  353,  376,  710,  732,  8194, 8195, 8201, 8204, 8205, 8206, 8207, 8211,
-    8212, 8216, 8217, 8218, 8220, 8221, 8222, 8224, 8225, 8230, 8240, 8249, 8250, 8364};
+    32,   34,   38,   45,   60,   62,   136,  152,  161,  164,  162,  163,  165,  166,  167,  168,  169,  170,  171,
+    172,  173,  174,  8482, 175,  176,  177,  178,  179,  180,  181,  182,  183,  184,  185,  186,  187,  188,  189,
+    190,  191,  215,  247,  192,  193,  194,  195,  196,  197,  198,  199,  200,  201,  202,  203,  204,  205,  206,
+    207,  208,  209,  210,  211,  212,  213,  214,  216,  217,  218,  219,  220,  221,  222,  223,  224,  225,  226,
+    227,  228,  229,  230,  231,  232,  233,  234,  235,  236,  237,  238,  239,  240,  241,  242,  243,  244,  245,
+    246,  248,  249,  250,  251,  252,  253,  254,  255,  338,  339,  352,  353,  376,  710,  732,  8194, 8195, 8201,
+    8204, 8205, 8206, 8207, 8211, 8212, 8216, 8217, 8218, 8220, 8221, 8222, 8224, 8225, 8230, 8240, 8249, 8250, 8364};
 
-std::vector<std::string> EntityNameList()
-{
+std::vector<std::string> EntityNameList() {
   std::vector<std::string> Names;
   std::istringstream In(EntityNames);
   for (std::string Name; In >> Name;)
@@ -46,8 +44,7 @@ std::vector<std::string> EntityNameList()
   return Names;
 }
 
-std::string Utf8(char32_t C)
-{
+std::string Utf8(char32_t C) {
   std::u16string U;
   if (C > 0xFFFF) {
     U.push_back(static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10)));
@@ -58,8 +55,7 @@ std::string Utf8(char32_t C)
   return Utf16ToUtf8(U);
 }
 
-TEST(HtmlEntities, EveryEntryDecodesToItsCharacterFirstEntryWinning)
-{
+TEST(HtmlEntities, EveryEntryDecodesToItsCharacterFirstEntryWinning) {
   const std::vector<std::string> Names = EntityNameList();
   ASSERT_EQ(133u, Names.size());
   ASSERT_EQ(133u, std::size(EntityCodes));
@@ -89,11 +85,9 @@ TEST_P(HtmlToTextCases, Converts) { EXPECT_BYTES_EQ(GetParam().Expected, HtmlToT
 INSTANTIATE_TEST_SUITE_P(
     Texts, HtmlToTextCases,
     ::testing::Values(
-        TTextCase{"Mixed", "<b>Bold</b>  and\t\tplain", "Bold and plain"},
-        TTextCase{"Empty", "", ""},
+        TTextCase{"Mixed", "<b>Bold</b>  and\t\tplain", "Bold and plain"}, TTextCase{"Empty", "", ""},
         TTextCase{"AmpEntity", "Tom &amp; Jerry", "Tom & Jerry"},
-        TTextCase{"EscapedMarkupStaysText", "&lt;p&gt;", "<p>"},
-        TTextCase{"Eacute", "caf&eacute;", "caf\xC3\xA9"},
+        TTextCase{"EscapedMarkupStaysText", "&lt;p&gt;", "<p>"}, TTextCase{"Eacute", "caf&eacute;", "caf\xC3\xA9"},
         TTextCase{"CaseMatters", "&Eacute;&eacute;&EACUTE;&Copy;&NBSP;", "\xC3\x89\xC3\xA9&EACUTE;&Copy;&NBSP;"},
         TTextCase{"NbspAndMinus", "a&nbsp;b&minus;c", "a b-c"},
         TTextCase{"NbspAfterCollapse", "a&nbsp;&nbsp;b", "a  b"},
@@ -102,19 +96,13 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"LargestCodePoint", "&#1114111;", "\xF4\x8F\xBF\xBF"},
         TTextCase{"Emoji", "&#x1F600;", "\xF0\x9F\x98\x80"},
         TTextCase{"ElevenCharsLeftAlone", "&#00000065;", "&#00000065;"},
-        TTextCase{"TenCharsDecoded", "&#0000065;", "A"},
-        TTextCase{"AmpThenNumber", "&amp;#65;", "A"},
-        TTextCase{"DecodedAmpChains", "&#38;#38;#65;", "A"},
-        TTextCase{"LoneLess", "5 < 6", "5 < 6"},
+        TTextCase{"TenCharsDecoded", "&#0000065;", "A"}, TTextCase{"AmpThenNumber", "&amp;#65;", "A"},
+        TTextCase{"DecodedAmpChains", "&#38;#38;#65;", "A"}, TTextCase{"LoneLess", "5 < 6", "5 < 6"},
         TTextCase{"LoneGreaterBeforeTag", "x > y <b>z</b>", "x > y z"},
-        TTextCase{"LoneLessBeforeTags", "a < b <i>c</i> d", "a < b c d"},
-        TTextCase{"NestedTags", "a<b<c>d>e", "ae"},
-        TTextCase{"UnclosedTagKeepsRest", "a<b>c<d", "ac<d"},
-        TTextCase{"OnlyCrLfPairsGo", "a\r\nb\rc\nd", "ab\rc\nd"},
-        TTextCase{"CrLfJoinsSpaces", "a \r\n b", "a b"},
-        TTextCase{"TabNextToSpace", "a \tb", "a  b"},
-        TTextCase{"SpacesThenTabs", "a  \t\t  b", "a   b"},
-        TTextCase{"NotTrimmed", " a ", " a "},
+        TTextCase{"LoneLessBeforeTags", "a < b <i>c</i> d", "a < b c d"}, TTextCase{"NestedTags", "a<b<c>d>e", "ae"},
+        TTextCase{"UnclosedTagKeepsRest", "a<b>c<d", "ac<d"}, TTextCase{"OnlyCrLfPairsGo", "a\r\nb\rc\nd", "ab\rc\nd"},
+        TTextCase{"CrLfJoinsSpaces", "a \r\n b", "a b"}, TTextCase{"TabNextToSpace", "a \tb", "a  b"},
+        TTextCase{"SpacesThenTabs", "a  \t\t  b", "a   b"}, TTextCase{"NotTrimmed", " a ", " a "},
         TTextCase{"UnknownEntity", "&foo; &amp", "&foo; &amp"},
         TTextCase{"LongCandidate", "&verylongname;", "&verylongname;"},
         TTextCase{"AmpInsideCandidate", "&a&amp;", "&a&"},
@@ -135,8 +123,7 @@ struct TErrorCase {
 
 class HtmlToTextErrors : public ::testing::TestWithParam<TErrorCase> {};
 
-TEST_P(HtmlToTextErrors, RaisesConversionError)
-{
+TEST_P(HtmlToTextErrors, RaisesConversionError) {
   try {
     HtmlToText(GetParam().Input);
     FAIL() << "no error for " << GetParam().Input;
@@ -161,23 +148,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the reference checks ----
 
-TEST(CharRefs, WellFormedValueAndText)
-{
+TEST(CharRefs, WellFormedValueAndText) {
   struct {
     std::string Ref;
     bool WellFormed;
     int32_t Value; // -1: refused
   } const Cases[] = {
-      {"&#65;", true, 65},       {"&#x41;", true, 65},          {"&#xa9;", true, 0xA9},
-      {"&#xFFFD;", true, 0xFFFD}, {"&#9;", true, 9},             {"&#10;", true, 10},
-      {"&#13;", true, 13},       {"&#8;", true, -1},             {"&#31;", true, -1},
-      {"&#0;", true, -1},        {"&#xD800;", true, -1},        {"&#xDFFF;", true, -1},
-      {"&#xFFFE;", true, -1},    {"&#xFFFF;", true, -1},        {"&#x10000;", true, 0x10000},
-      {"&#x10FFFF;", true, 0x10FFFF}, {"&#x110000;", true, -1}, {"&#X41;", false, -1},
-      {"&#x;", false, -1},       {"&#;", false, -1},            {"&#65", false, -1},
-      {"#65;", false, -1},       {"&65;", false, -1},           {"&#6a;", false, -1},
-      {"&#xG1;", false, -1},     {"", false, -1},               {";", false, -1},
-      {"&#-1;", false, -1},      {"&# 65;", false, -1},         {"&#000000000000000000065;", true, 65},
+      {"&#65;", true, 65},
+      {"&#x41;", true, 65},
+      {"&#xa9;", true, 0xA9},
+      {"&#xFFFD;", true, 0xFFFD},
+      {"&#9;", true, 9},
+      {"&#10;", true, 10},
+      {"&#13;", true, 13},
+      {"&#8;", true, -1},
+      {"&#31;", true, -1},
+      {"&#0;", true, -1},
+      {"&#xD800;", true, -1},
+      {"&#xDFFF;", true, -1},
+      {"&#xFFFE;", true, -1},
+      {"&#xFFFF;", true, -1},
+      {"&#x10000;", true, 0x10000},
+      {"&#x10FFFF;", true, 0x10FFFF},
+      {"&#x110000;", true, -1},
+      {"&#X41;", false, -1},
+      {"&#x;", false, -1},
+      {"&#;", false, -1},
+      {"&#65", false, -1},
+      {"#65;", false, -1},
+      {"&65;", false, -1},
+      {"&#6a;", false, -1},
+      {"&#xG1;", false, -1},
+      {"", false, -1},
+      {";", false, -1},
+      {"&#-1;", false, -1},
+      {"&# 65;", false, -1},
+      {"&#000000000000000000065;", true, 65},
   };
   for (const auto &C : Cases) {
     EXPECT_EQ(C.WellFormed, IsWellFormedCharRef(C.Ref)) << C.Ref;
@@ -196,8 +202,7 @@ TEST(CharRefs, WellFormedValueAndText)
   }
 }
 
-TEST(CharRefs, NumbersBeyondThirtyTwoBitsRaiseConversionError)
-{
+TEST(CharRefs, NumbersBeyondThirtyTwoBitsRaiseConversionError) {
   for (const std::string Ref : {"&#99999999999999999999;", "&#2147483648;", "&#xFFFFFFFF;", "&#x100000000;"})
     EXPECT_THROW(CharRefValue(Ref), EConvertError) << Ref;
   EXPECT_THROW(CharRefValue("&#2147483647;"), EConvertError); // fits, but out of range
@@ -209,37 +214,37 @@ TEST(CharRefs, NumbersBeyondThirtyTwoBitsRaiseConversionError)
   }
 }
 
-TEST(CharRefs, TextIsOneUnitOrASurrogatePair)
-{
+TEST(CharRefs, TextIsOneUnitOrASurrogatePair) {
   EXPECT_EQ(std::u16string(u"A"), CharRefToText("&#65;"));
   EXPECT_EQ(std::u16string(u"\xFFFD"), CharRefToText("&#xFFFD;"));
   EXPECT_EQ((std::u16string{0xD83D, 0xDE00}), CharRefToText("&#x1F600;"));
   EXPECT_EQ((std::u16string{0xDBFF, 0xDFFF}), CharRefToText("&#1114111;"));
 }
 
-TEST(CharRefs, XmlTextCharRange)
-{
+TEST(CharRefs, XmlTextCharRange) {
   for (int64_t V : {9, 10, 13, 32, 0xD800, 0xFFFD})
     EXPECT_TRUE(IsXmlTextChar(V)) << V;
   for (int64_t V : {0, 8, 11, 12, 14, 31, 0xFFFE, 0xFFFF, 0x10000, -1})
     EXPECT_FALSE(IsXmlTextChar(V)) << V;
 }
 
-TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesBecomeQuestionMarks)
-{
+TEST(Utf16ToUtf8, PairsJoinAndLoneSurrogatesBecomeQuestionMarks) {
   EXPECT_BYTES_EQ("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", Utf16ToUtf8(u"A\u00E9\u20AC\U0001F600"));
   EXPECT_BYTES_EQ("?x?", Utf16ToUtf8(std::u16string{0xD800, u'x', 0xDC00}));
 }
 
-TEST(ReplaceAll, NonOverlappingLeftToRightWithoutRescan)
-{
+TEST(ReplaceAll, NonOverlappingLeftToRightWithoutRescan) {
   struct {
     std::string Text, Old, New, Expected;
   } const Cases[] = {
-      {"aaa", "aa", "b", "ba"},          {"a&b&c", "&", "&amp;", "a&amp;b&amp;c"},
-      {"&amp;amp;", "&amp;", "&", "&amp;"}, {"abc", "x", "y", "abc"},
-      {"", "a", "b", ""},                {"abc", "", "x", "abc"},
-      {"\r\n\r\n", "\r\n", "", ""},      {"\r\r\n\n", "\r\n", "", "\r\n"},
+      {"aaa", "aa", "b", "ba"},
+      {"a&b&c", "&", "&amp;", "a&amp;b&amp;c"},
+      {"&amp;amp;", "&amp;", "&", "&amp;"},
+      {"abc", "x", "y", "abc"},
+      {"", "a", "b", ""},
+      {"abc", "", "x", "abc"},
+      {"\r\n\r\n", "\r\n", "", ""},
+      {"\r\r\n\n", "\r\n", "", "\r\n"},
   };
   for (const auto &C : Cases)
     EXPECT_BYTES_EQ(C.Expected, ReplaceAll(C.Text, C.Old, C.New)) << C.Text;
@@ -247,8 +252,7 @@ TEST(ReplaceAll, NonOverlappingLeftToRightWithoutRescan)
 
 // ---- bad input: nothing crashes or runs long ----
 
-TEST(HtmlToText, HostileInputsFinish)
-{
+TEST(HtmlToText, HostileInputsFinish) {
   const std::string Big(2 * 1024 * 1024, '<');
   EXPECT_EQ(Big, HtmlToText(Big));
   std::string Refs;
@@ -267,8 +271,7 @@ TEST(HtmlToText, HostileInputsFinish)
 
 // ---- differential: the rules followed word for word ----
 
-std::string LiteralReplace(std::string S, const std::string &Old, const std::string &New)
-{
+std::string LiteralReplace(std::string S, const std::string &Old, const std::string &New) {
   size_t P = 0;
   while ((P = S.find(Old, P)) != std::string::npos) {
     S.replace(P, Old.size(), New);
@@ -277,8 +280,7 @@ std::string LiteralReplace(std::string S, const std::string &Old, const std::str
   return S;
 }
 
-std::string LiteralHtmlToText(std::string S)
-{
+std::string LiteralHtmlToText(std::string S) {
   static const std::vector<std::string> Names = EntityNameList();
   S = LiteralReplace(S, "\r\n", "");
   size_t Start = 0;
@@ -336,9 +338,7 @@ std::string LiteralHtmlToText(std::string S)
 }
 
 // Runs a conversion, giving its text or its error message.
-template <typename TFn>
-std::string Outcome(TFn Fn, const std::string &In)
-{
+template <typename TFn> std::string Outcome(TFn Fn, const std::string &In) {
   try {
     return "ok:" + Fn(In);
   } catch (const EConvertError &E) {
@@ -346,12 +346,12 @@ std::string Outcome(TFn Fn, const std::string &In)
   }
 }
 
-TEST(HtmlToText, SameAsTheRulesStepByStep)
-{
+TEST(HtmlToText, SameAsTheRulesStepByStep) {
   const std::vector<std::string> Pieces = {
-      "<", ">", "&", "#", ";", "x", "1", "3", "5", "6", "8", "9", "0", "4", "a", "b", " ", "  ", "\t", "\r\n",
-      "\r", "\n", "&amp;", "&#38;", "&#35;", "&#59;", "&#60;", "&#62;", "&lt;", "&gt;", "&nbsp;", "&#x41;",
-      "&#", "<i>", "</i>", "\xC3\xA9", "&#x26;", "&#65;", "&circ;", "&amp;#", "#3", "8;"};
+      "<",     ">",     "&",        "#",      ";",     "x",      "1",      "3",    "5",      "6",      "8",
+      "9",     "0",     "4",        "a",      "b",     " ",      "  ",     "\t",   "\r\n",   "\r",     "\n",
+      "&amp;", "&#38;", "&#35;",    "&#59;",  "&#60;", "&#62;",  "&lt;",   "&gt;", "&nbsp;", "&#x41;", "&#",
+      "<i>",   "</i>",  "\xC3\xA9", "&#x26;", "&#65;", "&circ;", "&amp;#", "#3",   "8;"};
   std::mt19937 Random(20261215);
   int Errors = 0;
   for (int Round = 0; Round < 30000; ++Round) {

@@ -59,7 +59,8 @@ TEST(Opml, ImportTable) {
        0,
        0},
       {"title, else text, else no name",
-       Opml(Outline("title=\"T\" text=\"X\" xmlUrl=\"http://1/\"") + Outline("text=\"Only text\" xmlUrl=\"http://2/\"") +
+       Opml(Outline("title=\"T\" text=\"X\" xmlUrl=\"http://1/\"") +
+            Outline("text=\"Only text\" xmlUrl=\"http://2/\"") +
             Outline("title=\"\" text=\"Empty title\" xmlUrl=\"http://3/\"") + Outline("xmlUrl=\"http://4/\"") +
             Outline("title=\"   \" text=\"\" xmlUrl=\"http://5/\"")),
        {},
@@ -88,7 +89,8 @@ TEST(Opml, ImportTable) {
             Outline("text=\"User\" xmlUrl=\"http://me:pw@host/news.xml\"") +
             Outline("text=\"Blanks\" xmlUrl=\"  http://host/news.xml \"") +
             Outline("text=\"Other port\" xmlUrl=\"http://host:8080/news.xml\"") +
-            Outline("text=\"Twice\" xmlUrl=\"http://twice/\"") + Outline("text=\"Twice again\" xmlUrl=\"http://twice/\"") +
+            Outline("text=\"Twice\" xmlUrl=\"http://twice/\"") +
+            Outline("text=\"Twice again\" xmlUrl=\"http://twice/\"") +
             Outline("text=\"Case\" xmlUrl=\"http://HOST/news.xml\"")),
        {{"Existing", "http://host/news.xml"}},
        {{"Other port", "http://host:8080/news.xml"}, {"Twice", "http://twice/"}, {"Case", "http://HOST/news.xml"}},
@@ -97,8 +99,9 @@ TEST(Opml, ImportTable) {
       {"relative, empty and missing addresses are counted, folders are not",
        Opml(Outline("text=\"Relative\" xmlUrl=\"/feeds/rss.xml\"") + Outline("text=\"Bare\" xmlUrl=\"rss.xml\"") +
             Outline("text=\"Empty\" xmlUrl=\"\"") + Outline("text=\"Blank\" xmlUrl=\"   \"") +
-            Outline("text=\"No host\" xmlUrl=\"http:///x\"") + Outline("text=\"Link\" type=\"link\" url=\"http://l/\"") +
-            "<outline text=\"Folder\">" + Outline("text=\"In\" xmlUrl=\"http://in/\"") + "</outline>" +
+            Outline("text=\"No host\" xmlUrl=\"http:///x\"") +
+            Outline("text=\"Link\" type=\"link\" url=\"http://l/\"") + "<outline text=\"Folder\">" +
+            Outline("text=\"In\" xmlUrl=\"http://in/\"") + "</outline>" +
             Outline("text=\"Broken\" xmlUrl=\"http://a/&#10;b\"")),
        {},
        {{"In", "http://in/"}},
@@ -106,7 +109,8 @@ TEST(Opml, ImportTable) {
        7},
       {"any type, or none",
        Opml(Outline("type=\"atom\" text=\"Atom\" xmlUrl=\"http://atom/\"") +
-            Outline("type=\"RSS\" text=\"Upper\" xmlUrl=\"http://upper/\"") + Outline("text=\"None\" xmlUrl=\"http://none/\"")),
+            Outline("type=\"RSS\" text=\"Upper\" xmlUrl=\"http://upper/\"") +
+            Outline("text=\"None\" xmlUrl=\"http://none/\"")),
        {},
        {{"Atom", "http://atom/"}, {"Upper", "http://upper/"}, {"None", "http://none/"}},
        0,
@@ -142,7 +146,8 @@ TEST(Opml, ImportTable) {
        0,
        0},
       {"attribute names in another letter case, OPML 1.0",
-       Opml(Outline("TEXT=\"Lower\" xmlurl=\"http://lower/\"") + Outline("text=\"Exact\" XMLURL=\"http://x/\" xmlUrl=\"http://exact/\""),
+       Opml(Outline("TEXT=\"Lower\" xmlurl=\"http://lower/\"") +
+                Outline("text=\"Exact\" XMLURL=\"http://x/\" xmlUrl=\"http://exact/\""),
             "1.0"),
        {},
        {{"Lower", "http://lower/"}, {"Exact", "http://exact/"}},

@@ -13,8 +13,7 @@ namespace vesk {
 namespace literal {
 namespace {
 
-std::string Replace(std::string S, const std::string &Old, const std::string &New)
-{
+std::string Replace(std::string S, const std::string &Old, const std::string &New) {
   size_t P = 0;
   while ((P = S.find(Old, P)) != std::string::npos) {
     S.replace(P, Old.size(), New);
@@ -23,8 +22,7 @@ std::string Replace(std::string S, const std::string &Old, const std::string &Ne
   return S;
 }
 
-std::string Trim(const std::string &S)
-{
+std::string Trim(const std::string &S) {
   size_t B = 0, E = S.size();
   while (B < E && static_cast<unsigned char>(S[B]) <= ' ')
     ++B;
@@ -36,22 +34,19 @@ std::string Trim(const std::string &S)
 const std::pair<const char *, const char *> XmlEscapes[] = {
     {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"'", "&apos;"}, {"\"", "&quot;"}};
 
-std::string Escape(std::string S)
-{
+std::string Escape(std::string S) {
   for (const auto &E : XmlEscapes)
     S = Replace(S, E.first, E.second);
   return S;
 }
 
-std::string Unescape(std::string S)
-{
+std::string Unescape(std::string S) {
   for (const auto &E : XmlEscapes)
     S = Replace(S, E.second, E.first);
   return S;
 }
 
-void AppendWithSpace(std::string &Acc, const std::string &S)
-{
+void AppendWithSpace(std::string &Acc, const std::string &S) {
   if (Acc.empty())
     Acc = S;
   else if (Acc.back() == ' ')
@@ -60,8 +55,7 @@ void AppendWithSpace(std::string &Acc, const std::string &S)
     Acc += " " + S;
 }
 
-bool SplitHead(TLineList &Lines, TLineList &Head)
-{
+bool SplitHead(TLineList &Lines, TLineList &Head) {
   int State = 0;
   std::string Acc, Cur;
   size_t I = 0;
@@ -115,8 +109,7 @@ bool SplitHead(TLineList &Lines, TLineList &Head)
   return State == 3;
 }
 
-bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
-{
+bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out) {
   int State = 0;
   size_t I = 0, First = 0;
   std::string Content;
@@ -185,8 +178,7 @@ bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out)
   return Result;
 }
 
-std::string EscapeElementText(const std::string &Text)
-{
+std::string EscapeElementText(const std::string &Text) {
   const bool Cdata = Text.find("<![CDATA[") != std::string::npos;
   std::string Result, Rest = Text;
   for (;;) {
@@ -221,8 +213,7 @@ std::string EscapeElementText(const std::string &Text)
   return Cdata ? "<![CDATA[" + Result + "]]>" : Result;
 }
 
-bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines)
-{
+bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines) {
   const TLineList Copy = Lines;
   Lines.clear();
   for (const std::string &T : Tags) {
@@ -290,8 +281,7 @@ bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines)
   return !Lines.empty();
 }
 
-bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List)
-{
+bool RebuildElementList(const std::string &Name, const std::vector<std::string> &Tags, TLineList &List) {
   const TLineList Copy = List;
   List.clear();
   bool Result = false;
@@ -313,8 +303,7 @@ bool RebuildElementList(const std::string &Name, const std::vector<std::string> 
   return Result;
 }
 
-int Rebuild(const std::string &Text, TLineList &Dest)
-{
+int Rebuild(const std::string &Text, TLineList &Dest) {
   TLineList Lines, Head, Items, Images;
   std::string Cur;
   for (size_t I = 0; I < Text.size() && Text[I] != '\0'; ++I) {
@@ -344,8 +333,7 @@ int Rebuild(const std::string &Text, TLineList &Dest)
   return rcOk;
 }
 
-std::string DecodeCharRefs(std::string S)
-{
+std::string DecodeCharRefs(std::string S) {
   size_t From = 0;
   for (;;) {
     const size_t A = S.find("&#", From);

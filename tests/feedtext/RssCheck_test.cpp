@@ -20,8 +20,7 @@ using test::DataFile;
 using test::TTempDir;
 using test::WriteFileBytes;
 
-std::string Joined(const TLineList &Lines)
-{
+std::string Joined(const TLineList &Lines) {
   std::string S;
   for (const std::string &L : Lines)
     S += L + "\n";
@@ -59,8 +58,7 @@ const TLineList RebuiltSample = {
 
 // ---- CheckRssFile on files ----
 
-TEST(CheckRssFile, RebuildsAFeedWhateverItsLineLayout)
-{
+TEST(CheckRssFile, RebuildsAFeedWhateverItsLineLayout) {
   for (const char *Name : {"rss_multi_line.xml", "rss_one_line.xml"}) {
     TLineList Dest;
     ASSERT_EQ(rcOk, CheckRssFile(DataFile(Name), Dest)) << Name;
@@ -68,16 +66,14 @@ TEST(CheckRssFile, RebuildsAFeedWhateverItsLineLayout)
   }
 }
 
-TEST(CheckRssFile, AppendsToWhatDestHolds)
-{
+TEST(CheckRssFile, AppendsToWhatDestHolds) {
   TLineList Dest = {"kept"};
   ASSERT_EQ(rcOk, CheckRssFile(DataFile("rss_one_line.xml"), Dest));
   ASSERT_EQ(RebuiltSample.size() + 1, Dest.size());
   EXPECT_EQ("kept", Dest[0]);
 }
 
-TEST(CheckRssFile, MissingFileOrFolderGivesOneAndLeavesDestAlone)
-{
+TEST(CheckRssFile, MissingFileOrFolderGivesOneAndLeavesDestAlone) {
   TTempDir Dir;
   for (const std::string &Name : {Dir.File("missing.xml"), Dir.File("no/such/folder.xml"), Dir.Path()}) {
     TLineList Dest = {"untouched"};
@@ -86,8 +82,7 @@ TEST(CheckRssFile, MissingFileOrFolderGivesOneAndLeavesDestAlone)
   }
 }
 
-TEST(CheckRssFile, TextWithoutTheOutlineGivesTwoAndLeavesDestAlone)
-{
+TEST(CheckRssFile, TextWithoutTheOutlineGivesTwoAndLeavesDestAlone) {
   TTempDir Dir;
   std::string Utf16;
   for (char C : std::string("<rss version=\"2.0\"><channel><title>x</title></channel></rss>"))
@@ -115,8 +110,7 @@ TEST(CheckRssFile, TextWithoutTheOutlineGivesTwoAndLeavesDestAlone)
   EXPECT_EQ(rcNoRssFormat, CheckRssFile(DataFile("rss_no_channel.xml"), Dest));
 }
 
-TEST(CheckRssFile, UnreadableFileRaisesFileError)
-{
+TEST(CheckRssFile, UnreadableFileRaisesFileError) {
   // /proc/self/mem exists and opens, but reading it from offset 0 fails, even for root.
   if (!std::filesystem::exists("/proc/self/mem"))
     GTEST_SKIP() << "no /proc/self/mem here to provoke a read error";
@@ -130,8 +124,7 @@ TEST(CheckRssFile, UnreadableFileRaisesFileError)
   EXPECT_TRUE(Dest.empty());
 }
 
-TEST(CheckRssFile, NulEndsTheText)
-{
+TEST(CheckRssFile, NulEndsTheText) {
   TTempDir Dir;
   WriteFileBytes(Dir.File("f.xml"), std::string("<rss><channel><title>a</title>\0<link>b</link>", 46));
   TLineList Dest;
@@ -141,8 +134,7 @@ TEST(CheckRssFile, NulEndsTheText)
 
 // ---- the steps ----
 
-TEST(AppendWithSpace, AddsOneSpaceOnlyWhenNeeded)
-{
+TEST(AppendWithSpace, AddsOneSpaceOnlyWhenNeeded) {
   struct {
     std::string Acc, S, Expected;
   } const Cases[] = {{"", "a", "a"}, {"a", "b", "a b"}, {"a ", "b", "a b"}, {"a", " b", "a  b"}, {"a", "", "a "}};
@@ -152,19 +144,24 @@ TEST(AppendWithSpace, AddsOneSpaceOnlyWhenNeeded)
   }
 }
 
-TEST(SplitHead, SplitsTheHeadOffTheBody)
-{
+TEST(SplitHead, SplitsTheHeadOffTheBody) {
   struct {
     const char *Name;
     TLineList Lines, Head, Rest;
   } const Cases[] = {
-      {"same line", {"<?xml version=\"1.0\"?>", "", "<rss version=\"2.0\"><channel>", "<title>t</title>"},
-       {"<?xml version=\"1.0\"?>", "<rss version=\"2.0\">", "<channel>"}, {"<title>t</title>"}},
-      {"rest after channel tag", {"x<rss><channel a=\"1\"><title>t</title>"},
-       {"x", "<rss>", "<channel a=\"1\">"}, {"<title>t</title>"}},
+      {"same line",
+       {"<?xml version=\"1.0\"?>", "", "<rss version=\"2.0\"><channel>", "<title>t</title>"},
+       {"<?xml version=\"1.0\"?>", "<rss version=\"2.0\">", "<channel>"},
+       {"<title>t</title>"}},
+      {"rest after channel tag",
+       {"x<rss><channel a=\"1\"><title>t</title>"},
+       {"x", "<rss>", "<channel a=\"1\">"},
+       {"<title>t</title>"}},
       // Each line keeps its own leading blanks; the joins add a single space where none is.
-      {"tags over lines", {"<rss", "   version=\"2.0\">", " <!-- c -->  ", "<channel", "  a=\"1\"", ">"},
-       {"<rss    version=\"2.0\">  <!-- c -->  ", "<channel   a=\"1\" >"}, {}},
+      {"tags over lines",
+       {"<rss", "   version=\"2.0\">", " <!-- c -->  ", "<channel", "  a=\"1\"", ">"},
+       {"<rss    version=\"2.0\">  <!-- c -->  ", "<channel   a=\"1\" >"},
+       {}},
       {"text before channel", {"<rss>text<channel>"}, {"<rss>text", "<channel>"}, {}},
   };
   for (const auto &C : Cases) {
@@ -177,16 +174,19 @@ TEST(SplitHead, SplitsTheHeadOffTheBody)
   EXPECT_FALSE(detail::SplitHead(Lines, Head));
 }
 
-TEST(ExtractElements, MovesElementsOutWithTheirContentOnOneLine)
-{
+TEST(ExtractElements, MovesElementsOutWithTheirContentOnOneLine) {
   struct {
     const char *Name;
     TLineList Lines, Rest, Out;
   } const Cases[] = {
-      {"several on one line", {"a <item x=\"1\"> b </item> c <item>d</item>e"},
-       {"a", "c", "e"}, {"<item>", "b", "</item>", "<item>", "d", "</item>"}},
-      {"spread over lines", {"<item", ">", " Hello ", "", "World ", "</item", ">", "after"},
-       {"after"}, {"<item>", "Hello World", "</item>"}},
+      {"several on one line",
+       {"a <item x=\"1\"> b </item> c <item>d</item>e"},
+       {"a", "c", "e"},
+       {"<item>", "b", "</item>", "<item>", "d", "</item>"}},
+      {"spread over lines",
+       {"<item", ">", " Hello ", "", "World ", "</item", ">", "after"},
+       {"after"},
+       {"<item>", "Hello World", "</item>"}},
       {"empty", {"<item></item>"}, {}, {"<item>", "", "</item>"}},
       {"unclosed stays, cut", {"x", "<item>a", "b</item"}, {"x", "a", "</item"}, {"<item>", "ab"}},
       {"prefix match", {"<items>1</items>"}, {}, {"<item>", "1", "</item>"}},
@@ -199,8 +199,7 @@ TEST(ExtractElements, MovesElementsOutWithTheirContentOnOneLine)
   }
 }
 
-TEST(NormalizeChildren, KeepsTheFirstOfEachTagInTableOrderAndRepairsText)
-{
+TEST(NormalizeChildren, KeepsTheFirstOfEachTagInTableOrderAndRepairsText) {
   const std::vector<std::string> ItemTags = {"title", "description", "link", "pubDate", "category"};
   struct {
     const char *Name;
@@ -217,7 +216,9 @@ TEST(NormalizeChildren, KeepsTheFirstOfEachTagInTableOrderAndRepairsText)
       {"entity left", {"<title>Tom &amp; Jerry & co</title>"}, {"<title>Tom &amp; Jerry & co</title>"}},
       {"reference left", {"<title>caf&#233;</title>"}, {"<title>caf&#233;</title>"}},
       {"double escaped reference", {"<title>caf&amp;#233;</title>"}, {"<title>caf&#233;</title>"}},
-      {"link inside title", {"<title>see <link>x</link></title>"}, {"<title><![CDATA[see <link>x</link>]]></title>", "<link><![CDATA[x]]></link>"}},
+      {"link inside title",
+       {"<title>see <link>x</link></title>"},
+       {"<title><![CDATA[see <link>x</link>]]></title>", "<link><![CDATA[x]]></link>"}},
   };
   for (const auto &C : Cases) {
     TLineList Lines = C.Lines;
@@ -226,16 +227,14 @@ TEST(NormalizeChildren, KeepsTheFirstOfEachTagInTableOrderAndRepairsText)
   }
 }
 
-TEST(RebuildElementList, RebuildsEachPairAndDropsTheRest)
-{
+TEST(RebuildElementList, RebuildsEachPairAndDropsTheRest) {
   TLineList List = {"stray", "<item>", "<title>a</title><link>b</link>", "</item>", "<item>", "</item>", "<item>", "x"};
   detail::RebuildElementList("item", {"title", "description", "link", "pubDate", "category"}, List);
   EXPECT_EQ((TLineList{"<item>", "<title>a</title>", "<link><![CDATA[b]]></link>", "</item>", "<item>", "</item>"}),
             List);
 }
 
-TEST(EscapeElementText, EscapesOrUnwrapsCdata)
-{
+TEST(EscapeElementText, EscapesOrUnwrapsCdata) {
   struct {
     std::string In, Expected;
   } const Cases[] = {
@@ -258,8 +257,7 @@ TEST(EscapeElementText, EscapesOrUnwrapsCdata)
     EXPECT_BYTES_EQ(C.Expected, detail::EscapeElementText(C.In)) << C.In;
 }
 
-TEST(SplitTextLines, BreaksAtCrLfCrOrLfAndStopsAtNul)
-{
+TEST(SplitTextLines, BreaksAtCrLfCrOrLfAndStopsAtNul) {
   EXPECT_EQ((TLineList{"a", "b", "c", "", "d"}), detail::SplitTextLines("a\r\nb\rc\n\nd\n"));
   EXPECT_EQ((TLineList{"a", ""}), detail::SplitTextLines("a\n\r"));
   EXPECT_EQ((TLineList{"a"}), detail::SplitTextLines(std::string("a\0\nb", 4)));
@@ -268,8 +266,7 @@ TEST(SplitTextLines, BreaksAtCrLfCrOrLfAndStopsAtNul)
 
 // ---- DecodeCharRefs ----
 
-TEST(DecodeCharRefs, DecodesEveryReferenceAgainFromTheStart)
-{
+TEST(DecodeCharRefs, DecodesEveryReferenceAgainFromTheStart) {
   struct {
     std::string In, Expected;
   } const Cases[] = {
@@ -282,14 +279,14 @@ TEST(DecodeCharRefs, DecodesEveryReferenceAgainFromTheStart)
       {"no refs &amp; here", "no refs &amp; here"},
       {"tail &#", "tail &#"},
       {"", ""},
-      {"\xFF&#65;\xFE", "\xFF" "A\xFE"},
+      {"\xFF&#65;\xFE", "\xFF"
+                        "A\xFE"},
   };
   for (const auto &C : Cases)
     EXPECT_BYTES_EQ(C.Expected, DecodeCharRefs(C.In)) << C.In;
 }
 
-TEST(DecodeCharRefs, RefusedReferencesRaiseConversionError)
-{
+TEST(DecodeCharRefs, RefusedReferencesRaiseConversionError) {
   struct {
     std::string In, Message;
   } const Cases[] = {
@@ -312,15 +309,64 @@ TEST(DecodeCharRefs, RefusedReferencesRaiseConversionError)
 
 // ---- the rebuild against the rules followed line by line (RssCheckLiteral.h) ----
 
-TEST(RebuildRssText, SameAsTheRulesLineByLine)
-{
-  const std::vector<std::string> Pieces = {
-      "<rss version=\"2.0\">", "<rss", "<channel>", "<channel", ">", "<item>", "</item>", "<item", "</item",
-      "<image>", "</image>", "<title>", "</title>", "<title", "<link>", "</link>", "<description>",
-      "</description>", "<category domain=\"d\">", "</category>", "<pubDate>", "</pubDate>", "<url>", "</url>",
-      "<TTL>", "</TTL>", "<copyright>", "</copyright>", "<language>", "</language>", "<![CDATA[", "]]>", "&",
-      "&amp;", "&lt;", "&#233;", "&amp;#233;", "'", "\"", "<", " ", "  ", "\t", "\n", "\n", "\n", "\r\n", "\r",
-      "text", "x", "<b>", "</channel>", "</rss>", "<?xml version=\"1.0\"?>", "<items>", "<imageX>", "\xC3\xA9"};
+TEST(RebuildRssText, SameAsTheRulesLineByLine) {
+  const std::vector<std::string> Pieces = {"<rss version=\"2.0\">",
+                                           "<rss",
+                                           "<channel>",
+                                           "<channel",
+                                           ">",
+                                           "<item>",
+                                           "</item>",
+                                           "<item",
+                                           "</item",
+                                           "<image>",
+                                           "</image>",
+                                           "<title>",
+                                           "</title>",
+                                           "<title",
+                                           "<link>",
+                                           "</link>",
+                                           "<description>",
+                                           "</description>",
+                                           "<category domain=\"d\">",
+                                           "</category>",
+                                           "<pubDate>",
+                                           "</pubDate>",
+                                           "<url>",
+                                           "</url>",
+                                           "<TTL>",
+                                           "</TTL>",
+                                           "<copyright>",
+                                           "</copyright>",
+                                           "<language>",
+                                           "</language>",
+                                           "<![CDATA[",
+                                           "]]>",
+                                           "&",
+                                           "&amp;",
+                                           "&lt;",
+                                           "&#233;",
+                                           "&amp;#233;",
+                                           "'",
+                                           "\"",
+                                           "<",
+                                           " ",
+                                           "  ",
+                                           "\t",
+                                           "\n",
+                                           "\n",
+                                           "\n",
+                                           "\r\n",
+                                           "\r",
+                                           "text",
+                                           "x",
+                                           "<b>",
+                                           "</channel>",
+                                           "</rss>",
+                                           "<?xml version=\"1.0\"?>",
+                                           "<items>",
+                                           "<imageX>",
+                                           "\xC3\xA9"};
   std::mt19937 Random(1512);
   int Rebuilt = 0;
   for (int Round = 0; Round < 6000; ++Round) {
@@ -340,8 +386,7 @@ TEST(RebuildRssText, SameAsTheRulesLineByLine)
   EXPECT_GT(Rebuilt, 500);
 }
 
-TEST(ExtractElements, SameAsTheRulesLineByLine)
-{
+TEST(ExtractElements, SameAsTheRulesLineByLine) {
   const std::vector<std::string> Pieces = {"<item>", "</item>", "<item", "</item", ">", "a", " ", "", "<items>", "x y"};
   std::mt19937 Random(77);
   for (int Round = 0; Round < 20000; ++Round) {
@@ -363,8 +408,7 @@ TEST(ExtractElements, SameAsTheRulesLineByLine)
   }
 }
 
-TEST(SplitHead, SameAsTheRulesLineByLine)
-{
+TEST(SplitHead, SameAsTheRulesLineByLine) {
   const std::vector<std::string> Pieces = {"<rss", "<channel", ">", " ", "a", "", "<?xml?>"};
   std::mt19937 Random(5);
   for (int Round = 0; Round < 20000; ++Round) {
@@ -387,10 +431,9 @@ TEST(SplitHead, SameAsTheRulesLineByLine)
   }
 }
 
-TEST(DecodeCharRefs, SameAsTheRulesStepByStep)
-{
-  const std::vector<std::string> Pieces = {"&", "#", ";", "x", "3", "5", "8", "6", "4", "9", "a", " ", "&#38;",
-                                           "&#35;", "&#59;", "&#", "&#x41;", "\xC3\xA9"};
+TEST(DecodeCharRefs, SameAsTheRulesStepByStep) {
+  const std::vector<std::string> Pieces = {"&", "#", ";", "x",     "3",     "5",     "8",  "6",      "4",
+                                           "9", "a", " ", "&#38;", "&#35;", "&#59;", "&#", "&#x41;", "\xC3\xA9"};
   std::mt19937 Random(9);
   auto Outcome = [](auto Fn, const std::string &In) {
     try {
@@ -410,8 +453,7 @@ TEST(DecodeCharRefs, SameAsTheRulesStepByStep)
 
 // ---- hostile input ----
 
-TEST(RebuildRssText, HostileInputsFinish)
-{
+TEST(RebuildRssText, HostileInputsFinish) {
   TLineList Dest;
   // One long line full of unfinished markup, references and stray brackets.
   std::string Line = "<rss><channel><title>";

@@ -52,10 +52,9 @@ std::string Describe(const TReading &R) {
   if (!R.Error.empty())
     S += " error=" + R.Error;
   const TRssHead &H = R.Head;
-  S += " enc=" + H.Encoding + " ver=" + H.Version + " title=" + H.Title + " link=" + H.Link + " desc=" +
-       H.Description + " lang=" + H.Language + " date=" + H.LastBuildDate + " copy=" + H.Copyright +
-       " ttl=" + std::to_string(H.TTL) + " image=" + H.Image.Url + "|" + H.Image.Title + "|" + H.Image.Link + "|" +
-       H.Image.Description;
+  S += " enc=" + H.Encoding + " ver=" + H.Version + " title=" + H.Title + " link=" + H.Link + " desc=" + H.Description +
+       " lang=" + H.Language + " date=" + H.LastBuildDate + " copy=" + H.Copyright + " ttl=" + std::to_string(H.TTL) +
+       " image=" + H.Image.Url + "|" + H.Image.Title + "|" + H.Image.Link + "|" + H.Image.Description;
   if (!R.Items)
     return S + " items=absent";
   S += " items=" + std::to_string(R.Items->size());
@@ -82,7 +81,8 @@ TEST(RssReader, ReadsByTheRules) {
            "<item><title>A</title><description>B</description><link>K</link><pubDate>P</pubDate>"
            "<category>G</category></item>"),
        "result=0" + Base +
-           " title=T link=L desc=D lang=en-us date=Mon, 14 Dec 2026 copy=C ttl=60 image=U|IT|IL|ID items=1 [A|B|K|P|G]"},
+           " title=T link=L desc=D lang=en-us date=Mon, 14 Dec 2026 copy=C ttl=60 image=U|IT|IL|ID items=1 "
+           "[A|B|K|P|G]"},
       {"names in any letter case, prefixed names ignored",
        Rss("<TITLE>T</TITLE><LastBuildDate>X</LastBuildDate><TTL>7</TTL><dc:title>no</dc:title>"
            "<item><Title>A</Title><PUBDATE>P</PUBDATE><dc:date>no</dc:date><Category>G</Category></item>"),
@@ -94,8 +94,7 @@ TEST(RssReader, ReadsByTheRules) {
       {"empty title still listed, empty item still a record",
        Rss("<item><title></title><link>K</link></item><item/><item>  </item>"),
        "result=0" + Base + NoHead + " items=3 [||K||] [||||] [||||]"},
-      {"ttl that is no integer, or empty",
-       Rss("<ttl>sixty</ttl>"), "result=0" + Base + NoHead + " items=0"},
+      {"ttl that is no integer, or empty", Rss("<ttl>sixty</ttl>"), "result=0" + Base + NoHead + " items=0"},
       {"ttl: later bad value resets to -1", Rss("<ttl>5</ttl><ttl>x</ttl>"), "result=0" + Base + NoHead + " items=0"},
       {"ttl beyond 32 bits", Rss("<ttl>2147483648</ttl>"), "result=0" + Base + NoHead + " items=0"},
       {"ttl negative and hexadecimal", Rss("<ttl>-2</ttl><link>$10</link>"),
@@ -108,7 +107,8 @@ TEST(RssReader, ReadsByTheRules) {
        "result=0" + Base + " title= link= desc=caf\xC3\xA9 B lang= date= copy= ttl=-1 image=||| items=0"},
       {"entities resolved in text, markup kept in CDATA",
        Rss("<title>Tom &amp; Jerry &#233;</title><description><![CDATA[<b>x</b>]]></description>"),
-       "result=0" + Base + " title=Tom & Jerry \xC3\xA9 link= desc=<b>x</b> lang= date= copy= ttl=-1 image=||| items=0"},
+       "result=0" + Base +
+           " title=Tom & Jerry \xC3\xA9 link= desc=<b>x</b> lang= date= copy= ttl=-1 image=||| items=0"},
       {"comments, processing instructions and stray text are skipped",
        Rss("<!--note--><?pi data?>text<title>T</title><item><!--c--><title>A</title></item>"),
        "result=0" + Base + " title=T link= desc= lang= date= copy= ttl=-1 image=||| items=1 [A||||]"},
@@ -116,8 +116,7 @@ TEST(RssReader, ReadsByTheRules) {
        "result=0" + Base + " title=T link= desc= lang= date= copy= ttl=-1 image=||| items=0"},
       {"blank-only element reads as empty", Rss("<title>   </title><link> L </link>"),
        "result=0" + Base + " title= link= L  desc= lang= date= copy= ttl=-1 image=||| items=0"},
-      {"root in capitals, no version, no declaration",
-       "<RSS><channel><title>T</title></channel></RSS>",
+      {"root in capitals, no version, no declaration", "<RSS><channel><title>T</title></channel></RSS>",
        "result=0 enc= ver= title=T link= desc= lang= date= copy= ttl=-1 image=||| items=0"},
       {"channel under a namespaced root must share its namespace",
        "<rss xmlns=\"urn:a\" xmlns:b=\"urn:b\"><b:channel><title>no</title></b:channel><channel><title>T</title>"
@@ -127,14 +126,12 @@ TEST(RssReader, ReadsByTheRules) {
        "result=0 enc= ver= title=T link= desc= lang= date= copy= ttl=-1 image=||| items=0"},
       {"first channel only", "<rss><channel><title>1</title></channel><channel><title>2</title></channel></rss>",
        "result=0 enc= ver= title=1 link= desc= lang= date= copy= ttl=-1 image=||| items=0"},
-      {"root not rss", "<?xml version=\"1.0\"?><rdf><channel/></rdf>",
-       "result=2 enc= ver=" + NoHead + " items=absent"},
+      {"root not rss", "<?xml version=\"1.0\"?><rdf><channel/></rdf>", "result=2 enc= ver=" + NoHead + " items=absent"},
       {"channel in capitals is no channel", "<rss version=\"0.91\"><Channel><title>T</title></Channel></rss>",
        "result=3 enc= ver=0.91" + NoHead + " items=absent"},
       {"undeclared prefix channel is no channel", "<rss><x:channel/></rss>",
        "result=3 enc= ver=" + NoHead + " items=absent"},
-      {"element content fails the reading",
-       Rss("<title>T</title><description><b>x</b></description><link>L</link>"),
+      {"element content fails the reading", Rss("<title>T</title><description><b>x</b></description><link>L</link>"),
        "result=0 error=ERssReadError: Element does not contain a single text node." + Base +
            " title=T link= desc= lang= date= copy= ttl=-1 image=||| items=0"},
       {"mixed content inside an item fails, earlier items kept",
@@ -233,7 +230,8 @@ TEST(RssReader, ChannelWithTwoHundredThousandChildren) {
   TRssHead Head;
   std::unique_ptr<TRssItemList> Items;
   int Tag = 0, Shown = 0, Last = -1;
-  TRssReadProgress Progress{[&](int T) { Tag = T; }, [&](int V) {
+  TRssReadProgress Progress{[&](int T) { Tag = T; },
+                            [&](int V) {
                               ++Shown;
                               Last = V;
                             },
@@ -254,10 +252,10 @@ TEST(RssReader, DecodeCdataSectionsDepthFirst) {
   DecodeCdataSections(Root);
   DecodeCdataSections(nullptr);
   xmlNode *A = Root->children;
-  EXPECT_EQ("A", NodeText(A->children));                           // decoded again after "&#38;"
-  EXPECT_EQ("B", NodeText(A->children->next->children));           // nested
-  EXPECT_EQ("", NodeText(A->children->next->children->next));      // empty section left alone
-  EXPECT_EQ("&#67;", NodeText(A->next));                           // ordinary text is the parser's
+  EXPECT_EQ("A", NodeText(A->children));                      // decoded again after "&#38;"
+  EXPECT_EQ("B", NodeText(A->children->next->children));      // nested
+  EXPECT_EQ("", NodeText(A->children->next->children->next)); // empty section left alone
+  EXPECT_EQ("&#67;", NodeText(A->next));                      // ordinary text is the parser's
   EXPECT_EQ("no refs", NodeText(Root->last));
   EXPECT_EQ("#cdata-section", NodeName(Root->last));
 }

@@ -85,7 +85,8 @@ TEST_F(TempFolderTest, NewNameIsFreeAndShaped) {
   ASSERT_EQ(Name.size(), TempFolder.size() + 12);
   EXPECT_EQ(Name.compare(0, TempFolder.size(), TempFolder), 0);
   EXPECT_EQ(Name.substr(Name.size() - 4), ".dat");
-  for (char Ch : Name.substr(TempFolder.size(), 8)) EXPECT_NE(Chars.find(Ch), std::string::npos) << Ch;
+  for (char Ch : Name.substr(TempFolder.size(), 8))
+    EXPECT_NE(Chars.find(Ch), std::string::npos) << Ch;
   struct stat St;
   EXPECT_NE(lstat(Name.c_str(), &St), 0);
   // Nothing is created or reserved.

@@ -49,8 +49,7 @@ const TEncodeCase EncodeCases[] = {
     {"CaseKept", "HTTP://Host.Example/News.XML", "HTTP://Host.Example/News.XML"},
     {"QueryByEqualsSign", "http://host/dir/get=a b", "http://host/dir/get=a%20b"},
     {"PlusEscapedInPathNotInQuery", "http://host/a+b/c+d?e+f", "http://host/a%2Bb/c%2Bd?e+f"},
-    {"Utf8EscapedInPathAndQuery", "http://host/\xc3\xa9t\xc3\xa9?q=\xc3\xa9",
-     "http://host/%C3%A9t%C3%A9?q=%C3%A9"},
+    {"Utf8EscapedInPathAndQuery", "http://host/\xc3\xa9t\xc3\xa9?q=\xc3\xa9", "http://host/%C3%A9t%C3%A9?q=%C3%A9"},
     {"Byte80StaysInQuery", "http://host/\x80?\x80", "http://host/%80?\x80"},
     {"SlashesAfterQueryStayInQuery", "http://host/a/b?u=/c/d", "http://host/a/b?u=/c/d"},
     {"HashInDocumentBeforeQuery", "http://host/a#b?c", "http://host/a?c"},
@@ -161,12 +160,8 @@ TEST(FetchToken, SplitsAtTheFirstDelimiter) {
   struct {
     std::string Source, Delimiter, Token, Rest;
   } Cases[] = {
-      {"a/b/c", "/", "a", "b/c"},
-      {"abc", "/", "abc", ""},
-      {"/abc", "/", "", "abc"},
-      {"abc/", "/", "abc", ""},
-      {"", "/", "", ""},
-      {"a::b", "::", "a", "b"},
+      {"a/b/c", "/", "a", "b/c"}, {"abc", "/", "abc", ""}, {"/abc", "/", "", "abc"},
+      {"abc/", "/", "abc", ""},   {"", "/", "", ""},       {"a::b", "::", "a", "b"},
   };
   for (auto &Case : Cases) {
     std::string Source = Case.Source;
@@ -186,11 +181,11 @@ TEST(LastPos, FindsTheLastPlaceAtOrBeforeStart) {
       {"/", "a/b/c", 1, 0},
       {"/", "a/b/c", 0, 0},
       {"/", "a/b/c", -5, 0},
-      {"/", "a/b/c", 99, 4},              // brought back to the last possible place
+      {"/", "a/b/c", 99, 4}, // brought back to the last possible place
       {"/", "a/b/c", INT64_MAX, 4},
-      {"bc", "abcabc", 6, 5},             // last place is 6 - 2 + 1 = 5
+      {"bc", "abcabc", 6, 5}, // last place is 6 - 2 + 1 = 5
       {"bc", "abcabc", 4, 2},
-      {"BC", "abcabc", -1, 5},            // letter case ignored
+      {"BC", "abcabc", -1, 5}, // letter case ignored
       {"/", "", -1, 0},
       {"abc", "ab", -1, 0},
       {"", "abc", -1, 0},
@@ -208,8 +203,8 @@ TEST(ForwardSlashes, TurnsEveryBackslashAndNothingElse) {
 
 TEST(EncodeFeedURL, OddBytesNeverBreakIt) {
   std::mt19937 Gen(4242);
-  const std::string Pieces[] = {"://", "/", "?", "=", "#", "@", ":", "[", "]", "\\", "80",
-                                std::string(1, '\0'), "\xff", "h", "%"};
+  const std::string Pieces[] = {"://",  "/", "?", "=", "#", "@", ":", "[", "]", "\\", "80", std::string(1, '\0'),
+                                "\xff", "h", "%"};
   std::uniform_int_distribution<size_t> Pick(0, std::size(Pieces) - 1);
   for (int Round = 0; Round < 5000; ++Round) {
     std::string Address;

@@ -39,10 +39,12 @@ void WhenShown(std::function<void(Gtk::Dialog &)> Answer) {
 }
 
 template <class T> T *FindChild(Gtk::Widget &Root) {
-  if (auto *Hit = dynamic_cast<T *>(&Root)) return Hit;
+  if (auto *Hit = dynamic_cast<T *>(&Root))
+    return Hit;
   if (auto *C = dynamic_cast<Gtk::Container *>(&Root))
     for (Gtk::Widget *Child : C->get_children())
-      if (T *Hit = FindChild<T>(*Child)) return Hit;
+      if (T *Hit = FindChild<T>(*Child))
+        return Hit;
   return nullptr;
 }
 
@@ -69,8 +71,10 @@ TEST(GtkDialogs, MessageBoxesHaveTheirCaptionsAndKinds) {
     const char *Title, *Text;
     Gtk::MessageType Type;
   } Cases[] = {
-      {[&] { Service.ShowInformation("Error: Page not found."); }, "Information", "Error: Page not found.", Gtk::MESSAGE_INFO},
-      {[&] { Service.ShowPlain("Error, no RSS format."); }, "Vesk RSS News Reader", "Error, no RSS format.", Gtk::MESSAGE_OTHER},
+      {[&] { Service.ShowInformation("Error: Page not found."); }, "Information", "Error: Page not found.",
+       Gtk::MESSAGE_INFO},
+      {[&] { Service.ShowPlain("Error, no RSS format."); }, "Vesk RSS News Reader", "Error, no RSS format.",
+       Gtk::MESSAGE_OTHER},
       {[&] { Service.ShowError("Element does not contain a single text node"); }, "Vesk RSS News Reader",
        "Element does not contain a single text node.", Gtk::MESSAGE_ERROR},
   };

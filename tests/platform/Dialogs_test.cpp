@@ -17,7 +17,8 @@ TEST(Dialogs, ErrorBoxAddsAFullStopOnlyWhenMissing) {
       {"Question?", "Question?."},
       {"Trailing space ", "Trailing space ."},
   };
-  for (const auto &C : Cases) EXPECT_EQ(ErrorBoxText(C.first), C.second) << C.first;
+  for (const auto &C : Cases)
+    EXPECT_EQ(ErrorBoxText(C.first), C.second) << C.first;
 }
 
 TEST(Dialogs, ScriptedServiceRecordsAndAnswers) {

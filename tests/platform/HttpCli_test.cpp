@@ -27,7 +27,8 @@ namespace {
 
 struct TUnref {
   void operator()(gpointer P) const {
-    if (P) g_object_unref(P);
+    if (P)
+      g_object_unref(P);
   }
 };
 template <class T> using TGPtr = std::unique_ptr<T, TUnref>;
@@ -38,7 +39,8 @@ struct TLoopUnref {
 
 std::string ErrText(GError *E) {
   std::string T = E ? E->message : "";
-  if (E) g_error_free(E);
+  if (E)
+    g_error_free(E);
   return T;
 }
 
@@ -69,7 +71,8 @@ TSeen Record(SoupServerMessage *Msg) {
   const char *Name, *Value;
   while (soup_message_headers_iter_next(&It, &Name, &Value)) {
     std::string N = Name;
-    for (char &C : N) C = static_cast<char>(g_ascii_tolower(C));
+    for (char &C : N)
+      C = static_cast<char>(g_ascii_tolower(C));
     S.Headers[N] = Value;
   }
   return S;
@@ -108,7 +111,8 @@ private:
     Stop();
   }
   void Stop() {
-    if (FTimer) g_source_remove(FTimer);
+    if (FTimer)
+      g_source_remove(FTimer);
     FTimer = 0;
   }
   static gboolean Tick(gpointer Data) {
@@ -151,7 +155,8 @@ protected:
     // Let the client's own closing work finish (a body stream closes asynchronously, on the
     // connection's next turn), so nothing of a request is still pending when the test ends.
     SpinUntil([] { return false; }, 200);
-    if (FServer) soup_server_disconnect(FServer.get());
+    if (FServer)
+      soup_server_disconnect(FServer.get());
   }
 
   static int PortOf(SoupServer *S) {
@@ -207,8 +212,10 @@ protected:
           return G_SOURCE_REMOVE;
         },
         &Ctx);
-    if (!Run.Done) g_main_loop_run(FLoop.get());
-    if (!TimedOut) g_source_remove(Guard);
+    if (!Run.Done)
+      g_main_loop_run(FLoop.get());
+    if (!TimedOut)
+      g_source_remove(Guard);
     ASSERT_FALSE(TimedOut) << "request did not end";
   }
 
@@ -226,10 +233,16 @@ protected:
   bool SpinUntil(const std::function<bool()> &Done, unsigned GuardMs = 15000) {
     bool TimedOut = false;
     guint Guard = g_timeout_add(
-        GuardMs, [](gpointer T) -> gboolean { *static_cast<bool *>(T) = true; return G_SOURCE_REMOVE; }, &TimedOut);
+        GuardMs,
+        [](gpointer T) -> gboolean {
+          *static_cast<bool *>(T) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &TimedOut);
     while (!Done() && !TimedOut)
       g_main_context_iteration(nullptr, TRUE);
-    if (!TimedOut) g_source_remove(Guard);
+    if (!TimedOut)
+      g_source_remove(Guard);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     return Done();
@@ -278,7 +291,8 @@ TEST_F(HttpCliTest, ChunkedBodyAnnouncesNoLength) {
 
 TEST_F(HttpCliTest, LargeBodyArrivesInPiecesIntact) {
   std::string Big;
-  for (int I = 0; I < 300000; ++I) Big += static_cast<char>('A' + I % 26);
+  for (int I = 0; I < 300000; ++I)
+    Big += static_cast<char>('A' + I % 26);
   FRoutes["/big"] = [&Big](SoupServerMessage *M) { Respond(M, 200, Big); };
   THttpCli Cli;
   TRun Run = Get(Cli, Url("/big"));
@@ -302,7 +316,8 @@ TEST_F(HttpCliTest, StatusesCompleteWithTheirBodies) {
     THttpCli Cli;
     TRun Run = Get(Cli, Url("/s"));
     Events Want{"begin " + std::to_string(B.size())};
-    if (!B.empty()) Want.push_back("data " + std::to_string(B.size()));
+    if (!B.empty())
+      Want.push_back("data " + std::to_string(B.size()));
     Want.push_back("end");
     Want.push_back("done 0");
     EXPECT_EQ(Run.Events, Want);
@@ -390,7 +405,12 @@ TEST_F(HttpCliTest, SlowBodyKeepsTheLoopAnswering) {
   };
   int Ticks = 0;
   guint Ticker = g_timeout_add(
-      10, [](gpointer T) -> gboolean { ++*static_cast<int *>(T); return G_SOURCE_CONTINUE; }, &Ticks);
+      10,
+      [](gpointer T) -> gboolean {
+        ++*static_cast<int *>(T);
+        return G_SOURCE_CONTINUE;
+      },
+      &Ticks);
   THttpCli Cli;
   TRun Run;
   Attach(Cli, Run);
@@ -594,9 +614,9 @@ TEST_F(HttpCliTest, NetworkErrorsMapToTheirNumbers) {
 // A raw server that announces 1000 bytes, sends 100 and closes; with and without "Connection: close",
 // which libsoup on its own would report as a complete body.
 TEST_F(HttpCliTest, BodyCutOffEndsWithConnectionLost) {
-  for (const std::string &Resp : {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
-                                  "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" +
-                                      std::string(100, 'x')}) {
+  for (const std::string &Resp :
+       {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x'),
+        "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\n" + std::string(100, 'x')}) {
     SCOPED_TRACE(Resp.substr(0, 40));
     // The answer goes out as written, then the server closes the connection without waiting
     // for the client (which is not read while the test waits for the server to stop).
@@ -786,8 +806,8 @@ std::string MakeCertificate(const test::TTempDir &Dir, bool WithAuthority) {
     Cmd = "openssl req -x509" + NewKey + "-days 1 -subj '/CN=Vesk test authority' -keyout '" + Dir.File("ca.key") +
           "' -out '" + Ca + "' && openssl req" + NewKey + "-subj /CN=127.0.0.1 -keyout '" + Key + "' -out '" +
           Dir.File("cert.csr") + "' && openssl x509 -req -days 1 -in '" + Dir.File("cert.csr") + "' -CA '" + Ca +
-          "' -CAkey '" + Dir.File("ca.key") + "' -CAcreateserial -extfile '" + Dir.File("ext.cnf") + "' -out '" +
-          Cert + "'";
+          "' -CAkey '" + Dir.File("ca.key") + "' -CAcreateserial -extfile '" + Dir.File("ext.cnf") + "' -out '" + Cert +
+          "'";
   }
   return std::system(("(" + Cmd + ") >/dev/null 2>&1").c_str()) == 0 ? Cert : std::string();
 }

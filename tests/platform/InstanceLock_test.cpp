@@ -116,7 +116,6 @@ TEST(InstanceLock, UserFolderUnderTheTemporaryFolder) {
   EXPECT_TRUE(S_ISDIR(St.st_mode));
   EXPECT_EQ(St.st_mode & 0777, 0700u);
   EXPECT_EQ(TInstanceLock::UserFolderUnder(Tmp.Path() + "/"), Own); // again: the folder is reused
-
 }
 
 // What someone else put under the name first is never trusted, nor does it stop the start: the
@@ -128,10 +127,18 @@ TEST(InstanceLock, PlantedFolderIsPassedOverNotTrusted) {
     std::function<bool(const std::string &Name, const std::string &Elsewhere)> Plant;
   };
   const TCase Cases[] = {
-      {"open to others", [](const std::string &N, const std::string &) { return mkdir(N.c_str(), 0777) == 0 && chmod(N.c_str(), 0777) == 0; }},
-      {"not 0700", [](const std::string &N, const std::string &) { return mkdir(N.c_str(), 0750) == 0 && chmod(N.c_str(), 0750) == 0; }},
+      {"open to others",
+       [](const std::string &N, const std::string &) {
+         return mkdir(N.c_str(), 0777) == 0 && chmod(N.c_str(), 0777) == 0;
+       }},
+      {"not 0700", [](const std::string &N,
+                      const std::string &) { return mkdir(N.c_str(), 0750) == 0 && chmod(N.c_str(), 0750) == 0; }},
       {"a link", [](const std::string &N, const std::string &E) { return symlink(E.c_str(), N.c_str()) == 0; }},
-      {"a file", [](const std::string &N, const std::string &) { test::WriteFileBytes(N, ""); return true; }},
+      {"a file",
+       [](const std::string &N, const std::string &) {
+         test::WriteFileBytes(N, "");
+         return true;
+       }},
       {"another owner",
        [](const std::string &N, const std::string &) {
          return mkdir(N.c_str(), 0700) == 0 && chown(N.c_str(), 65534, 65534) == 0;

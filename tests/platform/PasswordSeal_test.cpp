@@ -100,8 +100,8 @@ TEST(PasswordSeal, OnlyValuesNotOfTheSealedFormAreClearPasswords) {
   // Sealed values that don't open here stand for no password (the settings keep them as stored).
   const std::string Unopened[] = {
       "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB", // long enough, no box
-      Tampered,                                                       // a box that fails its check
-      Sealed.substr(0, Sealed.size() - 4),                            // cut short
+      Tampered,                                                           // a box that fails its check
+      Sealed.substr(0, Sealed.size() - 4),                                // cut short
   };
   for (const std::string &U : Unopened) {
     EXPECT_TRUE(HasSealedForm(U)) << U;
@@ -202,8 +202,8 @@ TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
   ASSERT_TRUE(std::filesystem::exists(KeyFile));
   // ...moves into the service once one answers, and the file goes.
   auto NewUserSeal = [&] {
-    return std::make_unique<TPasswordSeal>(std::make_unique<TUserKeyStore>(
-        std::make_unique<TSecretServiceStore>(), std::make_unique<TKeyFileStore>(KeyFile)));
+    return std::make_unique<TPasswordSeal>(std::make_unique<TUserKeyStore>(std::make_unique<TSecretServiceStore>(),
+                                                                           std::make_unique<TKeyFileStore>(KeyFile)));
   };
   EXPECT_EQ("first", NewUserSeal()->Unseal(Sealed1));
   EXPECT_FALSE(std::filesystem::exists(KeyFile));
@@ -264,8 +264,8 @@ TEST(SecretService, KeyLivesInTheService) {
   gchar *Out = nullptr, *Err = nullptr;
   gint Status = 0;
   GError *Error = nullptr;
-  gboolean Ran = g_spawn_sync(nullptr, Argv.data(), Env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &Out, &Err,
-                              &Status, &Error);
+  gboolean Ran =
+      g_spawn_sync(nullptr, Argv.data(), Env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &Out, &Err, &Status, &Error);
   g_strfreev(Env);
   std::string Output = std::string(Out ? Out : "") + std::string(Err ? Err : "");
   g_free(Out);

@@ -48,8 +48,12 @@ protected:
   std::vector<std::string> FEvents;
 };
 
-const TLineList FeedLines = {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>", "<rss version=\"2.0\">",
-                             "<channel>", "<title>\xCF\xF0\xE8</title>", "</channel>", "</rss>"};
+const TLineList FeedLines = {"<?xml version=\"1.0\" encoding=\"windows-1251\"?>",
+                             "<rss version=\"2.0\">",
+                             "<channel>",
+                             "<title>\xCF\xF0\xE8</title>",
+                             "</channel>",
+                             "</rss>"};
 
 TEST_F(XmlDocumentTest, LinesJoinedWithCrLf) {
   FDoc.SetText(TLineList{"a", "", "b"});

@@ -36,9 +36,7 @@ TRgbImage Paint(TCylinderBar &Bar) {
   return Image;
 }
 
-std::string Str(TRgb C) {
-  return std::to_string(C.R) + "," + std::to_string(C.G) + "," + std::to_string(C.B);
-}
+std::string Str(TRgb C) { return std::to_string(C.R) + "," + std::to_string(C.G) + "," + std::to_string(C.B); }
 
 } // namespace
 
@@ -100,13 +98,11 @@ TEST(CylinderPaint, PercentTexts) {
     int Min, Max, Position;
     const char *Text;
   } Cases[] = {
-      {0, 8, 1, "12%"},            // 12.5 rounds to the even 12
-      {0, 8, 3, "38%"},            // 37.5 rounds to the even 38
-      {0, 200, 199, "complete"},   // 99.5 rounds to 100
-      {0, 200, 1, "0%"},           // 0.5 rounds to 0
-      {0, 100, 45, "45%"},
-      {-50, 50, 0, "50%"},
-      {0, 100, 100, "complete"},
+      {0, 8, 1, "12%"},          // 12.5 rounds to the even 12
+      {0, 8, 3, "38%"},          // 37.5 rounds to the even 38
+      {0, 200, 199, "complete"}, // 99.5 rounds to 100
+      {0, 200, 1, "0%"},         // 0.5 rounds to 0
+      {0, 100, 45, "45%"},       {-50, 50, 0, "50%"}, {0, 100, 100, "complete"},
   };
   for (const auto &C : Cases) {
     Bar.SetMax(1000);

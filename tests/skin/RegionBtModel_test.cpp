@@ -349,7 +349,7 @@ TEST(RegionButtonPictures, CollectionRules) {
   EXPECT_EQ(P.IndexOfKind(biNone), -1);
   P.Add(biNormal, Filled(3, 3, TRgb{1, 0, 0}));
   P.Add(biNormal, Filled(3, 3, TRgb{2, 0, 0})); // the later one wins
-  P.Add(biOver, TRgbImage());                    // no image: absent
+  P.Add(biOver, TRgbImage());                   // no image: absent
   P.Add(biMask, Filled(25, 17, Blue));
   EXPECT_EQ(P.IndexOfKind(biNormal), 1);
   EXPECT_EQ(P.IndexOfKind(biOver), -1);

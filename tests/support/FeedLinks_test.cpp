@@ -11,12 +11,13 @@ using namespace vesk;
 
 namespace {
 
-const char *const SelfRss = "<?xml version=\"1.0\"?>\n"
-                            "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel>\n"
-                            "<title>  Example\n  News &amp; more </title>\n"
-                            "<atom:link href=\"http://other.example/hub\" rel=\"hub\"/>\n"
-                            "<atom:link href=\"https://news.example/rss.xml\" rel=\"self\" type=\"application/rss+xml\"/>\n"
-                            "<link>https://news.example/</link></channel></rss>\n";
+const char *const SelfRss =
+    "<?xml version=\"1.0\"?>\n"
+    "<rss version=\"2.0\" xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel>\n"
+    "<title>  Example\n  News &amp; more </title>\n"
+    "<atom:link href=\"http://other.example/hub\" rel=\"hub\"/>\n"
+    "<atom:link href=\"https://news.example/rss.xml\" rel=\"self\" type=\"application/rss+xml\"/>\n"
+    "<link>https://news.example/</link></channel></rss>\n";
 
 struct TLinkCase {
   const char *Name;

@@ -90,14 +90,26 @@ TEST(IniText, IntegersAndBooleans) {
     bool IsInteger;
   };
   const TCase Cases[] = {
-      {"12", 12, true},          {"-5", -5, true},          {"+7", 7, true},
-      {"0", 0, true},            {"0x1F", 31, true},        {"0X1f", 31, true},
-      {"0xFFFFFFFF", -1, true},  {"2147483647", 2147483647, true},
+      {"12", 12, true},
+      {"-5", -5, true},
+      {"+7", 7, true},
+      {"0", 0, true},
+      {"0x1F", 31, true},
+      {"0X1f", 31, true},
+      {"0xFFFFFFFF", -1, true},
+      {"2147483647", 2147483647, true},
       {"-2147483648", -2147483647 - 1, true},
-      {"2147483648", 77, false}, {"0x100000000", 77, false}, {"12abc", 77, false},
-      {"abc", 77, false},        {"", 77, false},           {"0x", 77, false},
-      {"1.5", 77, false},        {"-", 77, false},          {"0xG", 77, false},
-      {"\" 5\"", 77, false},     {"  9  ", 9, true},
+      {"2147483648", 77, false},
+      {"0x100000000", 77, false},
+      {"12abc", 77, false},
+      {"abc", 77, false},
+      {"", 77, false},
+      {"0x", 77, false},
+      {"1.5", 77, false},
+      {"-", 77, false},
+      {"0xG", 77, false},
+      {"\" 5\"", 77, false},
+      {"  9  ", 9, true},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -156,9 +168,7 @@ TEST(IniText, LongLivedTextAnswersAsAFreshParse) {
     std::string A, B;
     switch (Random() % 5) {
     case 0:
-    case 1:
-      EXPECT_EQ(Fresh.Set(Section, Key, Value), Long.Set(Section, Key, Value));
-      break;
+    case 1: EXPECT_EQ(Fresh.Set(Section, Key, Value), Long.Set(Section, Key, Value)); break;
     case 2:
       EXPECT_EQ(Fresh.Find(Section, Key, A), Long.Find(Section, Key, B));
       EXPECT_EQ(A, B);
@@ -170,8 +180,7 @@ TEST(IniText, LongLivedTextAnswersAsAFreshParse) {
         EXPECT_EQ(Fresh.EraseSections(Names), Long.EraseSections(Names));
       }
       break;
-    default:
-      EXPECT_EQ(Fresh.DeleteKey(Section, Key), Long.DeleteKey(Section, Key));
+    default: EXPECT_EQ(Fresh.DeleteKey(Section, Key), Long.DeleteKey(Section, Key));
     }
     ASSERT_EQ(Fresh.Text(), Long.Text()) << "step " << Step;
   }
@@ -218,9 +227,9 @@ TEST(IniFile, WritesInPlaceAndAppends) {
 TEST(IniFile, ValuesRoundTrip) {
   TTempDir Dir;
   TIniFile Ini(Dir.File("r.ini"));
-  const std::string Values[] = {"",        " lead",      "trail ",    "\tboth\t",     "\"quoted\"", "\"",
-                                "\"half",  "half\"",     "a\"b",      "=",            "[x]",        ";c",
-                                "a = b",   "caf\xC3\xA9", "\" \"",     std::string(2047, 'q'), "#", "\xFF\xFE"};
+  const std::string Values[] = {
+      "",   " lead", "trail ",      "\tboth\t", "\"quoted\"",           "\"", "\"half",  "half\"", "a\"b", "=", "[x]",
+      ";c", "a = b", "caf\xC3\xA9", "\" \"",    std::string(2047, 'q'), "#",  "\xFF\xFE"};
   int N = 0;
   for (const std::string &V : Values) {
     std::string Key = "K" + std::to_string(N++);
@@ -243,10 +252,9 @@ TEST(IniFile, RefusesWhatWouldBreakTheLines) {
     const char *Section, *Key;
     std::string Value;
   };
-  const TCase Cases[] = {{"S", "K", "two\nlines"}, {"S", "K", "cr\rhere"}, {"S", "K", "end\n"},
-                         {"S", "K=", "v"},         {"S", "[K", "v"},        {"S", ";K", "v"},
-                         {"S]", "K", "v"},         {"S\n", "K", "v"},       {"", "K", "v"},
-                         {"S", "", "v"},           {"S", " K", "v"}};
+  const TCase Cases[] = {{"S", "K", "two\nlines"}, {"S", "K", "cr\rhere"}, {"S", "K", "end\n"}, {"S", "K=", "v"},
+                         {"S", "[K", "v"},         {"S", ";K", "v"},       {"S]", "K", "v"},    {"S\n", "K", "v"},
+                         {"", "K", "v"},           {"S", "", "v"},         {"S", " K", "v"}};
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Value);
     try {

@@ -66,20 +66,36 @@ TEST(CodeNames, ExactUpperCaseMatchOnly) {
 // The odd rows kept from the old code lists, with their exact texts.
 TEST(CodeNames, HistoricalRows) {
   const TTagCase Languages[] = {
-      {"DZ", "Bhutani"}, {"LO", "Laothian"}, {"SG", "Sangro"}, {"TE", "Tegulu"}, {"SU", "Sudanese"},
-      {"IN", "Indonesian"}, {"IW", "Hebrew"}, {"JI", "Yiddish"}, {"JW", "Javanese"}, {"MO", "Moldavian"},
-      {"SH", "Serbo-Croatian"}, {"AA", "Afar"}, {"ZU", "Zulu"}, {"RM", "Rhaeto-Romance"},
+      {"DZ", "Bhutani"},        {"LO", "Laothian"}, {"SG", "Sangro"},  {"TE", "Tegulu"},         {"SU", "Sudanese"},
+      {"IN", "Indonesian"},     {"IW", "Hebrew"},   {"JI", "Yiddish"}, {"JW", "Javanese"},       {"MO", "Moldavian"},
+      {"SH", "Serbo-Croatian"}, {"AA", "Afar"},     {"ZU", "Zulu"},    {"RM", "Rhaeto-Romance"},
   };
   for (const auto &Row : Languages)
     EXPECT_EQ(LanguageCodeName(Row.Tag), Row.Expected) << Row.Tag;
   const TTagCase Countries[] = {
-      {"AN", "Netherlands Antilles"}, {"CS", "Czechoslovakia (former)"}, {"FX", "France, Metropolitan"},
-      {"NT", "Neutral Zone"}, {"SU", "USSR (former)"}, {"TP", "East Timor"}, {"YU", "Yugoslavia"},
-      {"ZR", "Zaire"}, {"CD", "Congo, Democratic Republic"}, {"AV", "Anguila"}, {"AI", "Anguilla"},
-      {"UK", "United Kingdom"}, {"GB", "Great Britain (UK)"}, {"CI", "Cote D'Ivoire (Ivory Coast)"},
-      {"GS", "S. Georgia and S. Sandwich Isls."}, {"SJ", "Svalbard & Jan Mayen Islands"},
-      {"AD", "Andorra"}, {"ZW", "Zimbabwe"},
-      {"PS", "undefined"}, {"TL", "undefined"}, {"RS", "undefined"}, {"ME", "undefined"}, {"AX", "undefined"},
+      {"AN", "Netherlands Antilles"},
+      {"CS", "Czechoslovakia (former)"},
+      {"FX", "France, Metropolitan"},
+      {"NT", "Neutral Zone"},
+      {"SU", "USSR (former)"},
+      {"TP", "East Timor"},
+      {"YU", "Yugoslavia"},
+      {"ZR", "Zaire"},
+      {"CD", "Congo, Democratic Republic"},
+      {"AV", "Anguila"},
+      {"AI", "Anguilla"},
+      {"UK", "United Kingdom"},
+      {"GB", "Great Britain (UK)"},
+      {"CI", "Cote D'Ivoire (Ivory Coast)"},
+      {"GS", "S. Georgia and S. Sandwich Isls."},
+      {"SJ", "Svalbard & Jan Mayen Islands"},
+      {"AD", "Andorra"},
+      {"ZW", "Zimbabwe"},
+      {"PS", "undefined"},
+      {"TL", "undefined"},
+      {"RS", "undefined"},
+      {"ME", "undefined"},
+      {"AX", "undefined"},
   };
   for (const auto &Row : Countries)
     EXPECT_EQ(CountryCodeName(Row.Tag), Row.Expected) << Row.Tag;

@@ -32,8 +32,14 @@ struct TCodingCase {
 // RFC 4648 section 10 vectors, with the standard table.
 TEST(ScramblerCoding, MatchesRfc4648WithTheStandardTable) {
   const TCodingCase Cases[] = {
-      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe\x80", "//6A"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\xff\xfe\x80", "//6A"},
   };
   for (const auto &Case : Cases) {
     EXPECT_EQ(scrambler_detail::Encode(Case.Plain, Standard), Case.Coded) << Case.Plain;

@@ -100,13 +100,13 @@ TEST(ProgressPosition, ScaledCappedAndSafe) {
       {1, 3, 33},
       {2, 3, 66},
       {3, 3, 100},
-      {7, 3, 100},            // capped
-      {5, 1, 100},            // no announced length: full at the first piece
-      {2, 4, 50},             // XML load states
-      {5, 0, -1},             // Tag 0 or negative: leave the bar alone
+      {7, 3, 100}, // capped
+      {5, 1, 100}, // no announced length: full at the first piece
+      {2, 4, 50},  // XML load states
+      {5, 0, -1},  // Tag 0 or negative: leave the bar alone
       {5, -1, -1},
       {-5, 10, 0},
-      {INT64_C(30000000), INT64_C(40000000), 75},          // past 21 MB: no 32-bit overflow
+      {INT64_C(30000000), INT64_C(40000000), 75}, // past 21 MB: no 32-bit overflow
       {INT64_MAX - 1, INT64_MAX, 99},
       {INT64_MAX, INT64_MAX, 100},
       {INT64_MAX / 2, INT64_MAX, 49},
