@@ -68,6 +68,11 @@ public:
     std::lock_guard<std::mutex> G(FLock);
     return FCounts[Path];
   }
+  // The first line of every request in arrival order ("(connected, sent nothing)" for a silent one).
+  std::vector<std::string> RequestLines() {
+    std::lock_guard<std::mutex> G(FLock);
+    return FLines;
+  }
 
   // Sends all of Bytes; false once the client has gone.
   static bool Send(int Fd, const std::string &Bytes) {
@@ -142,6 +147,7 @@ private:
     TRoute Route;
     {
       std::lock_guard<std::mutex> G(FLock);
+      FLines.push_back(In.empty() ? "(connected, sent nothing)" : Line);
       ++FCounts[R.Path];
       auto It = FRoutes.find(R.Path);
       if (It != FRoutes.end())
@@ -165,6 +171,7 @@ private:
   std::vector<std::thread> FWorkers;
   std::map<std::string, TRoute> FRoutes;
   std::map<std::string, int> FCounts;
+  std::vector<std::string> FLines;
 };
 
 // A port on 127.0.0.1 where nobody listens.

@@ -3,18 +3,17 @@
 // truncation, noise, depth, breadth, huge texts) ending in a clean failure or a clean tree.
 #include "feedtext/FeedXml.h"
 
+#include "common/LoopbackHttp.h"
+
 #include <gtest/gtest.h>
 #include <libxml/entities.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -162,68 +161,8 @@ TEST(FeedXml, NamesAsTheDocumentModelGivesThem) {
   EXPECT_EQ((std::vector<std::string>{"#text", "#cdata-section"}), ChildNames(A));
 }
 
-// A server on 127.0.0.1 that records the first line of every request it gets and answers 404.
-class TRecordingServer {
-public:
-  TRecordingServer() {
-    FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t L = sizeof A;
-    if (::bind(FListen, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0 && ::listen(FListen, 8) == 0 &&
-        ::getsockname(FListen, reinterpret_cast<sockaddr *>(&A), &L) == 0)
-      FPort = ntohs(A.sin_port);
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TRecordingServer() {
-    FStop = true;
-    FThread.join();
-    ::close(FListen);
-  }
-  int Port() const { return FPort; }
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> G(FLock);
-    return FRequests;
-  }
-
-private:
-  void Serve() {
-    while (!FStop) {
-      pollfd P{FListen, POLLIN, 0};
-      if (::poll(&P, 1, 20) <= 0)
-        continue;
-      int Fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
-      if (Fd < 0)
-        continue;
-      std::string In;
-      char Buf[1024];
-      pollfd C{Fd, POLLIN, 0};
-      while (In.find("\r\n\r\n") == std::string::npos && ::poll(&C, 1, 2000) > 0) {
-        ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
-        if (N <= 0)
-          break;
-        In.append(Buf, static_cast<size_t>(N));
-      }
-      {
-        std::lock_guard<std::mutex> G(FLock);
-        FRequests.push_back(In.empty() ? "(connected, sent nothing)" : In.substr(0, In.find("\r\n")));
-      }
-      const std::string Reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-      ::send(Fd, Reply.data(), Reply.size(), MSG_NOSIGNAL);
-      ::close(Fd);
-    }
-  }
-  int FListen = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-  std::mutex FLock;
-  std::vector<std::string> FRequests;
-};
-
 // Sends one request to the server and waits until it was recorded (the watch itself works).
-bool ServerRecords(TRecordingServer &Server) {
+bool ServerRecords(test::TLoopbackServer &Server) {
   int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in A{};
   A.sin_family = AF_INET;
@@ -233,16 +172,16 @@ bool ServerRecords(TRecordingServer &Server) {
   bool Sent = ::connect(Fd, reinterpret_cast<sockaddr *>(&A), sizeof A) == 0 &&
               ::send(Fd, Probe.data(), Probe.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Probe.size());
   const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Sent && Server.Requests().empty() && std::chrono::steady_clock::now() < End)
+  while (Sent && Server.RequestLines().empty() && std::chrono::steady_clock::now() < End)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::close(Fd);
-  return Server.Requests() == std::vector<std::string>{"GET /probe HTTP/1.0"};
+  return Server.RequestLines() == std::vector<std::string>{"GET /probe HTTP/1.0"};
 }
 
 TEST(FeedXml, NoDtdOrExternalEntityIsRead) {
   // A remote DTD is neither fetched nor needed while nothing refers to it: the server where it
   // would be sees no request at all.
-  TRecordingServer DtdServer;
+  test::TLoopbackServer DtdServer;
   ASSERT_NE(0, DtdServer.Port());
   const std::string RemoteDtd = "<!DOCTYPE rss PUBLIC \"-//Netscape Communications//DTD RSS 0.91//EN\" "
                                 "\"http://127.0.0.1:" +
@@ -275,7 +214,7 @@ TEST(FeedXml, NoDtdOrExternalEntityIsRead) {
   const std::string Remote = "http://127.0.0.1:" + std::to_string(DtdServer.Port());
   ParseFeedXml("<!DOCTYPE rss [<!ENTITY r SYSTEM \"" + Remote + "/entity\">]><rss><a>&r;</a></rss>");
   ParseFeedXml("<!DOCTYPE rss [<!ENTITY % p SYSTEM \"" + Remote + "/param\"> %p;]><rss/>");
-  EXPECT_EQ(std::vector<std::string>{}, DtdServer.Requests());
+  EXPECT_EQ(std::vector<std::string>{}, DtdServer.RequestLines());
   EXPECT_TRUE(ServerRecords(DtdServer));
 }
 
