@@ -1,10 +1,13 @@
 // Shared by the content window's tests: main-loop runs bounded by a time, xdotool for real
-// pointer events, and a web server on 127.0.0.1.
+// pointer events, a web server on 127.0.0.1, and one window shared by a program's cases.
 #pragma once
+
+#include "content/ContentForm.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <functional>
@@ -155,5 +158,130 @@ private:
   std::map<std::string, int> FHits;
   SoupServerMessage *FHeld = nullptr;
 };
+
+// ---- One content window shared by the cases of a test program, in order (WebKit is slow to
+// start), with a web server beside it. ----
+
+class ContentFormTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static bool Initialised = false;
+    if (!Initialised) {
+      gtk_init(nullptr, nullptr);
+      Gtk::Main::init_gtkmm_internals();
+      Initialised = true;
+    }
+    Form = new TContentForm();
+    Server = new TLocalServer();
+    Initial.Visible = Form->get_visible();
+    Initial.BackEnabled = Form->BackBt.get_sensitive();
+    Initial.ForEnabled = Form->ForBt.get_sensitive();
+    Initial.WrkFrame = Form->WrkFrameIndex();
+  }
+  static void TearDownTestSuite() {
+    delete Form;
+    delete Server;
+    Form = nullptr;
+    Server = nullptr;
+  }
+
+  void SetUp() override {
+    Begins = Completes = 0;
+    FCounting = Form->WebBrowser().signal_download_begin().connect([this] { ++Begins; });
+    FCountingEnd = Form->WebBrowser().signal_download_complete().connect([this] { ++Completes; });
+  }
+  void TearDown() override {
+    FCounting.disconnect();
+    FCountingEnd.disconnect();
+    Server->Release();
+    RunUntil([] { return !Form->DownloadRunning(); }, 5000ms);
+  }
+
+  // Hands a page over and waits for the browser to finish loading it.
+  bool ShowAndWait(const std::string &Html) {
+    int Before = Completes;
+    Form->ShowHtml(Html);
+    return RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); });
+  }
+
+  bool LoadAndWait(const std::string &Uri) {
+    int Before = Completes;
+    Form->WebBrowser().LoadUri(Uri);
+    return RunUntil([&] { return Completes > Before && !Form->DownloadRunning(); });
+  }
+
+  // The bytes of the page the browser now holds, as it received them.
+  static std::string MainResourceData() {
+    WebKitWebResource *Resource = webkit_web_view_get_main_resource(Form->WebBrowser().Native());
+    if (!Resource)
+      return "<no resource>";
+    struct TResult {
+      bool Done = false;
+      std::string Data;
+    } Result;
+    webkit_web_resource_get_data(
+        Resource, nullptr,
+        [](GObject *Source, GAsyncResult *Res, gpointer P) {
+          auto *R = static_cast<TResult *>(P);
+          gsize Length = 0;
+          GError *Error = nullptr;
+          guchar *Bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(Source), Res, &Length, &Error);
+          if (Bytes)
+            R->Data.assign(reinterpret_cast<const char *>(Bytes), Length);
+          else
+            R->Data = std::string("<error: ") + (Error ? Error->message : "?") + ">";
+          g_clear_error(&Error);
+          g_free(Bytes);
+          R->Done = true;
+        },
+        &Result);
+    RunUntil([&] { return Result.Done; });
+    return Result.Data;
+  }
+
+  // The window's bounds as the X server has them.
+  static Gdk::Rectangle Bounds() {
+    int X = 0, Y = 0;
+    Form->get_window()->get_root_origin(X, Y);
+    return Gdk::Rectangle(X, Y, Form->get_window()->get_width(), Form->get_window()->get_height());
+  }
+  static bool BoundsAre(int X, int Y, int W, int H) {
+    return RunUntil(
+        [&] {
+          if (!Form->get_window())
+            return false;
+          Gdk::Rectangle B = Bounds();
+          return B.get_x() == X && B.get_y() == Y && B.get_width() == W && B.get_height() == H;
+        },
+        5000ms);
+  }
+  static std::string Describe(const Gdk::Rectangle &B) {
+    return std::to_string(B.get_x()) + "," + std::to_string(B.get_y()) + " " + std::to_string(B.get_width()) + "x" +
+           std::to_string(B.get_height());
+  }
+
+  static void ShowBeside(int MainLeft, int MainTop, int MainWidth) {
+    Form->ShowContentWindow(MainLeft, MainTop, MainWidth);
+    RunUntil([] { return Form->get_mapped(); });
+  }
+
+  static inline TContentForm *Form = nullptr;
+  static inline TLocalServer *Server = nullptr;
+  struct TInitial {
+    bool Visible, BackEnabled, ForEnabled;
+    int WrkFrame;
+  };
+  static inline TInitial Initial{};
+  int Begins = 0, Completes = 0;
+
+private:
+  sigc::connection FCounting, FCountingEnd;
+};
+
+inline std::string ChannelPage(const std::string &Title, const std::string &Description) {
+  return "<html><head><title>" + Title +
+         "</title></head><body bgcolor=\"#FFF2EC\"><br><p><font face=\"Arial\" size=\"4\"><b>" + Title +
+         "</b></font></p><p><font face=\"Arial\" size=\"2\">" + Description + "</font></p></body></html>";
+}
 
 } // namespace vesk::test
