@@ -2,6 +2,8 @@
 // runs of blanks and line breaks.
 #include "feedtext/HtmlConvert.h"
 
+#include "TextSizes.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -24,13 +26,7 @@ void BM_HtmlToText(benchmark::State &State) {
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToText)
-    ->Arg(10 << 10)
-    ->Arg(100 << 10)
-    ->Arg(1 << 20)
-    ->Arg(10 << 20)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToText)->Apply(TextSizes);
 
 // A worst case for restarting decoders: every decoded "&" forms the next reference.
 void BM_HtmlToTextChain(benchmark::State &State) {
@@ -44,13 +40,7 @@ void BM_HtmlToTextChain(benchmark::State &State) {
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_HtmlToTextChain)
-    ->Arg(10 << 10)
-    ->Arg(100 << 10)
-    ->Arg(1 << 20)
-    ->Arg(10 << 20)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_HtmlToTextChain)->Apply(TextSizes);
 
 } // namespace
 

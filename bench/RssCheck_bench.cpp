@@ -4,6 +4,8 @@
 // of 10 KB to 10 MB.
 #include "feedtext/RssCheck.h"
 
+#include "TextSizes.h"
+
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -144,13 +146,7 @@ void BM_DecodeCharRefs(benchmark::State &State) {
   State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_DecodeCharRefs)
-    ->Arg(10 << 10)
-    ->Arg(100 << 10)
-    ->Arg(1 << 20)
-    ->Arg(10 << 20)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_DecodeCharRefs)->Apply(TextSizes);
 
 } // namespace
 
