@@ -11,6 +11,7 @@
 #include "platform/SystemProxyReader.h"
 #include "support/BuiltinTexts.h"
 #include "support/DataFolder.h"
+#include "support/IniFile.h"
 #include "support/Scrambler.h"
 
 #include <cairomm/context.h>
@@ -306,6 +307,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.StartSequence();
+  FReader = ReadReaderSettings(TIniFile(FSettingsPath).Load());
 }
 
 bool TMainForm::on_delete_event(GdkEventAny *) {

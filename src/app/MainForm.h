@@ -17,6 +17,7 @@
 #include "feedtext/RssRecords.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageQueue.h"
+#include "support/ReaderSettings.h"
 #include "support/SettingsRecords.h"
 
 namespace vesk {
@@ -126,6 +127,8 @@ public:
   void SetTempFolder(std::string Folder) { FTempFolder = std::move(Folder); }
   TProxy &Proxy() { return FProxy; }
   const TPopups &Popups() const { return FPopups; }
+  // The [Reader] preferences, read with the other settings when the window is first shown.
+  const TReaderSettings &Reader() const { return FReader; }
 
 protected:
   void on_show() override;
@@ -200,6 +203,7 @@ private:
   std::string FTempFolder;
   TProxy FProxy;
   TPopups FPopups;
+  TReaderSettings FReader;
   TMessageQueue FMessages;
   std::unique_ptr<TDropURLTarget> FDropURLTarget;
 

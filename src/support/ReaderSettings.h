@@ -1,0 +1,25 @@
+// The reader's own preferences, kept under [Reader] in the settings file: the background refresh
+// interval, desktop notifications, the feed formats read beyond RSS and the discovery of a web
+// page's feed. A missing or unreadable key means its default, so a file that never had the
+// section reads as the design's reader.
+#pragma once
+
+#include <string>
+
+namespace vesk {
+
+class TIniText;
+class TIniBatch;
+
+struct TReaderSettings {
+  int RefreshMinutes = 60;     // 0: no refresh in the background
+  bool Notify = true;          // a desktop notification when unread items rose
+  std::string Formats = "rss"; // a comma list of rss, atom, rdf as written
+  bool Discover = false;       // ask to use the feed a web page names
+};
+
+TReaderSettings ReadReaderSettings(const TIniText &Ini);
+// Writes every [Reader] key; the caller commits the batch (one atomic write).
+void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader);
+
+} // namespace vesk

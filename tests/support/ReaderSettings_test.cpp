@@ -1,0 +1,63 @@
+// The [Reader] keys: defaults for a file without them, each key read on its own, values that are
+// no number or out of range falling back to the default, and a write that reads back whole.
+#include "support/ReaderSettings.h"
+
+#include "support/IniFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk;
+
+namespace {
+
+TIniText Parse(const std::string &Text) {
+  TIniText Ini;
+  Ini.Parse(Text);
+  return Ini;
+}
+
+} // namespace
+
+TEST(ReaderSettings, KeysReadAndDefaults) {
+  struct TCase {
+    const char *Text;
+    int Minutes;
+    bool Notify;
+    const char *Formats;
+    bool Discover;
+  } const Cases[] = {
+      {"", 60, true, "rss", false},
+      {"[Proxy]\nEnabled=1\n", 60, true, "rss", false},
+      {"[Reader]\nRefreshMinutes=0\n", 0, true, "rss", false},
+      {"[Reader]\nRefreshMinutes=240\nNotify=0\n", 240, false, "rss", false},
+      {"[Reader]\nRefreshMinutes=-5\n", 60, true, "rss", false},
+      {"[Reader]\nRefreshMinutes=soon\n", 60, true, "rss", false},
+      {"[reader]\nformats=Atom, RSS\ndiscover=1\n", 60, true, "Atom, RSS", true},
+      {"[Reader]\nFormats=\n", 60, true, "rss", false},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    const TReaderSettings R = ReadReaderSettings(Parse(C.Text));
+    EXPECT_EQ(C.Minutes, R.RefreshMinutes);
+    EXPECT_EQ(C.Notify, R.Notify);
+    EXPECT_EQ(C.Formats, R.Formats);
+    EXPECT_EQ(C.Discover, R.Discover);
+  }
+}
+
+TEST(ReaderSettings, WriteReadsBack) {
+  TReaderSettings R;
+  R.RefreshMinutes = 1440;
+  R.Notify = false;
+  R.Formats = "rss,atom,rdf";
+  R.Discover = true;
+  TIniFile File("/nonexistent-folder/never-written.ini");
+  TIniBatch Batch(File, Parse("[Positions]\nMainX=1\n"));
+  WriteReaderSettings(Batch, R);
+  const TReaderSettings Back = ReadReaderSettings(Batch.Text());
+  EXPECT_EQ(1440, Back.RefreshMinutes);
+  EXPECT_FALSE(Back.Notify);
+  EXPECT_EQ("rss,atom,rdf", Back.Formats);
+  EXPECT_TRUE(Back.Discover);
+  EXPECT_EQ(1, Batch.Text().ReadInteger("Positions", "MainX", 0));
+}
