@@ -439,23 +439,31 @@ TEST(ProgramStart, ContentWindowComesBackWhereItWas) {
     test::PumpUntil([&] { return Window.get_visible() && BoundsOf(Window) == Bounds; }, 5000);
     EXPECT_EQ(Bounds, BoundsOf(Window));
   };
-  {
-    TMainForm Form(Dialogs);
+  // One run of the reader: the main window shown, then a page (the about page); closed at the end.
+  struct TRun {
+    TMainForm Form;
     TContentForm Content;
-    Form.SetContentForm(&Content);
-    Form.show();
-    test::PumpFor(200);
-    Form.AboutBtClick();
-    Expect(Content, "370,100 350x400");
-    Content.move(200, 150);
-    Content.resize(500, 450);
-    Expect(Content, "200,150 500x450");
-    Content.CloseBtClick();
+    explicit TRun(test::TScriptedDialogs &Dialogs) : Form(Dialogs) {
+      Form.SetContentForm(&Content);
+      Form.show();
+      test::PumpFor(200);
+      Form.AboutBtClick();
+    }
+    ~TRun() {
+      Form.ExitBtClick();
+      test::PumpFor(50);
+    }
+  };
+  {
+    TRun Run(Dialogs);
+    Expect(Run.Content, "370,100 350x400");
+    Run.Content.move(200, 150);
+    Run.Content.resize(500, 450);
+    Expect(Run.Content, "200,150 500x450");
+    Run.Content.CloseBtClick();
     test::PumpFor(100);
-    Form.AboutBtClick();
-    Expect(Content, "200,150 500x450");
-    Form.ExitBtClick();
-    test::PumpFor(50);
+    Run.Form.AboutBtClick();
+    Expect(Run.Content, "200,150 500x450");
   }
   EXPECT_EQ(200, Ini.ReadInteger("Positions", "ContentX", 0));
   EXPECT_EQ(150, Ini.ReadInteger("Positions", "ContentY", 0));
@@ -476,15 +484,8 @@ TEST(ProgramStart, ContentWindowComesBackWhereItWas) {
     Ini.WriteInteger("Positions", "ContentY", C.Y);
     Ini.WriteInteger("Positions", "ContentW", C.W);
     Ini.WriteInteger("Positions", "ContentH", C.H);
-    TMainForm Form(Dialogs);
-    TContentForm Content;
-    Form.SetContentForm(&Content);
-    Form.show();
-    test::PumpFor(200);
-    Form.AboutBtClick();
-    Expect(Content, C.Expected);
-    Form.ExitBtClick();
-    test::PumpFor(50);
+    TRun Run(Dialogs);
+    Expect(Run.Content, C.Expected);
   }
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
