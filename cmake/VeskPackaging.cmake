@@ -35,6 +35,33 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/desktop/${VESK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${VESK_DESKTOP_DIR}/${VESK_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The manual pages and the package's documents, compressed as Debian wants them (gzip -9n: no
+# name or time stamp inside, so a rebuild gives the same bytes): vesk-rss(1) and vesk-feeddump(1) in
+# the man1 folder, the machine-readable copyright file and the changelog in /usr/share/doc/vesk-rss.
+find_program(VESK_GZIP gzip REQUIRED)
+set(VESK_CHANGELOG_DATE "Tue, 15 Dec 2026 12:00:00 +0000") # VESK_RELEASE_DATE as a changelog writes it
+set(VESK_DOC_GZ)
+foreach(page vesk-rss vesk-feeddump)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/docs/man/${page}.1.in ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1 @ONLY)
+  list(APPEND VESK_DOC_GZ man/${page}.1)
+endforeach()
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog @ONLY)
+list(APPEND VESK_DOC_GZ doc/changelog)
+set(VESK_DOC_GZ_FILES)
+foreach(file IN LISTS VESK_DOC_GZ)
+  add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz
+    COMMAND ${VESK_GZIP} -9nf -k ${CMAKE_CURRENT_BINARY_DIR}/${file}
+    DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${file}
+    COMMENT "Compressing ${file}")
+  list(APPEND VESK_DOC_GZ_FILES ${CMAKE_CURRENT_BINARY_DIR}/${file}.gz)
+endforeach()
+add_custom_target(vesk_docs ALL DEPENDS ${VESK_DOC_GZ_FILES})
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/vesk-rss.1.gz ${CMAKE_CURRENT_BINARY_DIR}/man/vesk-feeddump.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesk-rss)
+
 # The Debian package: vesk-rss_<version>_<arch>.deb. Library dependencies are worked out by
 # dpkg-shlibdeps from what the program links; glib-networking is loaded as a GIO module (TLS for
 # HTTPS), which no link shows, so it is named. The icon and desktop caches are refreshed by the

@@ -307,6 +307,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.StartSequence();
+  FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(TIniFile(FSettingsPath).Load());
 }
 
@@ -318,6 +319,7 @@ bool TMainForm::on_delete_event(GdkEventAny *) {
 void TMainForm::FormClose() {
   TSettings::THost Host;
   Host.GetWindowPosition = [this](int &Left, int &Top) { get_position(Left, Top); };
+  Host.GetContentPlace = [this] { return ContentPlaceToKeep(); };
   Host.ReportError = [this](const std::string &Text) { FDialogs.ShowError(Text); };
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
@@ -377,7 +379,33 @@ void TMainForm::ShowPage(const std::string &Html) {
   FContentForm->ShowHtml(Html);
   int Left = 0, Top = 0;
   get_position(Left, Top);
-  FContentForm->ShowContentWindow(Left, Top, get_width());
+  const TKeptPlace Kept = ContentPlaceToKeep();
+  if (!Kept.Any()) {
+    FContentForm->ShowContentWindow(Left, Top, get_width());
+    return;
+  }
+  // A kept place stands in for the default; one that no monitor shows any more is brought back.
+  std::vector<TMonitorArea> Monitors;
+  Glib::RefPtr<Gdk::Display> Display = get_display();
+  for (int I = 0, N = Display->get_n_monitors(); I < N; ++I) {
+    Glib::RefPtr<Gdk::Monitor> Monitor = Display->get_monitor(I);
+    Gdk::Rectangle Whole, Work;
+    Monitor->get_geometry(Whole);
+    Monitor->get_workarea(Work);
+    TMonitorArea Area{{Whole.get_x(), Whole.get_y(), Whole.get_width(), Whole.get_height()},
+                      {Work.get_x(), Work.get_y(), Work.get_width(), Work.get_height()}};
+    // The primary monitor first: it wins a tie.
+    Monitors.insert(Monitor->is_primary() ? Monitors.begin() : Monitors.end(), Area);
+  }
+  const TRect Place = KeptOrDefault(Kept, TContentForm::DefaultPlace(Left, Top, get_width()));
+  FContentForm->ShowContentWindowAt(PullOntoWorkArea(Place, Monitors, TContentForm::MinWidth, TContentForm::MinHeight));
+}
+
+TKeptPlace TMainForm::ContentPlaceToKeep() const {
+  TRect Place;
+  if (FContentForm && FContentForm->LastPlace(Place))
+    return TKeptPlace{Place.X, Place.Y, Place.W, Place.H};
+  return FContentPlace;
 }
 
 } // namespace vesk

@@ -19,6 +19,7 @@
 #include "platform/MessageQueue.h"
 #include "support/ReaderSettings.h"
 #include "support/SettingsRecords.h"
+#include "support/WindowPlace.h"
 
 namespace vesk {
 
@@ -180,6 +181,9 @@ private:
   void ShowChannelPage();
   void ShowItemPage(const TRssItem *Item);
   void ShowPage(const std::string &Html);
+  // The content window's place to keep: where it stands or last stood in this run, else the place
+  // read at start.
+  TKeptPlace ContentPlaceToKeep() const;
 
   // Keyboard use and what screen readers see (MainFormAccess.cpp).
   void SetUpAccess();
@@ -204,6 +208,7 @@ private:
   TProxy FProxy;
   TPopups FPopups;
   TReaderSettings FReader;
+  TKeptPlace FContentPlace; // the content window's place as read at start
   TMessageQueue FMessages;
   std::unique_ptr<TDropURLTarget> FDropURLTarget;
 

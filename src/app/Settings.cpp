@@ -13,6 +13,37 @@ const char *const SPasswordNotKept = "Unable to keep the proxy password: no key 
 
 std::string VersionSectionName() { return UnscrambleText(SDataFolder2); }
 
+namespace {
+
+// The content window's place under [Positions], beside MainX and MainY.
+struct TPlaceKey {
+  const char *Name;
+  std::optional<int> TKeptPlace::*Value;
+};
+const TPlaceKey ContentPlaceKeys[] = {{"ContentX", &TKeptPlace::X},
+                                      {"ContentY", &TKeptPlace::Y},
+                                      {"ContentW", &TKeptPlace::W},
+                                      {"ContentH", &TKeptPlace::H}};
+
+TKeptPlace ReadContentPlace(const TIniText &Ini) {
+  TKeptPlace Place;
+  for (const TPlaceKey &Key : ContentPlaceKeys) {
+    std::string Text;
+    int Value = 0;
+    if (Ini.Find("Positions", Key.Name, Text) && TIniFile::ParseInteger(Text, Value))
+      Place.*Key.Value = Value;
+  }
+  return Place;
+}
+
+void WriteContentPlace(TIniBatch &Batch, const TKeptPlace &Place) {
+  for (const TPlaceKey &Key : ContentPlaceKeys)
+    if (const std::optional<int> &Value = Place.*Key.Value)
+      Batch.WriteInteger("Positions", Key.Name, *Value);
+}
+
+} // namespace
+
 void SetSettingsStartValues(TProxy &Proxy, TPopups &Popups) {
   Proxy = TProxy();
   Proxy.Autodetect = true;
@@ -34,6 +65,7 @@ std::string TSettings::LoadSettings() {
   std::string Version = Ini.ReadString(VersionSectionName(), "Version", "");
   FMainX = Ini.ReadInteger("Positions", "MainX", 100);
   FMainY = Ini.ReadInteger("Positions", "MainY", 100);
+  FContentPlace = ReadContentPlace(Ini);
   FProxy.Autodetect = Ini.ReadBool("Proxy", "Autodetect", true);
   if (FProxy.Autodetect) {
     std::string Host, Port;
@@ -75,6 +107,7 @@ bool TSettings::WriteSettings(TIniBatch &Batch) {
   Batch.WriteString(VersionSectionName(), "Version", SettingsVersion);
   Batch.WriteInteger("Positions", "MainX", Left);
   Batch.WriteInteger("Positions", "MainY", Top);
+  WriteContentPlace(Batch, FHost.GetContentPlace ? FHost.GetContentPlace() : FContentPlace);
   Batch.WriteBool("Proxy", "Autodetect", FProxy.Autodetect);
   Batch.WriteBool("Proxy", "Enabled", FProxy.Enabled);
   Batch.WriteString("Proxy", "Address", FProxy.Address);

@@ -5,6 +5,7 @@
 
 #include "app/FeedList.h"
 #include "support/SettingsRecords.h"
+#include "support/WindowPlace.h"
 
 #include <functional>
 #include <string>
@@ -32,6 +33,8 @@ public:
   // What the main window does for the settings.
   struct THost {
     std::function<void(int &Left, int &Top)> GetWindowPosition; // the window's left and top edge now
+    // The content window's place to keep; unset: the place read from the file, as it was read.
+    std::function<TKeptPlace()> GetContentPlace;
     std::function<void(int Left, int Top)> MoveWindow;
     std::function<void()> FillSiteList;
     std::function<void()> ShowAboutPage;                      // as a click on AboutBt
@@ -58,6 +61,8 @@ public:
 
   int MainX() const { return FMainX; }
   int MainY() const { return FMainY; }
+  // ContentX, ContentY, ContentW, ContentH as read; a missing key, or one that is no integer, stays empty.
+  const TKeptPlace &ContentPlace() const { return FContentPlace; }
   const std::string &SettingsPath() const { return FSettingsPath; }
 
 private:
@@ -70,6 +75,7 @@ private:
   THost FHost;
   int FMainX = 100;
   int FMainY = 100;
+  TKeptPlace FContentPlace;
 
   // False when the password could not be sealed (and was left out).
   bool WriteSettings(TIniBatch &Batch);

@@ -208,14 +208,22 @@ void TContentForm::ShowHtml(const std::string &Html) {
   FWebBrowser->LoadHtml(Html);
 }
 
+TRect TContentForm::DefaultPlace(int MainLeft, int MainTop, int MainWidth) {
+  return TRect{MainLeft + MainWidth + 20, MainTop, ShownWidth, ShownHeight};
+}
+
 void TContentForm::ShowContentWindow(int MainLeft, int MainTop, int MainWidth) {
+  ShowContentWindowAt(DefaultPlace(MainLeft, MainTop, MainWidth));
+}
+
+void TContentForm::ShowContentWindowAt(const TRect &Place) {
   if (get_visible())
     return;
-  resize(ShownWidth, ShownHeight);
-  move(MainLeft + MainWidth + 20, MainTop);
+  resize(Place.W, Place.H);
+  move(Place.X, Place.Y);
   show();
   // Once more when mapped: a re-shown window otherwise comes back where it was hidden.
-  move(MainLeft + MainWidth + 20, MainTop);
+  move(Place.X, Place.Y);
   // On top, but the keyboard stays where the user is (the main window's lists).
   if (auto Window = get_window())
     Window->raise();
@@ -228,7 +236,25 @@ void TContentForm::Close() {
     FFocusReturn.emit();
 }
 
+bool TContentForm::LastPlace(TRect &Place) const {
+  if (!get_visible()) {
+    if (FHiddenPlace)
+      Place = *FHiddenPlace;
+    return FHiddenPlace.has_value();
+  }
+  if (FTopPanelTag == 1 && FSavedLeft != -1 && FSavedTop != -1) {
+    Place = TRect{FSavedLeft, FSavedTop, FSavedWidth, FSavedHeight};
+  } else {
+    get_position(Place.X, Place.Y);
+    get_size(Place.W, Place.H);
+  }
+  return true;
+}
+
 void TContentForm::on_hide() {
+  TRect Place;
+  if (get_visible() && LastPlace(Place))
+    FHiddenPlace = Place;
   Gtk::Window::on_hide();
   FormClose();
 }

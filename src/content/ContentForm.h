@@ -5,11 +5,13 @@
 #include <gtkmm.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controls/Accessible.h"
 #include "controls/RegionBt.h"
 #include "platform/WebView.h"
+#include "support/WindowPlace.h"
 
 namespace vesk {
 
@@ -28,6 +30,13 @@ public:
   // Places the window beside the main window at 350 by 400 and shows it, but only when hidden:
   // a visible window keeps the place and size the user gave it.
   void ShowContentWindow(int MainLeft, int MainTop, int MainWidth);
+  // The same at a given place (a place kept from before), only when hidden.
+  void ShowContentWindowAt(const TRect &Place);
+  // The place ShowContentWindow gives: beside the main window at 350 by 400.
+  static TRect DefaultPlace(int MainLeft, int MainTop, int MainWidth);
+  // Where the window stands, or stood when it was last hidden; while enlarged, the place it came
+  // from. False until it was first shown.
+  bool LastPlace(TRect &Place) const;
 
   // HomeBt: the main window answers with the channel page of the feed now loaded.
   sigc::signal<void> signal_home_request() { return FHomeRequest; }
@@ -124,6 +133,7 @@ private:
   bool FDragArmed = false; // left button down on the strip, the move not begun yet
   int FDragStartX = 0, FDragStartY = 0;
   int FSavedLeft = -1, FSavedTop = -1, FSavedWidth = -1, FSavedHeight = -1;
+  std::optional<TRect> FHiddenPlace;                  // where the window stood when it was last hidden
   std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // the status text's changes, read out
 };
 

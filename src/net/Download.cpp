@@ -9,8 +9,6 @@
 
 namespace vesk {
 
-const char *const SCertificateError = "Error, the server's security certificate is not trusted.";
-
 std::string NewTempFileName(const std::string &Folder, const std::function<void()> &ProcessMessages) {
   std::string Name;
   struct stat St;
@@ -84,9 +82,11 @@ TDownloadOutcome DownloadOutcome(int StatusCode, uint16_t ErrCode, int64_t FileS
     case HttpErr::ConnRefused: O.Message = "Service unavailable."; break;
     case HttpErr::HostNotFound:
     case HttpErr::NoAddress: O.Message = "Connection failed."; break;
-    case HttpErr::Certificate: O.Message = SCertificateError; break;
-    case HttpErr::TooLarge: O.Message = "Error, the feed is larger than 256 MB."; break;
-    default: O.Message = "Error code " + std::to_string(ErrCode);
+    default:
+      if (const char *Own = OwnErrorText(ErrCode))
+        O.Message = Own;
+      else
+        O.Message = "Error code " + std::to_string(ErrCode);
     }
   }
   O.DeleteFile = !O.Good;

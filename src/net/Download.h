@@ -14,9 +14,6 @@ namespace vesk {
 // The largest feed body a download takes: a feed that grows past it is aborted at once.
 constexpr int64_t MaxFeedSize = int64_t{256} * 1024 * 1024;
 
-// The message shown for a certificate error: clearer than its bare number.
-extern const char *const SCertificateError;
-
 // Folder (with its trailing "/") + RandomText(8) + ".dat", drawn again until no file of that name exists;
 // ProcessMessages runs between tries (it may be empty). Nothing is created.
 std::string NewTempFileName(const std::string &Folder, const std::function<void()> &ProcessMessages);

@@ -2,6 +2,7 @@
 // shared by the HTTP client that raises them and the download stage that decides on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vesk {
@@ -25,5 +26,23 @@ constexpr uint16_t NameLookup = 20008;     // name lookup failed for another rea
 constexpr uint16_t TooLarge = 20009;       // the body grew past MaxFeedSize (announced or received)
 constexpr uint16_t Other = 20099;          // any other failure
 } // namespace HttpErr
+
+// Our numbers (20001 to 20099) each have a sentence of their own for the download's box; the
+// network layer's numbers keep the texts the download stage gives them.
+constexpr uint16_t FirstOwnError = 20001;
+constexpr uint16_t LastOwnError = 20099;
+
+struct THttpErrText {
+  uint16_t Number;
+  const char *Text;
+};
+
+// The sentences, one per number of ours that a request can end with (HttpErrorTexts.cpp).
+extern const THttpErrText OwnErrorTexts[];
+extern const size_t OwnErrorTextCount;
+
+// The box text of one of our numbers; a number of ours without an entry of its own takes the
+// sentence of HttpErr::Other. Null for any number outside FirstOwnError..LastOwnError.
+const char *OwnErrorText(uint16_t ErrCode);
 
 } // namespace vesk

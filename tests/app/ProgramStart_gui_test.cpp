@@ -417,5 +417,78 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   Form.reset();
 }
 
+// The content window's place: the design's default beside the main window while none is kept;
+// where the user left it after a close and a new page, and after a restart; a kept place that no
+// monitor shows (the 1024x768 screen here) pulled back onto the screen.
+TEST(ProgramStart, ContentWindowComesBackWhereItWas) {
+  test::StartGtkWithPrivateFolders();
+  test::TScriptedDialogs Dialogs;
+  test::WriteCurrentSettings({});
+  TIniFile Ini(GetSettingsPath());
+  Ini.WriteInteger("Positions", "MainX", 100);
+  Ini.WriteInteger("Positions", "MainY", 100);
+  auto BoundsOf = [](Gtk::Window &Window) {
+    int X = 0, Y = 0;
+    if (!Window.get_window())
+      return std::string("unmapped");
+    Window.get_window()->get_root_origin(X, Y);
+    return std::to_string(X) + "," + std::to_string(Y) + " " + std::to_string(Window.get_window()->get_width()) + "x" +
+           std::to_string(Window.get_window()->get_height());
+  };
+  auto Expect = [&](Gtk::Window &Window, const std::string &Bounds) {
+    test::PumpUntil([&] { return Window.get_visible() && BoundsOf(Window) == Bounds; }, 5000);
+    EXPECT_EQ(Bounds, BoundsOf(Window));
+  };
+  // One run of the reader: the main window shown, then a page (the about page); closed at the end.
+  struct TRun {
+    TMainForm Form;
+    TContentForm Content;
+    explicit TRun(test::TScriptedDialogs &Dialogs) : Form(Dialogs) {
+      Form.SetContentForm(&Content);
+      Form.show();
+      test::PumpFor(200);
+      Form.AboutBtClick();
+    }
+    ~TRun() {
+      Form.ExitBtClick();
+      test::PumpFor(50);
+    }
+  };
+  {
+    TRun Run(Dialogs);
+    Expect(Run.Content, "370,100 350x400");
+    Run.Content.move(200, 150);
+    Run.Content.resize(500, 450);
+    Expect(Run.Content, "200,150 500x450");
+    Run.Content.CloseBtClick();
+    test::PumpFor(100);
+    Run.Form.AboutBtClick();
+    Expect(Run.Content, "200,150 500x450");
+  }
+  EXPECT_EQ(200, Ini.ReadInteger("Positions", "ContentX", 0));
+  EXPECT_EQ(150, Ini.ReadInteger("Positions", "ContentY", 0));
+  EXPECT_EQ(500, Ini.ReadInteger("Positions", "ContentW", 0));
+  EXPECT_EQ(450, Ini.ReadInteger("Positions", "ContentH", 0));
+
+  struct TCase {
+    int X, Y, W, H;
+    const char *Expected;
+  } const Cases[] = {
+      {200, 150, 500, 450, "200,150 500x450"},  // the restart
+      {-5000, 300, 420, 460, "0,300 420x460"},  // off screen to the left
+      {600, 2000, 500, 450, "524,318 500x450"}, // below the screen, and too far right to fit
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Expected);
+    Ini.WriteInteger("Positions", "ContentX", C.X);
+    Ini.WriteInteger("Positions", "ContentY", C.Y);
+    Ini.WriteInteger("Positions", "ContentW", C.W);
+    Ini.WriteInteger("Positions", "ContentH", C.H);
+    TRun Run(Dialogs);
+    Expect(Run.Content, C.Expected);
+  }
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
 } // namespace
 } // namespace vesk

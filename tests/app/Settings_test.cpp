@@ -217,6 +217,57 @@ TEST_F(SettingsTest, PositionThatIsNoInteger) {
   EXPECT_EQ(std::vector<std::string>({"move 100,12", "fill 0"}), Events);
 }
 
+// The content window's place beside MainX and MainY: each key read on its own, a missing one or
+// one that is no integer left empty (the window then takes its default for it).
+TEST_F(SettingsTest, ContentPlaceKeysReadEachOnItsOwn) {
+  const std::optional<int> None;
+  struct TCase {
+    const char *Positions;
+    TKeptPlace Expected;
+  } const Cases[] = {
+      {"", {}},
+      {"ContentX=500\nContentY=60\nContentW=420\nContentH=480\n", {500, 60, 420, 480}},
+      {"contentx=-300\nCONTENTH=0x200\n", {-300, None, None, 512}},
+      {"ContentX=left\nContentY=\nContentW=600\n", {None, None, 600, None}},
+  };
+  for (const TCase &C : Cases) {
+    SCOPED_TRACE(C.Positions);
+    WriteFileBytes(Path, std::string("[VeskRSS]\nVersion=021000\n[Positions]\nMainX=1\nMainY=2\n") + C.Positions);
+    Settings.LoadSettings();
+    EXPECT_EQ(C.Expected, Settings.ContentPlace());
+  }
+}
+
+// The close writes the place the window gives, in the same write as the rest; without one the
+// keys go back as they were read, and a missing key stays missing (also through the rewrite of an
+// older file, and on a first run, whose file holds no such key).
+TEST_F(SettingsTest, ContentPlaceWrittenAtCloseOrKeptAsRead) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=020000\n[Positions]\nMainX=1\nMainY=2\nContentW=640\n");
+  Settings.StartSequence();
+  TIniText Ini = TIniFile(Path).Load();
+  EXPECT_EQ(640, Ini.ReadInteger("Positions", "ContentW", 0));
+  EXPECT_EQ(Ini.Keys("Positions"), (std::vector<std::string>{"MainX", "MainY", "ContentW"}));
+
+  TSettings::THost WithPlace = Host();
+  WithPlace.GetContentPlace = [] { return TKeptPlace{900, -40, 500, 450}; };
+  Left = 10;
+  Top = 20;
+  TSettings Closing(Path, Proxy, Popups, Feeds, Seal, Source, WithPlace);
+  Closing.SaveSettings();
+  Ini = TIniFile(Path).Load();
+  EXPECT_EQ(Ini.Keys("Positions"),
+            (std::vector<std::string>{"MainX", "MainY", "ContentW", "ContentX", "ContentY", "ContentH"}));
+  EXPECT_EQ(10, Ini.ReadInteger("Positions", "MainX", 0));
+  EXPECT_EQ(900, Ini.ReadInteger("Positions", "ContentX", 0));
+  EXPECT_EQ(-40, Ini.ReadInteger("Positions", "ContentY", 0));
+  EXPECT_EQ(500, Ini.ReadInteger("Positions", "ContentW", 0));
+  EXPECT_EQ(450, Ini.ReadInteger("Positions", "ContentH", 0));
+
+  TSettings Next(Path, Proxy, Popups, Feeds, Seal, Source, Host());
+  Next.LoadSettings();
+  EXPECT_EQ((TKeptPlace{900, -40, 500, 450}), Next.ContentPlace());
+}
+
 TEST_F(SettingsTest, ClearPasswordIsUsedAndSealedOnClose) {
   WriteFileBytes(Path, "[VeskRSS]\nVersion=021000\n[Proxy]\nAutodetect=0\nEnabled=1\nAddress=p\nPort=1\n"
                        "Authenticate=1\nUsername=me\nPassword=hunter2\n");

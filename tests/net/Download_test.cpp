@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace vesk;
 
@@ -44,15 +46,19 @@ const TOutcomeCase OutcomeCases[] = {
     {"Refused", 0, 10061, -1, false, "Service unavailable."},
     {"HostNotFound", 0, 11001, -1, false, "Connection failed."},
     {"NoAddress", 0, 11004, -1, false, "Connection failed."},
-    {"Certificate", 0, HttpErr::Certificate, -1, false, "Error, the server's security certificate is not trusted."},
+    {"Certificate", 0, HttpErr::Certificate, -1, false, "Error, the server's certificate is not trusted."},
     // An error wins over a status and a full file: the body was cut off.
-    {"CutOffAfter200", 200, HttpErr::ConnLost, 500, false, "Error code 20003"},
-    {"Tls", 0, HttpErr::Tls, -1, false, "Error code 20002"},
-    {"Aborted", 0, HttpErr::Aborted, -1, false, "Error code 20005"},
-    {"WriteFailed", 200, HttpErr::WriteFailed, 3, false, "Error code 20007"},
+    {"CutOffAfter200", 200, HttpErr::ConnLost, 500, false,
+     "Error, the connection closed before the feed was complete."},
+    {"Tls", 0, HttpErr::Tls, -1, false, "Error, the secure connection failed."},
+    {"Aborted", 0, HttpErr::Aborted, -1, false, "Error, the download was stopped."},
+    {"WriteFailed", 200, HttpErr::WriteFailed, 3, false, "Error, the feed could not be written to disk."},
     {"TooLarge", 200, HttpErr::TooLarge, MaxFeedSize, false, "Error, the feed is larger than 256 MB."},
-    {"Other", 0, HttpErr::Other, -1, false, "Error code 20099"},
+    {"Other", 0, HttpErr::Other, -1, false, "Error, the download failed."},
+    // Numbers that are neither the network layer's nor ours stay bare.
     {"UnknownNumber", 0, 1, -1, false, "Error code 1"},
+    {"JustBelowOurs", 0, 20000, -1, false, "Error code 20000"},
+    {"JustAboveOurs", 0, 20100, -1, false, "Error code 20100"},
     {"LargestNumber", 0, 65535, -1, false, "Error code 65535"},
 };
 
@@ -69,6 +75,47 @@ TEST_P(DownloadOutcomeTest, GivesTheChainsNextStep) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, DownloadOutcomeTest, ::testing::ValuesIn(OutcomeCases),
                          [](const ::testing::TestParamInfo<TOutcomeCase> &I) { return std::string(I.param.Name); });
+
+// Every number of ours has a sentence in the design's style, the ones a request can end with each
+// their own; the sentences the issue fixed stand word for word.
+TEST(OwnErrorTextTest, EveryNumberOfOursHasASentence) {
+  const std::pair<uint16_t, const char *> Fixed[] = {
+      {20001, "Error, the server's certificate is not trusted."},
+      {20002, "Error, the secure connection failed."},
+      {20003, "Error, the connection closed before the feed was complete."},
+      {20004, "Error, the server's answer could not be understood."},
+      {20006, "Error, the proxy could not be used."},
+      {20007, "Error, the feed could not be written to disk."},
+      {20009, "Error, the feed is larger than 256 MB."},
+  };
+  for (const auto &[Number, Text] : Fixed) {
+    ASSERT_NE(OwnErrorText(Number), nullptr) << Number;
+    EXPECT_STREQ(OwnErrorText(Number), Text) << Number;
+  }
+  for (int N = FirstOwnError; N <= LastOwnError; ++N) {
+    const std::string Message = DownloadOutcome(0, static_cast<uint16_t>(N), -1).Message;
+    EXPECT_EQ(Message.rfind("Error, ", 0), 0u) << N << ": " << Message;
+    EXPECT_EQ(Message.back(), '.') << N << ": " << Message;
+  }
+  // The numbers a request can end with each have an entry of their own, with a sentence unlike the others.
+  const uint16_t Raised[] = {HttpErr::Certificate, HttpErr::Tls,   HttpErr::ConnLost,    HttpErr::BadResponse,
+                             HttpErr::Aborted,     HttpErr::Proxy, HttpErr::WriteFailed, HttpErr::NameLookup,
+                             HttpErr::TooLarge,    HttpErr::Other};
+  std::set<std::string> Texts;
+  for (uint16_t Number : Raised) {
+    const THttpErrText *Entry = std::find_if(OwnErrorTexts, OwnErrorTexts + OwnErrorTextCount,
+                                             [&](const THttpErrText &E) { return E.Number == Number; });
+    ASSERT_NE(Entry, OwnErrorTexts + OwnErrorTextCount) << Number;
+    EXPECT_TRUE(Texts.insert(Entry->Text).second) << Number << " repeats " << Entry->Text;
+  }
+  EXPECT_EQ(OwnErrorTextCount, Texts.size());
+  // A number of ours without an entry takes the general sentence, never a bare number.
+  EXPECT_STREQ(OwnErrorText(20050), OwnErrorText(HttpErr::Other));
+  // The network layer's numbers are not ours.
+  for (uint16_t Number : {uint16_t{10051}, uint16_t{10060}, uint16_t{10061}, uint16_t{11001}, uint16_t{11004},
+                          uint16_t{20000}, uint16_t{20100}})
+    EXPECT_EQ(OwnErrorText(Number), nullptr) << Number;
+}
 
 class TempFolderTest : public ::testing::Test {
 protected:
