@@ -379,11 +379,13 @@ void TMainForm::ShowPage(const std::string &Html) {
   FContentForm->ShowHtml(Html);
   int Left = 0, Top = 0;
   get_position(Left, Top);
-  const TKeptPlace Kept = ContentPlaceToKeep();
-  if (!Kept.Any()) {
+  // Without a place read at start the whole run places the window beside the main window, as a
+  // reader without the keys always did; the place it ends at is still written at close.
+  if (!FContentPlace.Any()) {
     FContentForm->ShowContentWindow(Left, Top, get_width());
     return;
   }
+  const TKeptPlace Kept = ContentPlaceToKeep();
   // A kept place stands in for the default; one that no monitor shows any more is brought back.
   std::vector<TMonitorArea> Monitors;
   Glib::RefPtr<Gdk::Display> Display = get_display();

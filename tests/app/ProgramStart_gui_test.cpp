@@ -460,9 +460,13 @@ TEST(ProgramStart, ContentWindowComesBackWhereItWas) {
     Run.Content.move(200, 150);
     Run.Content.resize(500, 450);
     Expect(Run.Content, "200,150 500x450");
+    // No place was kept when this run started: shown again, it goes beside the main window.
     Run.Content.CloseBtClick();
     test::PumpFor(100);
     Run.Form.AboutBtClick();
+    Expect(Run.Content, "370,100 350x400");
+    Run.Content.move(200, 150);
+    Run.Content.resize(500, 450);
     Expect(Run.Content, "200,150 500x450");
   }
   EXPECT_EQ(200, Ini.ReadInteger("Positions", "ContentX", 0));
@@ -486,6 +490,16 @@ TEST(ProgramStart, ContentWindowComesBackWhereItWas) {
     Ini.WriteInteger("Positions", "ContentH", C.H);
     TRun Run(Dialogs);
     Expect(Run.Content, C.Expected);
+  }
+  {
+    // A run that started with a kept place brings the window back where it last stood.
+    TRun Run(Dialogs);
+    Run.Content.move(250, 160);
+    Expect(Run.Content, "250,160 500x450");
+    Run.Content.CloseBtClick();
+    test::PumpFor(100);
+    Run.Form.AboutBtClick();
+    Expect(Run.Content, "250,160 500x450");
   }
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
