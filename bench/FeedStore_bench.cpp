@@ -110,7 +110,8 @@ void BM_RecordTenThousandItems(benchmark::State &State) {
     Store->RecordFetch("https://example.com/big.xml", {TValidators{}, 0, Big, Now}, Unread);
   }
   for (auto _ : State) {
-    const std::string Feed = Again ? "https://example.com/big.xml" : "https://example.com/big/" + std::to_string(Round++);
+    const std::string Feed =
+        Again ? "https://example.com/big.xml" : "https://example.com/big/" + std::to_string(Round++);
     std::vector<bool> Unread;
     if (!Store->RecordFetch(Feed, {TValidators{"\"e\"", ""}, Now, Big, Now + Round}, Unread))
       State.SkipWithError(Store->LastError().c_str());

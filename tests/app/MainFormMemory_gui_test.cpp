@@ -143,11 +143,11 @@ protected:
     return Script().Seen;
   }
 
-  // Downloads the first feed and runs the main loop until the chain has ended.
-  void RunChain() {
+  // Downloads a feed (the first by default) and runs the main loop until the chain has ended.
+  void RunChain(int Row = 0) {
     Labels.clear();
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(0);
+    Form->SelectSiteRow(Row);
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
@@ -398,6 +398,50 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
   EXPECT_TRUE(Handled);
   EXPECT_TRUE(test::PumpUntil([&] { return Form->SiteMenu.get_visible(); }, 3000));
   Form->SiteMenu.popdown();
+}
+
+// A renamed feed keeps its memory, a new address starts afresh, a deleted feed is forgotten (its
+// kept copy too), while another feed of the same address keeps the memory they share.
+TEST_F(MainFormMemory, EditingAndDeletingFeedsKeepOrForgetTheirMemory) {
+  const std::string Url = Server().Url("/feed");
+  test::WriteCurrentSettings({{"Remembered", Url}, {"Twin", Url}, {"Third", Url}});
+  Start();
+  Answer({{200, "\"e\"", "", SThree}});
+  RunChain();
+  ASSERT_EQ(Form->SiteListNewCell(1), "3");
+  Form->PageControl.set_current_page(0);
+
+  // Renamed: the same address, the same memory.
+  Dialogs.Answers = {std::string("Renamed"), Url};
+  Form->SelectSiteRow(0);
+  Form->EditBtClick();
+  EXPECT_EQ(Form->SiteListCell(0, 0), "Renamed");
+  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  // One of three with the address deleted: the others keep it.
+  Dialogs.Confirmations = {true};
+  Form->SelectSiteRow(2);
+  Form->DeleteBtClick();
+  EXPECT_EQ(Form->SiteListCount(), 2);
+  EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
+  // A new address for the second: still one feed with the old one.
+  Dialogs.Answers = {std::string("Twin"), Url + "?v=2"};
+  Form->SelectSiteRow(1);
+  Form->EditBtClick();
+  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
+  // The last feed of the address deleted: its memory and kept copy go.
+  Dialogs.Confirmations = {true};
+  Form->SelectSiteRow(0);
+  Form->DeleteBtClick();
+  EXPECT_FALSE(Form->Memory().Store()->Feed(Url).Known);
+  EXPECT_TRUE(test::FilesIn(Kept()).empty());
+  // Added again, it starts afresh: the first request sends no validators.
+  Dialogs.Answers = {std::string("Back"), Url};
+  Form->AddBtClick();
+  ASSERT_EQ(Form->SiteListCell(1, 0), "Back");
+  RunChain(1);
+  EXPECT_EQ(Seen().back().first, "-");
+  EXPECT_TRUE(Form->ItemListUnread(0));
 }
 
 TEST_F(MainFormMemory, ADamagedStoreIsSetAsideWithOneBox) {
