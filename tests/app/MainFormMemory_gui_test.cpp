@@ -365,7 +365,19 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
   Gtk::MenuItem *MarkAll = MenuEntry(Form->ItemMenu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
   EXPECT_EQ(atk_object_get_name(AccessibleOf(*MarkAll)), std::string("Mark all as read"));
-  MarkAll->activate();
+  for (const char *Label : {"Show", "Mark all as read"})
+    EXPECT_TRUE(MenuEntry(Form->ItemMenu, Label)) << Label;
+  // Ctrl+M on the Items tab: the listed feed, all read.
+  ASSERT_EQ(Form->PageControl.get_current_page(), 1);
+  ASSERT_TRUE(test::PumpUntil([&] { return bool(Form->get_window()); }, 5000));
+  GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
+  Key->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+  Key->key.send_event = TRUE;
+  Key->key.keyval = GDK_KEY_m;
+  Key->key.state = GDK_CONTROL_MASK;
+  gdk_event_set_device(Key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(GTK_WIDGET(Form->gobj()), Key);
+  gdk_event_free(Key);
   test::PumpFor(20);
   for (int Row = 0; Row < 3; ++Row) {
     EXPECT_FALSE(Form->ItemListUnread(Row));
