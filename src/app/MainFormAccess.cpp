@@ -1,7 +1,7 @@
 // The main window for keyboard and screen-reader users: names of the controls that show no text,
 // the status label read out as it changes, and the keys: Enter or Space on a feed downloads it as
 // a double-click does, Delete deletes it, Enter on an item shows its page, Ctrl+1 and Ctrl+2 switch
-// between the "Sites" and "Items" tabs.
+// between the "Sites" and "Items" tabs, Ctrl+M marks the feed of the tab shown all read.
 #include "app/MainForm.h"
 
 namespace vesk {
@@ -43,6 +43,10 @@ void TMainForm::SetUpAccess() {
 bool TMainForm::FormKeyPress(GdkEventKey *Event) {
   if ((Event->state & ModifierKeys) != GDK_CONTROL_MASK)
     return false;
+  if (Event->keyval == GDK_KEY_m || Event->keyval == GDK_KEY_M) {
+    Guarded([this] { MarkAllReadClick(); });
+    return true;
+  }
   int Page = -1;
   if (Event->keyval == GDK_KEY_1 || Event->keyval == GDK_KEY_KP_1)
     Page = 0;

@@ -107,6 +107,7 @@ struct TRequest {
   TGPtr<GCancellable> Cancel;
   TGPtr<SoupCookieJar> Jar;
   std::string Accept, Agent, ProxyUser, ProxyPass;
+  THttpHeaders Extra;
   int Limit = 5;
   int Relocations = 0;
   int64_t Announced = -1; // the final body's Content-Length, -1 when none
@@ -185,6 +186,7 @@ bool THttpCli::GetASync() {
   Req->ProxyUser = ProxyUsername;
   Req->ProxyPass = ProxyPassword;
   Req->Limit = FollowRelocationLimit;
+  Req->Extra = RequestHeaders;
 
   Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
   // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
@@ -205,6 +207,8 @@ bool THttpCli::GetASync() {
   FReasonPhrase.clear();
   FRcvdCount = 0;
   FLocation = URL;
+  FResponseHeaders.Clear();
+  FRelocationStatuses.clear();
   FImpl->Current = Req;
   TImpl::Send(Req, Uri.get());
   return true;
@@ -241,6 +245,8 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
   TCharPtr CookieText(soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE));
   if (CookieText)
     soup_message_headers_replace(H, "Cookie", CookieText.get());
+  for (const THttpHeaders::TLine &Line : Req->Extra.Lines())
+    soup_message_headers_replace(H, Line.first.c_str(), Line.second.c_str());
   Req->ProxyAuthAnswered = false;
   g_signal_connect(Msg, "authenticate", G_CALLBACK(OnAuthenticate), Req.get());
   soup_session_send_async(Req->Session.get(), Msg, G_PRIORITY_DEFAULT, Req->Cancel.get(), OnSent, Hold(Req));
@@ -291,6 +297,14 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   Cli.FStatusCode = static_cast<int>(soup_message_get_status(Msg));
   const char *Reason = soup_message_get_reason_phrase(Msg);
   Cli.FReasonPhrase = Reason ? Reason : "";
+  Cli.FResponseHeaders.Clear();
+  {
+    SoupMessageHeadersIter It;
+    soup_message_headers_iter_init(&It, soup_message_get_response_headers(Msg));
+    const char *Name, *Value;
+    while (soup_message_headers_iter_next(&It, &Name, &Value))
+      Cli.FResponseHeaders.Add(Name, Value);
+  }
   if (!Cookies(Req)) {
     Finish(Req, HttpErr::Aborted);
     return;
@@ -305,6 +319,7 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
       TErrorPtr LocErr(RawLoc);
       if (Next && IsHttpUri(Next.get())) {
         ++Req->Relocations;
+        Cli.FRelocationStatuses.push_back(Cli.FStatusCode);
         CloseBody(*Req); // the relocation's own body is discarded
         TCharPtr Text(g_uri_to_string(Next.get()));
         Cli.FLocation = Text.get();

@@ -15,11 +15,13 @@
 #pragma once
 
 #include "net/HttpErrors.h"
+#include "net/HttpHeaders.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -44,6 +46,10 @@ public:
   // Seconds the server may stay silent (connecting, before the answer's headers, between pieces of
   // the body) before the request ends with HttpErr::TimedOut. 60, the HTTP library's own limit.
   unsigned Timeout = 60;
+  // Extra header lines sent with the request (and with each relocation it follows), in order; a
+  // name the client sets itself (Accept, User-Agent, Cookie) is replaced by the one given here.
+  // Values must hold no control characters (see AcceptableValidator for the conditional ones).
+  THttpHeaders RequestHeaders;
 
   // The receive sink: body bytes go here while it is set; false from it aborts the request
   // with HttpErr::WriteFailed. Empty: the body is read and dropped.
@@ -68,6 +74,12 @@ public:
   int64_t RcvdCount() const { return FRcvdCount; }
   // The URL of the last response (after relocations).
   const std::string &Location() const { return FLocation; }
+  // The header lines of the last response (the final one after relocations), as received; empty
+  // until the first response of a request arrives.
+  const THttpHeaders &ResponseHeaders() const { return FResponseHeaders; }
+  std::string ResponseHeader(const std::string &Name) const { return FResponseHeaders.Value(Name); }
+  // The statuses of the relocations followed by the last request, in order (301, 302, ...).
+  const std::vector<int> &RelocationStatuses() const { return FRelocationStatuses; }
 
   struct TImpl; // libsoup state of one request and the cookie jar
 
@@ -78,6 +90,8 @@ private:
   std::string FReasonPhrase;
   int64_t FRcvdCount = 0;
   std::string FLocation;
+  THttpHeaders FResponseHeaders;
+  std::vector<int> FRelocationStatuses;
 };
 
 } // namespace vesk
