@@ -330,6 +330,23 @@ bool NormalizeChildrenV(const TTags &Tags, const TView *Lines, size_t Count, TLi
   return Out.size() > First;
 }
 
+bool IsGuidLine(TView Line) { return StartsWith(Line, TView("<guid")); }
+
+// "<guid>" text "</guid>" whose text is printable ASCII with no markup and no character reference.
+bool IsPlainGuidLine(TView Line) {
+  const TView Open("<guid>"), Close("</guid>");
+  if (Line.size() < Open.size() + Close.size() || !StartsWith(Line, Open) ||
+      Line.substr(Line.size() - Close.size()) != Close)
+    return false;
+  const TView Text = Line.substr(Open.size(), Line.size() - Open.size() - Close.size());
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const unsigned char C = static_cast<unsigned char>(Text[I]);
+    if (C < 0x20 || C > 0x7E || C == '<' || C == '>' || (C == '&' && I + 1 < Text.size() && Text[I + 1] == '#'))
+      return false;
+  }
+  return true;
+}
+
 // Rebuilds the elements that ExtractElements hands over, each as its opening tag, its kept
 // children and its closing tag, straight into the output lines.
 class TElementRebuilder {
@@ -340,7 +357,14 @@ public:
   void Content(TView Text, bool) { FContent = Text; }
   void Close() {
     FOut.push_back(FOpenTag);
-    if (NormalizeChildrenV(FTags, &FContent, 1, FOut))
+    const size_t First = FOut.size();
+    NormalizeChildrenV(FTags, &FContent, 1, FOut);
+    // A guid only names the item for the reader's memory: it stays only in a form that can never
+    // make the document fail to load, and on its own it is no element found.
+    if (FOut.size() > First && IsGuidLine(FOut.back()) && !IsPlainGuidLine(FOut.back()))
+      FOut.pop_back();
+    const size_t Kept = FOut.size() - First;
+    if (Kept > 1 || (Kept == 1 && !IsGuidLine(FOut.back())))
       FAny = true;
     FOut.push_back(FCloseTag);
   }

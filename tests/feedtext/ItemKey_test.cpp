@@ -72,6 +72,33 @@ TEST(ItemKey, FeedsReadWhole) {
   }
 }
 
+// A guid that could make the rebuilt document fail to load (a character reference that is no
+// character, markup, a control character) is left out: the feed reads as it would without guids,
+// and its items are named by their links.
+TEST(ItemKey, GuidNeverBreaksTheRead) {
+  const char *const Guids[] = {"&#0;", "a&#x1;b", "<![CDATA[&#0;]]>", "a\x01" "b", "caf\xc3\xa9"};
+  for (const char *Guid : Guids) {
+    SCOPED_TRACE(Guid);
+    const std::string Item = std::string("<item><title>A</title><link>http://x/a</link><guid>") + Guid +
+                             "</guid></item>\n<item><title>B</title><guid>b</guid></item>\n";
+    const std::vector<std::string> Keys = KeysOf(Rss(Item));
+    ASSERT_EQ(2u, Keys.size());
+    TRssItem ByLink;
+    ByLink.Title = "A";
+    ByLink.Link = "http://x/a";
+    EXPECT_EQ(TItemKey(ByLink).Text(), Keys[0]);
+  }
+  // An item holding nothing but a guid is still no element found, as an empty item is.
+  TRssHead Head;
+  std::unique_ptr<TRssItemList> Items;
+  test::TTempDir Dir;
+  test::WriteFileBytes(Dir.File("feed.xml"), Rss("<item><guid>g</guid></item>\n"));
+  const TFeedFileResult Alone = ReadFeedFile(Dir.File("feed.xml"), Head, Items);
+  test::WriteFileBytes(Dir.File("feed.xml"), Rss("<item><foo>g</foo></item>\n"));
+  const TFeedFileResult Empty = ReadFeedFile(Dir.File("feed.xml"), Head, Items);
+  EXPECT_EQ(Empty.Outcome, Alone.Outcome);
+}
+
 TEST(ItemKey, RulesOnRecords) {
   auto Key = [](const std::string &Title, const std::string &Description, const std::string &Link,
                 const std::string &Date, const std::string &Guid) {
