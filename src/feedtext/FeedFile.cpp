@@ -1,5 +1,6 @@
 #include "feedtext/FeedFile.h"
 
+#include "feedtext/AtomRdfReader.h"
 #include "feedtext/ChainTexts.h"
 #include "feedtext/FeedXml.h"
 #include "feedtext/RssCheck.h"
@@ -7,8 +8,57 @@
 #include "support/Errors.h"
 
 #include <exception>
+#include <fstream>
 
 namespace vesk {
+
+namespace {
+
+// The document the pre-check refused, read as Atom or RDF when it is one of an enabled format;
+// ffNoRssFormat otherwise.
+TFeedFileResult ReadOtherFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
+                                  std::unique_ptr<TRssItemList> &Items) {
+  std::string Bytes;
+  if (!ReadFeedBytes(FileName, Bytes)) {
+    // Too large to be read, or gone: only a feed of an enabled format is worth the load's box.
+    std::ifstream In(FileName, std::ios::binary);
+    char Start[4096];
+    In.read(Start, sizeof Start);
+    if (SniffOtherFeed(Start, static_cast<size_t>(In.gcount()), Options.Formats) == okNone)
+      return {ffNoRssFormat, SErrorNoRss};
+    return {ffLoadFailed, SErrorLoadXml};
+  }
+  if (SniffOtherFeed(Bytes.data(), Bytes.size(), Options.Formats) == okNone)
+    return {ffNoRssFormat, SErrorNoRss};
+  TParsedFeedDocument Doc(std::move(Bytes), true);
+  if (!Doc.Load())
+    return {ffLoadFailed, SErrorLoadXml};
+  if (ReadOtherFeedDocument(Doc, Options.Formats, Options.BaseAddress, Head, Items) != orOk)
+    return {ffNoRssFormat, SErrorNoRss};
+  return {};
+}
+
+} // namespace
+
+bool ReadFeedBytes(const std::string &FileName, std::string &Bytes) {
+  std::ifstream In(FileName, std::ios::binary | std::ios::ate);
+  if (!In)
+    return false;
+  const std::streamoff Size = In.tellg();
+  if (Size < 0 || static_cast<unsigned long long>(Size) > MaxOtherFeedSize)
+    return false;
+  Bytes.resize(static_cast<size_t>(Size));
+  In.seekg(0);
+  return Size == 0 || static_cast<bool>(In.read(&Bytes[0], Size));
+}
+
+TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
+                             std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt) {
+  TFeedFileResult Result = ReadFeedFile(FileName, Head, Items, Rebuilt);
+  if (Result.Outcome != ffNoRssFormat || !Options.Formats.AnyBeyondRss())
+    return Result;
+  return ReadOtherFeedFile(FileName, Options, Head, Items);
+}
 
 TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items,
                              TLineList *Rebuilt) {

@@ -77,4 +77,20 @@ int ProgressPosition(int64_t Value, int64_t Tag) {
   return static_cast<int>(static_cast<TWide>(Value) * 100 / Tag);
 }
 
+std::string SingleLine(const std::string &Text) {
+  std::string Out;
+  bool Blank = false;
+  for (const char C : Text) {
+    if (static_cast<unsigned char>(C) <= 0x20) {
+      Blank = true;
+      continue;
+    }
+    if (Blank && !Out.empty())
+      Out += ' ';
+    Blank = false;
+    Out += C;
+  }
+  return Out;
+}
+
 } // namespace vesk

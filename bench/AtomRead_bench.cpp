@@ -1,0 +1,118 @@
+// The headless read of an Atom feed with Atom on (the RSS pre-check's refusal, the sniff, the
+// parse with blanks kept, the reading into records) beside libxml2's bare xmlReadMemory of the same
+// bytes, on synthetic feeds of 1k, 10k and 100k entries. The goal: the whole read of 100k entries
+// within 1.3x the bare parse, linear in the entry count.
+#include "feedtext/FeedFile.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+using namespace vesk;
+
+namespace {
+
+// A blog host's feed: per entry about 900 bytes, an escaped HTML content and a summary, two links,
+// an id, dates, an author and a category.
+std::string SyntheticAtom(int Entries) {
+  std::string Feed = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                     "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:lang=\"en\">\n"
+                     "<title>Example Blog</title>\n<subtitle>Notes from the example team</subtitle>\n"
+                     "<link rel=\"self\" href=\"https://blog.example.com/atom.xml\"/>\n"
+                     "<link href=\"https://blog.example.com/\"/>\n<id>tag:blog.example.com,2026:feed</id>\n"
+                     "<updated>2026-12-14T10:00:00Z</updated>\n<logo>https://blog.example.com/logo.png</logo>\n";
+  for (int I = 0; I < Entries; ++I) {
+    const std::string N = std::to_string(I);
+    Feed += "<entry>\n<title>Post " + N +
+            ": what we learned shipping the new release</title>\n"
+            "<link rel=\"alternate\" type=\"text/html\" href=\"https://blog.example.com/2026/12/post-" +
+            N +
+            ".html\"/>\n<link rel=\"replies\" type=\"application/atom+xml\" href=\"https://blog.example.com/"
+            "comments/" +
+            N +
+            ".xml\"/>\n<id>tag:blog.example.com,2026:post-" + N +
+            "</id>\n<published>2026-12-13T09:00:00Z</published>\n<updated>2026-12-14T09:00:00Z</updated>\n"
+            "<author><name>Example Team</name></author>\n<category term=\"Engineering\"/>\n"
+            "<summary>A short look back at the release.</summary>\n"
+            "<content type=\"html\">&lt;p&gt;We shipped the release on Monday after a month of testing. This post "
+            "walks through what went well, what did not &amp;amp; what we will change next time, with numbers from "
+            "the build farm and the crash reports.&lt;/p&gt;</content>\n</entry>\n";
+  }
+  Feed += "</feed>\n";
+  return Feed;
+}
+
+struct TFeedFiles {
+  std::map<int, std::string> Paths;
+  std::map<int, std::string> Bytes;
+  ~TFeedFiles() {
+    for (auto &Entry : Paths)
+      std::remove(Entry.second.c_str());
+  }
+  const std::string &Path(int Entries) {
+    auto Found = Paths.find(Entries);
+    if (Found != Paths.end())
+      return Found->second;
+    std::string Path =
+        "/tmp/vesk-atomread-bench-" + std::to_string(getpid()) + "-" + std::to_string(Entries) + ".xml";
+    Bytes[Entries] = SyntheticAtom(Entries);
+    std::ofstream(Path, std::ios::binary) << Bytes[Entries];
+    return Paths[Entries] = Path;
+  }
+};
+TFeedFiles Files;
+
+void BM_AtomWholeRead(benchmark::State &State) {
+  const int Entries = static_cast<int>(State.range(0));
+  const std::string &Path = Files.Path(Entries);
+  const TFeedReadOptions Options{ParseFeedFormats("rss,atom"), {}};
+  for (auto _ : State) {
+    TRssHead Head;
+    std::unique_ptr<TRssItemList> Records;
+    const TFeedFileResult Result = ReadFeedFile(Path, Options, Head, Records);
+    if (Result.Outcome != ffOk)
+      State.SkipWithError(Result.Message.c_str());
+    else if (static_cast<int>(Records->size()) != Entries)
+      State.SkipWithError("reading failed");
+    benchmark::DoNotOptimize(Records);
+  }
+  State.SetComplexityN(Entries);
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
+                          static_cast<int64_t>(Files.Bytes[Entries].size()));
+}
+
+void BM_AtomBareParse(benchmark::State &State) {
+  const int Entries = static_cast<int>(State.range(0));
+  Files.Path(Entries);
+  const std::string &Bytes = Files.Bytes[Entries];
+  for (auto _ : State) {
+    xmlDocPtr Doc = xmlReadMemory(Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (!Doc)
+      State.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(Doc);
+    xmlFreeDoc(Doc);
+  }
+  State.SetComplexityN(Entries);
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_AtomWholeRead)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_AtomBareParse)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();
