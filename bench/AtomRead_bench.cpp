@@ -1,7 +1,10 @@
-// The headless read of an Atom feed with Atom on (the RSS pre-check's refusal, the sniff, the
-// parse with blanks kept, the reading into records) beside libxml2's bare xmlReadMemory of the same
-// bytes, on synthetic feeds of 1k, 10k and 100k entries. The goal: the whole read of 100k entries
-// within 1.3x the bare parse, linear in the entry count.
+// The headless read of an Atom feed with Atom on (the file mapped, the sniff, the parse with blanks
+// kept, the reading into records) beside libxml2's bare tree parse of the same feed, both from
+// memory (xmlReadMemory, as the RSS benchmark) and from the file (xmlReadFile), on synthetic feeds
+// of 1k, 10k and 100k entries. The goal: the whole read of 100k entries, the records' release
+// included, within 1.3x the bare parse from memory, linear in the entry count. The parse from the
+// file is shown beside it: libxml2 2.9 copies a whole memory buffer before parsing, so it reads a
+// file in small pieces faster than the same bytes from memory.
 #include "feedtext/FeedFile.h"
 
 #include <benchmark/benchmark.h>
@@ -102,6 +105,19 @@ void BM_AtomBareParse(benchmark::State &State) {
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Bytes.size()));
 }
 
+void BM_AtomBareParseFile(benchmark::State &State) {
+  const int Entries = static_cast<int>(State.range(0));
+  const std::string &Path = Files.Path(Entries);
+  for (auto _ : State) {
+    xmlDocPtr Doc = xmlReadFile(Path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    if (!Doc)
+      State.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(Doc);
+    xmlFreeDoc(Doc);
+  }
+  State.SetComplexityN(Entries);
+}
+
 } // namespace
 
 BENCHMARK(BM_AtomWholeRead)
@@ -110,6 +126,12 @@ BENCHMARK(BM_AtomWholeRead)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_AtomBareParse)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+BENCHMARK(BM_AtomBareParseFile)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)

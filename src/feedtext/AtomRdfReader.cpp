@@ -5,6 +5,7 @@
 #include <libxml/uri.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace vesk {
 
@@ -31,7 +32,40 @@ std::string Trim(const std::string &Text) {
   return Text.substr(First, Last - First);
 }
 
-std::string EscapeText(const std::string &Text) {
+std::string_view TrimView(std::string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front()))
+    Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back()))
+    Text.remove_suffix(1);
+  return Text;
+}
+
+char LowerChar(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// Text equals Lower (given in lower case) without regard to ASCII case.
+bool SameNoCase(std::string_view Text, std::string_view Lower) {
+  if (Text.size() != Lower.size())
+    return false;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if (LowerChar(Text[I]) != Lower[I])
+      return false;
+  return true;
+}
+
+bool StartsNoCase(std::string_view Text, std::string_view Lower) {
+  return Text.size() >= Lower.size() && SameNoCase(Text.substr(0, Lower.size()), Lower);
+}
+
+bool ContainsNoCase(std::string_view Text, std::string_view Lower) {
+  for (size_t I = 0; I + Lower.size() <= Text.size(); ++I)
+    if (SameNoCase(Text.substr(I, Lower.size()), Lower))
+      return true;
+  return false;
+}
+
+std::string EscapeText(std::string Text) {
+  if (Text.find_first_of("&<>") == std::string::npos)
+    return Text;
   std::string Out;
   Out.reserve(Text.size());
   for (char C : Text) {
@@ -193,11 +227,23 @@ xmlNode *FirstChild(xmlNode *Parent, const char *Ns, const char *Local) {
   return nullptr;
 }
 
-std::string Attribute(const xmlNode *Node, const char *Name) {
-  xmlChar *Value = xmlGetNoNsProp(Node, reinterpret_cast<const xmlChar *>(Name));
-  std::string Result = Str(Value);
-  xmlFree(Value);
-  return Result;
+// An attribute without a namespace, blanks at both ends trimmed: a view into the tree when its
+// value is one text node (the usual case), else a copy kept in Store.
+std::string_view Attribute(const xmlNode *Node, const char *Name, std::string &Store) {
+  for (const xmlAttr *A = Node->properties; A; A = A->next) {
+    if (A->ns || std::strcmp(reinterpret_cast<const char *>(A->name), Name) != 0)
+      continue;
+    const xmlNode *Value = A->children;
+    if (!Value)
+      return {};
+    if (Value->type == XML_TEXT_NODE && !Value->next && Value->content)
+      return TrimView(reinterpret_cast<const char *>(Value->content));
+    xmlChar *Copy = xmlGetNoNsProp(Node, reinterpret_cast<const xmlChar *>(Name));
+    Store = Str(Copy);
+    xmlFree(Copy);
+    return TrimView(Store);
+  }
+  return {};
 }
 
 // The text and CDATA below Node, in document order. Entity references stay out: their text is no
@@ -212,9 +258,22 @@ void GatherText(const xmlNode *Node, std::string &Out) {
 }
 
 std::string TextOf(const xmlNode *Node) {
+  if (!Node)
+    return {};
+  const xmlNode *Only = Node->children;
+  if (Only && !Only->next && (Only->type == XML_TEXT_NODE || Only->type == XML_CDATA_SECTION_NODE) &&
+      Only->content) {
+    // The usual element of one text: trimmed in place, one copy.
+    const char *First = reinterpret_cast<const char *>(Only->content);
+    const char *Last = First + std::strlen(First);
+    while (First < Last && IsBlank(*First))
+      ++First;
+    while (Last > First && IsBlank(Last[-1]))
+      --Last;
+    return std::string(First, Last);
+  }
   std::string Text;
-  if (Node)
-    GatherText(Node, Text);
+  GatherText(Node, Text);
   return Trim(Text);
 }
 
@@ -241,18 +300,19 @@ std::string Base64Text(const std::string &Encoded) {
   return Trim(Text);
 }
 
-bool TypeSaysHtml(const std::string &Type) { return Type.find("html") != std::string::npos; }
+bool TypeSaysHtml(std::string_view Type) { return ContainsNoCase(Type, "html"); }
 
 // Atom 0.3 content of a media type other than text: not shown, the summary stands in.
-bool IsTextual03(const std::string &Type) {
-  return Type.empty() || Type.compare(0, 5, "text/") == 0 || Type == "application/xhtml+xml";
+bool IsTextual03(std::string_view Type) {
+  return Type.empty() || StartsNoCase(Type, "text/") || SameNoCase(Type, "application/xhtml+xml");
 }
 
 std::string AtomText10(xmlNode *Node) {
-  const std::string Type = LowerAsciiName(Trim(Attribute(Node, "type")));
-  if (Type == "html")
+  std::string Store;
+  const std::string_view Type = Attribute(Node, "type", Store);
+  if (SameNoCase(Type, "html"))
     return TextOf(Node);
-  if (Type == "xhtml") {
+  if (SameNoCase(Type, "xhtml")) {
     for (xmlNode *C = Node->children; C; C = C->next)
       if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0)
         return InnerMarkup(C);
@@ -262,11 +322,11 @@ std::string AtomText10(xmlNode *Node) {
 }
 
 std::string AtomText03(xmlNode *Node) {
-  const std::string Type = LowerAsciiName(Trim(Attribute(Node, "type")));
-  const std::string Mode = LowerAsciiName(Trim(Attribute(Node, "mode")));
-  if (Mode == "escaped")
+  std::string TypeStore, ModeStore;
+  const std::string_view Type = Attribute(Node, "type", TypeStore), Mode = Attribute(Node, "mode", ModeStore);
+  if (SameNoCase(Mode, "escaped"))
     return TypeSaysHtml(Type) ? TextOf(Node) : EscapeText(TextOf(Node));
-  if (Mode == "base64") {
+  if (SameNoCase(Mode, "base64")) {
     const std::string Text = Base64Text(TextOf(Node));
     return TypeSaysHtml(Type) ? Text : EscapeText(Text);
   }
@@ -276,14 +336,15 @@ std::string AtomText03(xmlNode *Node) {
 // A content element as the item's description; empty when it is not shown inline (src, or a
 // media type that is no text) or holds nothing.
 std::string AtomContent(xmlNode *Node, bool Atom03) {
-  const std::string Type = LowerAsciiName(Trim(Attribute(Node, "type")));
+  std::string Store;
+  const std::string_view Type = Attribute(Node, "type", Store);
   if (Atom03)
     return IsTextual03(Type) ? AtomText03(Node) : std::string();
   if (xmlHasProp(Node, reinterpret_cast<const xmlChar *>("src")))
     return {};
-  if (Type.empty() || Type == "text" || Type == "html" || Type == "xhtml")
+  if (Type.empty() || SameNoCase(Type, "text") || SameNoCase(Type, "html") || SameNoCase(Type, "xhtml"))
     return AtomText10(Node);
-  if (Type.compare(0, 5, "text/") == 0)
+  if (StartsNoCase(Type, "text/"))
     return EscapeText(TextOf(Node));
   return {};
 }
@@ -303,35 +364,43 @@ public:
   TReader(const std::string &BaseAddress, TRssHead &Head) : FBaseAddress(BaseAddress), FHead(Head) {}
 
   // Reference resolved against the xml:base in scope at Node, then against the feed's address.
-  std::string Resolve(xmlNode *Node, const std::string &Reference) const {
-    std::string Address = Trim(Reference);
+  std::string Resolve(xmlNode *Node, std::string_view Reference) const {
+    std::string Address(TrimView(Reference));
     if (Address.empty())
       return Address;
     if (xmlChar *Base = xmlNodeGetBase(Node->doc, Node)) {
       Address = ResolveAddress(Address, Str(Base));
       xmlFree(Base);
     }
-    return ResolveAddress(Address, FBaseAddress);
+    if (!FBaseAddress.empty())
+      Address = ResolveAddress(Address, FBaseAddress);
+    return Address;
   }
 
   // The alternate link among Parent's link elements: a link without rel is one; the first of type
   // text/html (or none) wins, else the first.
   std::string AlternateLink(xmlNode *Parent, const char *Ns) const {
-    xmlNode *First = nullptr, *Html = nullptr;
+    xmlNode *First = nullptr;
+    std::string HrefStore, RelStore, TypeStore;
     for (xmlNode *N = Parent->children; N; N = N->next) {
-      if (!IsElement(N, Ns, "link") || Trim(Attribute(N, "href")).empty())
+      if (!IsElement(N, Ns, "link"))
         continue;
-      const std::string Rel = Trim(Attribute(N, "rel"));
+      const std::string_view Href = Attribute(N, "href", HrefStore);
+      if (Href.empty())
+        continue;
+      const std::string_view Rel = Attribute(N, "rel", RelStore);
       if (!Rel.empty() && Rel != "alternate")
         continue;
+      const std::string_view Type = Attribute(N, "type", TypeStore);
+      if (Type.empty() || SameNoCase(Type, "text/html"))
+        return Resolve(N, Href);
       if (!First)
         First = N;
-      const std::string Type = LowerAsciiName(Trim(Attribute(N, "type")));
-      if (!Html && (Type.empty() || Type == "text/html"))
-        Html = N;
     }
-    xmlNode *Pick = Html ? Html : First;
-    return Pick ? Resolve(Pick, Attribute(Pick, "href")) : std::string();
+    if (!First)
+      return {};
+    std::string Store;
+    return Resolve(First, Attribute(First, "href", Store));
   }
 
   void ReadAtomHead(xmlNode *Feed, const char *Ns, bool Atom03) {
@@ -341,38 +410,80 @@ public:
       xmlFree(Lang);
     }
     FHead.Link = AlternateLink(Feed, Ns);
-    if (xmlNode *N = FirstChild(Feed, Ns, "title"))
-      FHead.Title = detail::AtomText(N, Atom03);
-    if (xmlNode *N = FirstChild(Feed, Ns, Atom03 ? "tagline" : "subtitle"))
-      FHead.Description = detail::AtomText(N, Atom03);
-    if (xmlNode *N = FirstChild(Feed, Ns, Atom03 ? "copyright" : "rights"))
-      FHead.Copyright = detail::AtomText(N, Atom03);
-    if (xmlNode *N = FirstChild(Feed, Ns, Atom03 ? "modified" : "updated"))
-      FHead.LastBuildDate = TextOf(N);
-    xmlNode *Image = FirstChild(Feed, Ns, "logo");
-    if (!Image || TextOf(Image).empty())
-      Image = FirstChild(Feed, Ns, "icon");
+    // One pass over the feed's children (the entries among them): the first of each name.
+    xmlNode *Title = nullptr, *Subtitle = nullptr, *Rights = nullptr, *Updated = nullptr, *Logo = nullptr,
+            *Icon = nullptr;
+    const char *SubtitleName = Atom03 ? "tagline" : "subtitle", *RightsName = Atom03 ? "copyright" : "rights",
+               *UpdatedName = Atom03 ? "modified" : "updated";
+    for (xmlNode *N = Feed->children; N; N = N->next) {
+      if (N->type != XML_ELEMENT_NODE || !N->ns || !N->ns->href ||
+          std::strcmp(reinterpret_cast<const char *>(N->ns->href), Ns) != 0)
+        continue;
+      const char *Name = reinterpret_cast<const char *>(N->name);
+      xmlNode **Slot = std::strcmp(Name, "title") == 0        ? &Title
+                       : std::strcmp(Name, SubtitleName) == 0 ? &Subtitle
+                       : std::strcmp(Name, RightsName) == 0   ? &Rights
+                       : std::strcmp(Name, UpdatedName) == 0  ? &Updated
+                       : std::strcmp(Name, "logo") == 0       ? &Logo
+                       : std::strcmp(Name, "icon") == 0       ? &Icon
+                                                              : nullptr;
+      if (Slot && !*Slot)
+        *Slot = N;
+    }
+    if (Title)
+      FHead.Title = detail::AtomText(Title, Atom03);
+    if (Subtitle)
+      FHead.Description = detail::AtomText(Subtitle, Atom03);
+    if (Rights)
+      FHead.Copyright = detail::AtomText(Rights, Atom03);
+    FHead.LastBuildDate = TextOf(Updated);
+    xmlNode *Image = Logo && !TextOf(Logo).empty() ? Logo : Icon;
     if (Image)
       FHead.Image.Url = Resolve(Image, TextOf(Image));
   }
 
   std::unique_ptr<TRssItem> ReadEntry(xmlNode *Entry, const char *Ns, bool Atom03) const {
+    // One pass over the entry's children: the first element of each name.
+    xmlNode *Title = nullptr, *Content = nullptr, *Summary = nullptr, *Updated = nullptr, *Published = nullptr,
+            *Category = nullptr, *Subject = nullptr;
+    const char *UpdatedName = Atom03 ? "modified" : "updated", *PublishedName = Atom03 ? "issued" : "published";
+    for (xmlNode *N = Entry->children; N; N = N->next) {
+      if (N->type != XML_ELEMENT_NODE || !N->ns || !N->ns->href)
+        continue;
+      const char *Href = reinterpret_cast<const char *>(N->ns->href);
+      const char *Name = reinterpret_cast<const char *>(N->name);
+      if (std::strcmp(Href, Ns) != 0) {
+        if (!Subject && std::strcmp(Href, DcNs) == 0 && std::strcmp(Name, "subject") == 0)
+          Subject = N;
+        continue;
+      }
+      xmlNode **Slot = std::strcmp(Name, "title") == 0           ? &Title
+                       : std::strcmp(Name, "content") == 0       ? &Content
+                       : std::strcmp(Name, "summary") == 0       ? &Summary
+                       : std::strcmp(Name, UpdatedName) == 0     ? &Updated
+                       : std::strcmp(Name, PublishedName) == 0   ? &Published
+                       : std::strcmp(Name, "category") == 0      ? &Category
+                                                                 : nullptr;
+      if (Slot && !*Slot)
+        *Slot = N;
+    }
     auto Item = std::make_unique<TRssItem>();
-    if (xmlNode *N = FirstChild(Entry, Ns, "title"))
-      Item->Title = detail::AtomText(N, Atom03);
+    if (Title)
+      Item->Title = detail::AtomText(Title, Atom03);
     Item->Link = AlternateLink(Entry, Ns);
-    if (xmlNode *N = FirstChild(Entry, Ns, "content"))
-      Item->Description = AtomContent(N, Atom03);
-    if (Item->Description.empty())
-      if (xmlNode *N = FirstChild(Entry, Ns, "summary"))
-        Item->Description = detail::AtomText(N, Atom03);
-    Item->PubDate = TextOf(FirstChild(Entry, Ns, Atom03 ? "modified" : "updated"));
+    if (Content)
+      Item->Description = AtomContent(Content, Atom03);
+    if (Item->Description.empty() && Summary)
+      Item->Description = detail::AtomText(Summary, Atom03);
+    Item->PubDate = TextOf(Updated);
     if (Item->PubDate.empty())
-      Item->PubDate = TextOf(FirstChild(Entry, Ns, Atom03 ? "issued" : "published"));
-    if (xmlNode *N = FirstChild(Entry, Ns, "category"))
-      Item->Category = Trim(Attribute(N, "term"));
+      Item->PubDate = TextOf(Published);
+    if (Category) {
+      std::string Store;
+      Item->Category = std::string(Attribute(Category, "term", Store));
+    }
     if (Item->Category.empty())
-      Item->Category = TextOf(FirstChild(Entry, DcNs, "subject"));
+      Item->Category = TextOf(Subject);
     return Item;
   }
 
@@ -418,10 +529,12 @@ void ClearHead(TRssHead &Head, const TFeedDocument &Doc) {
 
 // Walks Root's child nodes with the progress of the RSS reading, releasing each once read; Read
 // gets each element.
-template <typename TRead> void WalkChildren(xmlNode *Root, const TRssReadProgress &Progress, TRead Read) {
+template <typename TRead>
+void WalkChildren(xmlNode *Root, TRssItemList &Items, const TRssReadProgress &Progress, TRead Read) {
   int Count = 0;
   for (xmlNode *Child = Root->children; Child; Child = Child->next)
     ++Count;
+  Items.reserve(static_cast<size_t>(Count)); // no regrowth of a long list while the tree is freed
   if (Progress.SetTag)
     Progress.SetTag(Count - 1);
   int Index = 0;
@@ -449,7 +562,7 @@ TOtherReadResult ReadDocument(TFeedDocument &Doc, const TFeedFormats &Formats, c
     const char *Ns = Atom03 ? AtomNs03 : AtomNs10;
     Reader.ReadAtomHead(Root, Ns, Atom03);
     Items = std::make_unique<TRssItemList>();
-    WalkChildren(Root, Progress, [&](xmlNode *Child) {
+    WalkChildren(Root, *Items, Progress, [&](xmlNode *Child) {
       if (IsElement(Child, Ns, "entry"))
         Items->push_back(Reader.ReadEntry(Child, Ns, Atom03));
     });
@@ -468,7 +581,7 @@ TOtherReadResult ReadDocument(TFeedDocument &Doc, const TFeedFormats &Formats, c
   Reader.ReadRdfHead(Channel, Ns);
   Items = std::make_unique<TRssItemList>();
   bool ImageRead = false;
-  WalkChildren(Root, Progress, [&](xmlNode *Child) {
+  WalkChildren(Root, *Items, Progress, [&](xmlNode *Child) {
     if (IsElement(Child, Ns, "item"))
       Items->push_back(Reader.ReadRdfItem(Child, Ns));
     else if (!ImageRead && IsElement(Child, Ns, "image")) {
