@@ -5,16 +5,13 @@
 // included, within 1.3x the bare parse from memory, linear in the entry count. The parse from the
 // file is shown beside it: libxml2 2.9 copies a whole memory buffer before parsing, so it reads a
 // file in small pieces faster than the same bytes from memory.
+#include "FeedFiles.h"
 #include "feedtext/FeedFile.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
-#include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 using namespace vesk;
 
@@ -37,8 +34,7 @@ std::string SyntheticAtom(int Entries) {
             N +
             ".html\"/>\n<link rel=\"replies\" type=\"application/atom+xml\" href=\"https://blog.example.com/"
             "comments/" +
-            N +
-            ".xml\"/>\n<id>tag:blog.example.com,2026:post-" + N +
+            N + ".xml\"/>\n<id>tag:blog.example.com,2026:post-" + N +
             "</id>\n<published>2026-12-13T09:00:00Z</published>\n<updated>2026-12-14T09:00:00Z</updated>\n"
             "<author><name>Example Team</name></author>\n<category term=\"Engineering\"/>\n"
             "<summary>A short look back at the release.</summary>\n"
@@ -50,25 +46,7 @@ std::string SyntheticAtom(int Entries) {
   return Feed;
 }
 
-struct TFeedFiles {
-  std::map<int, std::string> Paths;
-  std::map<int, std::string> Bytes;
-  ~TFeedFiles() {
-    for (auto &Entry : Paths)
-      std::remove(Entry.second.c_str());
-  }
-  const std::string &Path(int Entries) {
-    auto Found = Paths.find(Entries);
-    if (Found != Paths.end())
-      return Found->second;
-    std::string Path =
-        "/tmp/vesk-atomread-bench-" + std::to_string(getpid()) + "-" + std::to_string(Entries) + ".xml";
-    Bytes[Entries] = SyntheticAtom(Entries);
-    std::ofstream(Path, std::ios::binary) << Bytes[Entries];
-    return Paths[Entries] = Path;
-  }
-};
-TFeedFiles Files;
+TSyntheticFeeds Files("vesk-atomread-bench", SyntheticAtom);
 
 void BM_AtomWholeRead(benchmark::State &State) {
   const int Entries = static_cast<int>(State.range(0));
@@ -85,17 +63,15 @@ void BM_AtomWholeRead(benchmark::State &State) {
     benchmark::DoNotOptimize(Records);
   }
   State.SetComplexityN(Entries);
-  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) *
-                          static_cast<int64_t>(Files.Bytes[Entries].size()));
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Files.Bytes(Entries).size()));
 }
 
 void BM_AtomBareParse(benchmark::State &State) {
   const int Entries = static_cast<int>(State.range(0));
-  Files.Path(Entries);
-  const std::string &Bytes = Files.Bytes[Entries];
+  const std::string &Bytes = Files.Bytes(Entries);
   for (auto _ : State) {
-    xmlDocPtr Doc = xmlReadMemory(Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlDocPtr Doc =
+        xmlReadMemory(Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     if (!Doc)
       State.SkipWithError("parse failed");
     benchmark::DoNotOptimize(Doc);

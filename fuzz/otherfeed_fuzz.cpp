@@ -2,6 +2,7 @@
 // through the whole headless read (sniff, parse with blanks kept, reading, links resolved against
 // an address), the bytes straight into the reader whatever their root, and the search for a web
 // page's own feed. RSS must read exactly as without the formats.
+#include "FeedShow.h"
 #include "FuzzSupport.h"
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedFile.h"
@@ -10,51 +11,18 @@
 #include "feedtext/PageFeeds.h"
 #include "support/Errors.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-
 namespace {
 
 using namespace vesk;
 
 const TFeedFormats Everything = ParseFeedFormats("rss,atom,rdf");
 
-struct TDownloadFile {
-  std::string Name;
-  TDownloadFile() {
-    const char *Folder = std::getenv("TMPDIR");
-    std::string Pattern = std::string(Folder && *Folder ? Folder : "/tmp") + "/vesk-fuzz-otherfeed-XXXXXX";
-    const int Fd = ::mkstemp(Pattern.data());
-    VESK_FUZZ_CHECK(Fd >= 0);
-    ::close(Fd);
-    Name = Pattern;
-  }
-  ~TDownloadFile() { ::unlink(Name.c_str()); }
-};
-
-void Show(const TRssHead &Head, const TRssItemList &Items) {
-  BuildChannelPage(Head);
-  for (const auto &Item : Items) {
-    try {
-      HtmlToText(Item->Title);
-    } catch (const EConvertError &) {
-    }
-    BuildItemPage(*Item, Head);
-  }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  static TDownloadFile File;
+  static const fuzz::TScratchFile File("vesk-fuzz-otherfeed");
   const std::string Bytes = fuzz::Text(Data, Size);
-  {
-    std::ofstream Out(File.Name, std::ios::binary | std::ios::trunc);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    VESK_FUZZ_CHECK(Out.good());
-  }
+  File.Write(Bytes);
 
   TRssHead RssHead, Head;
   std::unique_ptr<TRssItemList> RssItems, Items;
@@ -73,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   }
   if (Read.Outcome == ffOk) {
     VESK_FUZZ_CHECK(Items != nullptr);
-    Show(Head, *Items);
+    fuzz::ShowFeed(Head, *Items);
   }
 
   // The reader on whatever the parser builds, sniffed or not.
@@ -83,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     std::unique_ptr<TRssItemList> DirectItems;
     if (ReadOtherFeedDocument(Doc, Everything, "", DirectHead, DirectItems) == orOk) {
       VESK_FUZZ_CHECK(DirectItems != nullptr);
-      Show(DirectHead, *DirectItems);
+      fuzz::ShowFeed(DirectHead, *DirectItems);
     }
     VESK_FUZZ_CHECK(Doc.Document() == nullptr);
   }

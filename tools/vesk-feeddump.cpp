@@ -43,11 +43,11 @@ struct TFailure {
 };
 
 const char *const SUsage = "usage: vesk-feeddump [--formats LIST] [--rebuilt] FILE\n"
-                          "       vesk-feeddump [--formats LIST] --page channel FILE\n"
-                          "       vesk-feeddump [--formats LIST] --page item N FILE\n"
-                          "       vesk-feeddump --page about\n"
-                          "  --formats LIST  the feed formats read besides RSS, as the reader's Formats\n"
-                          "                  setting: a comma list of rss, atom, rdf (default rss)\n";
+                           "       vesk-feeddump [--formats LIST] --page channel FILE\n"
+                           "       vesk-feeddump [--formats LIST] --page item N FILE\n"
+                           "       vesk-feeddump --page about\n"
+                           "  --formats LIST  the feed formats read besides RSS, as the reader's Formats\n"
+                           "                  setting: a comma list of rss, atom, rdf (default rss)\n";
 
 int Usage() {
   std::cerr << SUsage;

@@ -23,15 +23,6 @@ constexpr size_t SniffLimit = 1u << 20;
 
 bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
 
-std::string Trim(const std::string &Text) {
-  size_t First = 0, Last = Text.size();
-  while (First < Last && IsBlank(Text[First]))
-    ++First;
-  while (Last > First && IsBlank(Text[Last - 1]))
-    --Last;
-  return Text.substr(First, Last - First);
-}
-
 std::string_view TrimView(std::string_view Text) {
   while (!Text.empty() && IsBlank(Text.front()))
     Text.remove_prefix(1);
@@ -113,6 +104,29 @@ std::string SniffText(const char *Data, size_t Size) {
   return Text;
 }
 
+// The position of the ">" that ends markup from From on: outside quoted values and, with
+// Brackets, outside the brackets of a DOCTYPE's internal subset. Text's size when there is none.
+size_t MarkupEnd(const std::string &Text, size_t From, bool Brackets) {
+  char Quote = 0;
+  int Depth = 0;
+  for (size_t P = From; P < Text.size(); ++P) {
+    const char C = Text[P];
+    if (Quote) {
+      if (C == Quote)
+        Quote = 0;
+    } else if (C == '"' || C == '\'') {
+      Quote = C;
+    } else if (Brackets && C == '[') {
+      ++Depth;
+    } else if (Brackets && C == ']') {
+      --Depth;
+    } else if (C == '>' && Depth <= 0) {
+      return P;
+    }
+  }
+  return Text.size();
+}
+
 // Past the declaration, comments, processing instructions and a DOCTYPE: the root's start tag
 // without its "<" (up to its ">"), or false.
 bool RootStartTag(const std::string &Text, std::string &Tag) {
@@ -133,41 +147,12 @@ bool RootStartTag(const std::string &Text, std::string &Tag) {
         return false;
       P = End + 3;
     } else if (Text.compare(P, 9, "<!DOCTYPE") == 0) {
-      // To its ">" outside quotes and the internal subset's brackets.
-      char Quote = 0;
-      int Depth = 0;
-      for (P += 9; P < Text.size(); ++P) {
-        const char C = Text[P];
-        if (Quote) {
-          if (C == Quote)
-            Quote = 0;
-        } else if (C == '"' || C == '\'') {
-          Quote = C;
-        } else if (C == '[') {
-          ++Depth;
-        } else if (C == ']') {
-          --Depth;
-        } else if (C == '>' && Depth <= 0) {
-          break;
-        }
-      }
+      P = MarkupEnd(Text, P + 9, true);
       if (P >= Text.size())
         return false;
       ++P;
     } else {
-      char Quote = 0;
-      size_t End = P + 1;
-      for (; End < Text.size(); ++End) {
-        const char C = Text[End];
-        if (Quote) {
-          if (C == Quote)
-            Quote = 0;
-        } else if (C == '"' || C == '\'') {
-          Quote = C;
-        } else if (C == '>') {
-          break;
-        }
-      }
+      const size_t End = MarkupEnd(Text, P + 1, false);
       if (End >= Text.size())
         return false;
       Tag = Text.substr(P + 1, End - P - 1);
@@ -261,8 +246,7 @@ std::string TextOf(const xmlNode *Node) {
   if (!Node)
     return {};
   const xmlNode *Only = Node->children;
-  if (Only && !Only->next && (Only->type == XML_TEXT_NODE || Only->type == XML_CDATA_SECTION_NODE) &&
-      Only->content) {
+  if (Only && !Only->next && (Only->type == XML_TEXT_NODE || Only->type == XML_CDATA_SECTION_NODE) && Only->content) {
     // The usual element of one text: trimmed in place, one copy.
     const char *First = reinterpret_cast<const char *>(Only->content);
     const char *Last = First + std::strlen(First);
@@ -274,7 +258,7 @@ std::string TextOf(const xmlNode *Node) {
   }
   std::string Text;
   GatherText(Node, Text);
-  return Trim(Text);
+  return std::string(TrimView(Text));
 }
 
 // The markup of Node's children as written (prefixes kept).
@@ -287,7 +271,7 @@ std::string InnerMarkup(xmlNode *Node) {
   std::string Markup(reinterpret_cast<const char *>(xmlBufferContent(Buffer)),
                      static_cast<size_t>(xmlBufferLength(Buffer)));
   xmlBufferFree(Buffer);
-  return Trim(Markup);
+  return std::string(TrimView(Markup));
 }
 
 std::string Base64Text(const std::string &Encoded) {
@@ -297,7 +281,7 @@ std::string Base64Text(const std::string &Encoded) {
   std::string Text = Valid;
   g_free(Valid);
   g_free(Bytes);
-  return Trim(Text);
+  return std::string(TrimView(Text));
 }
 
 bool TypeSaysHtml(std::string_view Type) { return ContainsNoCase(Type, "html"); }
@@ -353,8 +337,8 @@ bool IsAbsolute(const std::string &Address) {
   size_t P = 0;
   if (Address.empty() || !g_ascii_isalpha(Address[0]))
     return false;
-  while (P < Address.size() && (g_ascii_isalnum(Address[P]) || Address[P] == '+' || Address[P] == '-' ||
-                                Address[P] == '.'))
+  while (P < Address.size() &&
+         (g_ascii_isalnum(Address[P]) || Address[P] == '+' || Address[P] == '-' || Address[P] == '.'))
     ++P;
   return P < Address.size() && Address[P] == ':';
 }
@@ -457,13 +441,13 @@ public:
           Subject = N;
         continue;
       }
-      xmlNode **Slot = std::strcmp(Name, "title") == 0           ? &Title
-                       : std::strcmp(Name, "content") == 0       ? &Content
-                       : std::strcmp(Name, "summary") == 0       ? &Summary
-                       : std::strcmp(Name, UpdatedName) == 0     ? &Updated
-                       : std::strcmp(Name, PublishedName) == 0   ? &Published
-                       : std::strcmp(Name, "category") == 0      ? &Category
-                                                                 : nullptr;
+      xmlNode **Slot = std::strcmp(Name, "title") == 0         ? &Title
+                       : std::strcmp(Name, "content") == 0     ? &Content
+                       : std::strcmp(Name, "summary") == 0     ? &Summary
+                       : std::strcmp(Name, UpdatedName) == 0   ? &Updated
+                       : std::strcmp(Name, PublishedName) == 0 ? &Published
+                       : std::strcmp(Name, "category") == 0    ? &Category
+                                                               : nullptr;
       if (Slot && !*Slot)
         *Slot = N;
     }

@@ -90,6 +90,15 @@ std::string Attribute(xmlNode *Node, const char *Name) {
   return Value ? std::string(reinterpret_cast<const char *>(Value.get())) : std::string();
 }
 
+// The first link element in namespace Ns under Parent with rel="self" and an address.
+xmlNode *SelfLink(xmlNode *Parent, const std::string &Ns) {
+  for (xmlNode *N = Parent->children; N; N = N->next)
+    if (N->type == XML_ELEMENT_NODE && LocalName(N) == "link" && NamespaceUri(N) == Ns &&
+        Attribute(N, "rel") == "self" && !Attribute(N, "href").empty())
+      return N;
+  return nullptr;
+}
+
 TFeedLink ResolveLocalFile(const std::string &Path, const TFeedFormats &Formats) {
   std::string Text;
   if (!ReadSmallFile(Path, Text))
@@ -157,12 +166,8 @@ bool FindRssSelfLink(const std::string &Text, std::string &Url, std::string &Tit
     return false;
   if (xmlNode *TitleNode = FirstChildElement(Channel, "title", ""))
     Title = OneLineText(TitleNode);
-  for (xmlNode *N = Channel->children; N; N = N->next)
-    if (N->type == XML_ELEMENT_NODE && LocalName(N) == "link" && NamespaceUri(N) == "http://www.w3.org/2005/Atom" &&
-        Attribute(N, "rel") == "self" && !Attribute(N, "href").empty()) {
-      Url = Attribute(N, "href");
-      break;
-    }
+  if (xmlNode *Self = SelfLink(Channel, "http://www.w3.org/2005/Atom"))
+    Url = Attribute(Self, "href");
   return true;
 }
 
@@ -184,16 +189,13 @@ bool FindAtomSelfLink(const std::string &Text, std::string &Url, std::string &Ti
       Title = OneLineText(TitleNode);
     }
   }
-  for (xmlNode *N = Root->children; N; N = N->next)
-    if (N->type == XML_ELEMENT_NODE && LocalName(N) == "link" && NamespaceUri(N) == Ns &&
-        Attribute(N, "rel") == "self" && !Attribute(N, "href").empty()) {
-      Url = Attribute(N, "href");
-      if (xmlChar *Base = xmlNodeGetBase(N->doc, N)) {
-        Url = ResolveAddress(Url, reinterpret_cast<const char *>(Base));
-        xmlFree(Base);
-      }
-      break;
+  if (xmlNode *Self = SelfLink(Root, Ns)) {
+    Url = Attribute(Self, "href");
+    if (xmlChar *Base = xmlNodeGetBase(Self->doc, Self)) {
+      Url = ResolveAddress(Url, reinterpret_cast<const char *>(Base));
+      xmlFree(Base);
     }
+  }
   return true;
 }
 

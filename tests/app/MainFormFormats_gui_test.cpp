@@ -27,9 +27,10 @@ const std::string SAtom = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 const std::string SRss = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Page Feed News</title>"
                          "<item><title>From the page's feed</title></item></channel></rss>\n";
 
-const std::string SPage = "<!DOCTYPE html><html><head><title>A Blog</title>"
-                          "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"/feeds/rss.xml\">"
-                          "</head><body><p>Welcome</p></body></html>\n";
+const std::string SPage =
+    "<!DOCTYPE html><html><head><title>A Blog</title>"
+    "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"/feeds/rss.xml\">"
+    "</head><body><p>Welcome</p></body></html>\n";
 
 TLoopbackServer &Server() {
   static TLoopbackServer *S = [] {

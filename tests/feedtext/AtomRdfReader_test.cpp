@@ -45,26 +45,20 @@ std::string Atom03(const std::string &Body) {
   return "<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">" + Body + "</feed>";
 }
 
-// The first entry of an Atom 1.0 feed holding only that entry.
-TRssItem Entry(const std::string &EntryBody, const std::string &Base = {}) {
-  TRead R = Read(Atom("<entry>" + EntryBody + "</entry>"), Base);
+// The only entry of a feed.
+TRssItem OnlyEntry(const std::string &Feed) {
+  TRead R = Read(Feed);
   EXPECT_EQ(orOk, R.Result);
-  if (!R.Items || R.Items->empty()) {
-    ADD_FAILURE() << "no entry read";
+  if (!R.Items || R.Items->size() != 1) {
+    ADD_FAILURE() << "not one entry read";
     return {};
   }
   return *(*R.Items)[0];
 }
 
-TRssItem Entry03(const std::string &EntryBody) {
-  TRead R = Read(Atom03("<entry>" + EntryBody + "</entry>"));
-  EXPECT_EQ(orOk, R.Result);
-  if (!R.Items || R.Items->empty()) {
-    ADD_FAILURE() << "no entry read";
-    return {};
-  }
-  return *(*R.Items)[0];
-}
+// The entry of an Atom 1.0 (Entry) or 0.3 (Entry03) feed holding only that entry.
+TRssItem Entry(const std::string &EntryBody) { return OnlyEntry(Atom("<entry>" + EntryBody + "</entry>")); }
+TRssItem Entry03(const std::string &EntryBody) { return OnlyEntry(Atom03("<entry>" + EntryBody + "</entry>")); }
 
 TEST(AtomRdfReader, AtomChannelAndEntriesMapOntoTheRecords) {
   TRead R = Read(Atom("<title>Planet</title><subtitle>All the news</subtitle><rights>(c) Us</rights>"
@@ -126,7 +120,8 @@ TEST(AtomRdfReader, TheAlternateLinkAmongSeveral) {
     std::string Links;
     std::string Link;
   } Cases[] = {
-      {"no rel is an alternate", "<link rel=\"self\" href=\"http://x/self\"/><link href=\"http://x/a\"/>", "http://x/a"},
+      {"no rel is an alternate", "<link rel=\"self\" href=\"http://x/self\"/><link href=\"http://x/a\"/>",
+       "http://x/a"},
       {"text/html wins over an earlier other type",
        "<link rel=\"alternate\" type=\"application/pdf\" href=\"http://x/pdf\"/>"
        "<link rel=\"alternate\" type=\"text/html\" href=\"http://x/html\"/>",
@@ -178,8 +173,8 @@ TEST(AtomRdfReader, LinksResolvedAgainstXmlBaseThenTheFeedAddress) {
     ASSERT_EQ(1u, R.Items->size());
     EXPECT_EQ(Case.Link, (*R.Items)[0]->Link);
   }
-  TRead Logo = Read(Atom("<logo xml:base=\"http://b.example/img/\">l.png</logo><link href=\"/\"/>"),
-                     "http://f.example/feed");
+  TRead Logo =
+      Read(Atom("<logo xml:base=\"http://b.example/img/\">l.png</logo><link href=\"/\"/>"), "http://f.example/feed");
   EXPECT_EQ("http://b.example/img/l.png", Logo.Head.Image.Url);
   EXPECT_EQ("http://f.example/", Logo.Head.Link);
 }
@@ -244,10 +239,9 @@ TEST(AtomRdfReader, ContentWhenInlineElseSummary) {
       {"content over summary", "<summary>S</summary><content type=\"html\">&lt;p&gt;C&lt;/p&gt;</content>", "<p>C</p>"},
       {"content with src", "<summary>S</summary><content src=\"http://x/c.html\" type=\"text/html\"/>", "S"},
       {"a media type that is no text", "<summary>S</summary><content type=\"image/png\">iVBORw0=</content>", "S"},
-      {"a text media type is text", "<summary>S</summary><content type=\"text/plain\">a &lt; b</content>",
-       "a &lt; b"},
-      {"xhtml content",
-       "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>X</p></div></content>", "<p>X</p>"},
+      {"a text media type is text", "<summary>S</summary><content type=\"text/plain\">a &lt; b</content>", "a &lt; b"},
+      {"xhtml content", "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>X</p></div></content>",
+       "<p>X</p>"},
       {"empty content", "<summary type=\"html\">&lt;b&gt;S&lt;/b&gt;</summary><content></content>", "<b>S</b>"},
       {"neither", "<title>T</title>", ""},
   };
@@ -363,12 +357,10 @@ TEST(AtomRdfReader, WholeFileReadsAndTheirBoxes) {
   } Cases[] = {
       {"atom", Atom("<title>T</title><entry><title>E</title></entry>"), ffOk, ""},
       {"ill-formed atom", Atom("<title>T</title><entry>"), ffLoadFailed, "Error, cannot load XML data."},
-      {"rdf without a channel",
-       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><x/></rdf:RDF>", ffNoRssFormat,
-       "Error, no RSS format."},
+      {"rdf without a channel", "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><x/></rdf:RDF>",
+       ffNoRssFormat, "Error, no RSS format."},
       {"a web page", "<html><head><title>P</title></head></html>", ffNoRssFormat, "Error, no RSS format."},
-      {"an entity its DTD would define", Atom("<title>&nbsp;T</title>"), ffLoadFailed,
-       "Error, cannot load XML data."},
+      {"an entity its DTD would define", Atom("<title>&nbsp;T</title>"), ffLoadFailed, "Error, cannot load XML data."},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -406,10 +398,10 @@ TEST(AtomRdfReader, EntitiesAreNeverExpandedNorFetched) {
 
 // RSS goes the design's way whatever the formats: the same records and pages, byte for byte.
 TEST(AtomRdfReader, RssReadsTheSameWithEveryFormatOn) {
-  const char *Files[] = {"feed_good.xml",        "feed_windows1251.xml",    "feed_bad_cdata_ref.xml",
+  const char *Files[] = {"feed_good.xml",           "feed_windows1251.xml", "feed_bad_cdata_ref.xml",
                          "feed_bad_list_title.xml", "feed_bad_xml.xml",     "feed_element_content.xml",
-                         "feed_no_channel.xml",  "feed_no_rss.xml",         "rss_multi_line.xml",
-                         "rss_no_channel.xml",   "rss_one_line.xml"};
+                         "feed_no_channel.xml",     "feed_no_rss.xml",      "rss_multi_line.xml",
+                         "rss_no_channel.xml",      "rss_one_line.xml"};
   auto Dump = [](const std::string &File, const TFeedReadOptions *Options) {
     TRssHead Head;
     std::unique_ptr<TRssItemList> Items;
@@ -437,8 +429,8 @@ TEST(FeedFormats, CommaListsInAnyCase) {
     const char *List;
     bool Atom, Rdf;
   } Cases[] = {
-      {"rss", false, false},   {"", false, false},          {"rss,atom", true, false},
-      {"RDF, Atom", true, true}, {" atom ,rss", true, false}, {"rss,atom1,rdfx,json", false, false},
+      {"rss", false, false},      {"", false, false},          {"rss,atom", true, false},
+      {"RDF, Atom", true, true},  {" atom ,rss", true, false}, {"rss,atom1,rdfx,json", false, false},
       {"atom,,rdf,", true, true},
   };
   for (const auto &Case : Cases) {

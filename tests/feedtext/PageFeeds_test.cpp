@@ -26,12 +26,14 @@ TEST(PageFeeds, WhichLinksCountAndWhereTheyLead) {
     std::string Address; // empty: none found
     std::string Title;
   } Cases[] = {
-      {"rss, relative", WithHead("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"../feed.xml\">"),
-       RssOnly, "https://blog.example/feed.xml", "Posts"},
+      {"rss, relative",
+       WithHead("<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"../feed.xml\">"), RssOnly,
+       "https://blog.example/feed.xml", "Posts"},
       {"atom while only rss is read", WithHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\">"),
        RssOnly, "", ""},
-      {"atom when enabled; no title: the page's", WithHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\">"),
-       WithAtom, "https://blog.example/atom", "My Blog"},
+      {"atom when enabled; no title: the page's",
+       WithHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\">"), WithAtom,
+       "https://blog.example/atom", "My Blog"},
       {"the first readable one",
        WithHead("<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/atom\">"
                 "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\" title=\"R\">"),
@@ -39,8 +41,9 @@ TEST(PageFeeds, WhichLinksCountAndWhereTheyLead) {
       {"rel tokens and type in any case, with parameters",
        WithHead("<LINK REL=\"Feed Alternate\" TYPE=\"Application/RSS+XML; charset=utf-8\" HREF=\"//cdn.example/f\">"),
        RssOnly, "https://cdn.example/f", "My Blog"},
-      {"a base element", WithHead("<base href=\"http://other.example/x/\"><link rel=\"alternate\" "
-                                  "type=\"application/rss+xml\" href=\"rss\">"),
+      {"a base element",
+       WithHead("<base href=\"http://other.example/x/\"><link rel=\"alternate\" "
+                "type=\"application/rss+xml\" href=\"rss\">"),
        RssOnly, "http://other.example/x/rss", "My Blog"},
       {"no alternate", WithHead("<link rel=\"stylesheet\" type=\"application/rss+xml\" href=\"/s\">"), RssOnly, "", ""},
       {"in the body only", WithHead("", "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/b\">"), RssOnly,
