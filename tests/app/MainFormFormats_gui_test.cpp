@@ -38,6 +38,7 @@ TLoopbackServer &Server() {
     Srv->Route("/blog/atom.xml", TLoopbackServer::Fixed(200, "OK", SAtom));
     Srv->Route("/feeds/rss.xml", TLoopbackServer::Fixed(200, "OK", SRss));
     Srv->Route("/blog/", TLoopbackServer::Fixed(200, "OK", SPage, "text/html"));
+    Srv->Route("/good.xml", TLoopbackServer::Fixed(200, "OK", test::ReadFileBytes(test::DataFile("feed_good.xml"))));
     return Srv;
   }();
   return *S;
@@ -106,6 +107,29 @@ TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
   EXPECT_NE(std::string::npos, Page.find("href=\"" + Server().Url("/blog/posts/1.html") + "\"")) << Page;
   // A typed name is never changed.
   EXPECT_EQ((std::vector<std::string>{"Atom=" + Address}), test::StoredFeeds());
+}
+
+// An RSS feed lists and shows the same bytes with every format on as with RSS alone.
+TEST_F(MainFormFormats, RssFeedUnchangedByTheFormats) {
+  std::vector<std::string> Shown[2];
+  const char *Formats[] = {"rss", "rss,atom,rdf"};
+  for (int I = 0; I < 2; ++I) {
+    SCOPED_TRACE(Formats[I]);
+    Start({{"Good", Server().Url("/good.xml")}}, Formats[I], true);
+    RunChain(0);
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    ASSERT_EQ(2, Form->ItemListCount());
+    Shown[I].push_back(Form->ItemsLabel.get_text());
+    for (int Row = 0; Row < Form->ItemListCount(); ++Row)
+      for (size_t Column = 0; Column < Form->ItemListColumns().size(); ++Column)
+        Shown[I].push_back(Form->ItemListCell(Row, static_cast<int>(Column)));
+    Shown[I].push_back(ShownPage());
+    Form->SelectItemRow(0);
+    Shown[I].push_back(ShownPage());
+    TearDown();
+  }
+  EXPECT_EQ(Shown[0], Shown[1]);
+  EXPECT_NE(std::string::npos, Shown[1].back().find("First <b>story</b>"));
 }
 
 TEST_F(MainFormFormats, AtomFeedGetsTheDesignsBoxWhenOnlyRssIsRead) {
