@@ -45,6 +45,14 @@ std::string Atom03(const std::string &Body) {
   return "<feed version=\"0.3\" xmlns=\"http://purl.org/atom/ns#\">" + Body + "</feed>";
 }
 
+using TStrings = std::vector<std::string>;
+
+// The header's texts: version, title, link, description, language, last build date, copyright,
+// image url.
+TStrings HeadOf(const TRssHead &H) {
+  return {H.Version, H.Title, H.Link, H.Description, H.Language, H.LastBuildDate, H.Copyright, H.Image.Url};
+}
+
 // The only entry of a feed.
 TRssItem OnlyEntry(const std::string &Feed) {
   TRead R = Read(Feed);
@@ -73,15 +81,10 @@ TEST(AtomRdfReader, AtomChannelAndEntriesMapOntoTheRecords) {
   ASSERT_EQ(orOk, R.Result);
   EXPECT_TRUE(R.Closed);
   EXPECT_EQ("utf-8", R.Head.Encoding);
-  EXPECT_EQ("atom1.0", R.Head.Version);
-  EXPECT_EQ("Planet", R.Head.Title);
-  EXPECT_EQ("http://p.example/", R.Head.Link);
-  EXPECT_EQ("All the news", R.Head.Description);
-  EXPECT_EQ("en-GB", R.Head.Language);
-  EXPECT_EQ("2026-12-14T10:00:00Z", R.Head.LastBuildDate);
-  EXPECT_EQ("(c) Us", R.Head.Copyright);
+  EXPECT_EQ((TStrings{"atom1.0", "Planet", "http://p.example/", "All the news", "en-GB", "2026-12-14T10:00:00Z",
+                      "(c) Us", "http://p.example/logo.png"}),
+            HeadOf(R.Head));
   EXPECT_EQ(-1, R.Head.TTL);
-  EXPECT_EQ("http://p.example/logo.png", R.Head.Image.Url);
   ASSERT_EQ(2u, R.Items->size());
   const TRssItem &One = *(*R.Items)[0];
   EXPECT_EQ("One", One.Title);
@@ -103,12 +106,8 @@ TEST(AtomRdfReader, Atom03NamesAndDates) {
                         "<entry><title>E</title><issued>2003-12-31</issued></entry>"
                         "<entry><title>F</title><issued>2003-12-30</issued><modified>2004-01-02</modified></entry>"));
   ASSERT_EQ(orOk, R.Result);
-  EXPECT_EQ("atom0.3", R.Head.Version);
-  EXPECT_EQ("Old", R.Head.Title);
-  EXPECT_EQ("Tag", R.Head.Description);
-  EXPECT_EQ("C", R.Head.Copyright);
-  EXPECT_EQ("2004-01-01T00:00:00Z", R.Head.LastBuildDate);
-  EXPECT_EQ("http://o.example/", R.Head.Link);
+  EXPECT_EQ((TStrings{"atom0.3", "Old", "http://o.example/", "Tag", "", "2004-01-01T00:00:00Z", "C", ""}),
+            HeadOf(R.Head));
   ASSERT_EQ(2u, R.Items->size());
   EXPECT_EQ("2003-12-31", (*R.Items)[0]->PubDate);
   EXPECT_EQ("2004-01-02", (*R.Items)[1]->PubDate);
@@ -269,14 +268,8 @@ TEST(AtomRdfReader, Rss10AndRss090) {
       "<item><title>Two</title></item></rdf:RDF>";
   TRead R = Read(Rss10);
   ASSERT_EQ(orOk, R.Result);
-  EXPECT_EQ("rss1.0", R.Head.Version);
-  EXPECT_EQ("R", R.Head.Title);
-  EXPECT_EQ("http://r.example/", R.Head.Link);
-  EXPECT_EQ("D", R.Head.Description);
-  EXPECT_EQ("fr", R.Head.Language);
-  EXPECT_EQ("2026-12-14", R.Head.LastBuildDate);
-  EXPECT_EQ("Rights", R.Head.Copyright);
-  EXPECT_EQ("http://r.example/i.png", R.Head.Image.Url);
+  EXPECT_EQ((TStrings{"rss1.0", "R", "http://r.example/", "D", "fr", "2026-12-14", "Rights", "http://r.example/i.png"}),
+            HeadOf(R.Head));
   EXPECT_EQ("I", R.Head.Image.Title);
   ASSERT_EQ(2u, R.Items->size());
   const TRssItem &One = *(*R.Items)[0];
