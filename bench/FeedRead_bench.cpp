@@ -1,17 +1,14 @@
 // The whole headless read of a feed (pre-check, XML load, reading into records) on synthetic
 // feeds of 1k, 10k and 100k items, beside libxml2's bare xmlReadMemory of the same file's bytes.
 // The goal is the whole read within 2x the bare parse, linear in the item count.
+#include "FeedFiles.h"
 #include "feedtext/FeedFile.h"
 #include "feedtext/RssCheck.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
-#include <cstdio>
-#include <fstream>
-#include <map>
 #include <string>
-#include <unistd.h>
 
 using namespace vesk;
 
@@ -48,25 +45,7 @@ std::string SyntheticFeed(int Items) {
   return Feed;
 }
 
-// One file per size, written once and removed at exit.
-struct TFeedFiles {
-  std::map<int, std::string> Paths;
-  std::map<int, std::string> Bytes;
-  ~TFeedFiles() {
-    for (auto &Entry : Paths)
-      std::remove(Entry.second.c_str());
-  }
-  const std::string &Path(int Items) {
-    auto Found = Paths.find(Items);
-    if (Found != Paths.end())
-      return Found->second;
-    std::string Path = "/tmp/vesk-feedread-bench-" + std::to_string(getpid()) + "-" + std::to_string(Items) + ".xml";
-    Bytes[Items] = SyntheticFeed(Items);
-    std::ofstream(Path, std::ios::binary) << Bytes[Items];
-    return Paths[Items] = Path;
-  }
-};
-TFeedFiles Files;
+TSyntheticFeeds Files("vesk-feedread-bench", SyntheticFeed);
 
 void BM_WholeRead(benchmark::State &State) {
   const int Items = static_cast<int>(State.range(0));
@@ -82,13 +61,12 @@ void BM_WholeRead(benchmark::State &State) {
     benchmark::DoNotOptimize(Records);
   }
   State.SetComplexityN(Items);
-  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Files.Bytes[Items].size()));
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Files.Bytes(Items).size()));
 }
 
 void BM_BareParse(benchmark::State &State) {
   const int Items = static_cast<int>(State.range(0));
-  Files.Path(Items);
-  const std::string &Bytes = Files.Bytes[Items];
+  const std::string &Bytes = Files.Bytes(Items);
   for (auto _ : State) {
     xmlDocPtr Doc = xmlReadMemory(Bytes.data(), static_cast<int>(Bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
     if (!Doc)

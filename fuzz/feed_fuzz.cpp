@@ -3,6 +3,7 @@
 // item titles to plain text and the pages.
 // The raw bytes also go to the XML load directly, so the reader sees documents the pre-check
 // would have refused.
+#include "FeedShow.h"
 #include "FuzzSupport.h"
 #include "feedtext/FeedFile.h"
 #include "feedtext/FeedXml.h"
@@ -12,39 +13,7 @@
 #include "feedtext/RssReader.h"
 #include "support/Errors.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-
 namespace {
-
-// One download file per process, rewritten for each input and removed at exit.
-struct TDownloadFile {
-  std::string Name;
-  TDownloadFile() {
-    const char *Folder = std::getenv("TMPDIR");
-    std::string Pattern = std::string(Folder && *Folder ? Folder : "/tmp") + "/vesk-fuzz-feed-XXXXXX";
-    const int Fd = ::mkstemp(Pattern.data());
-    VESK_FUZZ_CHECK(Fd >= 0);
-    ::close(Fd);
-    Name = Pattern;
-  }
-  ~TDownloadFile() { ::unlink(Name.c_str()); }
-};
-
-// The item titles as the list shows them and the pages.
-void Show(const vesk::TRssHead &Head, const vesk::TRssItemList &Items) {
-  using namespace vesk;
-  BuildChannelPage(Head);
-  for (const auto &Item : Items) {
-    try {
-      HtmlToText(Item->Title);
-    } catch (const EConvertError &) {
-    }
-    BuildItemPage(*Item, Head);
-  }
-}
 
 void ReadAndShow(const std::string &Bytes) {
   using namespace vesk;
@@ -67,20 +36,16 @@ void ReadAndShow(const std::string &Bytes) {
     return;
   }
   VESK_FUZZ_CHECK(Items != nullptr);
-  Show(Head, *Items);
+  fuzz::ShowFeed(Head, *Items);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   using namespace vesk;
-  static TDownloadFile File;
+  static const fuzz::TScratchFile File("vesk-fuzz-feed");
   const std::string Bytes = fuzz::Text(Data, Size);
-  {
-    std::ofstream Out(File.Name, std::ios::binary | std::ios::trunc);
-    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    VESK_FUZZ_CHECK(Out.good());
-  }
+  File.Write(Bytes);
 
   // The chain's read of the download file, then the pages of what it read.
   TLineList Lines;
@@ -95,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     VESK_FUZZ_CHECK(Lines.size() >= 2 && Lines.back() == "</rss>");
   if (Read.Outcome == ffOk) {
     VESK_FUZZ_CHECK(Items != nullptr);
-    Show(Head, *Items);
+    fuzz::ShowFeed(Head, *Items);
   }
   ReadAndShow(Bytes);
   return 0;

@@ -1,7 +1,7 @@
 // Links handed over from outside: any bytes as a feed address, and as a local RSS file's text
 // read for its self address and title.
 #include "FuzzSupport.h"
-#include "support/FeedLinks.h"
+#include "feedtext/FeedLinks.h"
 
 #include <strings.h>
 

@@ -6,6 +6,8 @@
 //   vesk-feeddump --page channel FILE  the channel page
 //   vesk-feeddump --page item N FILE   the page of item N (from 1)
 //   vesk-feeddump --page about         the about page
+//   --formats LIST before any of these reads the file as the [Reader] Formats setting LIST would
+//   ("rss,atom,rdf": Atom and RSS 1.0/0.90 too); relative Atom/RDF links stay as written.
 //
 // Exit codes: 0 done; 1 "Error, file not found."; 2 "Error, no RSS format."; 3 a load or reading
 // failure; 4 a title that the item list could not convert; 64 a wrong command line. The user's
@@ -40,13 +42,20 @@ struct TFailure {
   std::string Message;
 };
 
+const char *const SUsage = "usage: vesk-feeddump [--formats LIST] [--rebuilt] FILE\n"
+                           "       vesk-feeddump [--formats LIST] --page channel FILE\n"
+                           "       vesk-feeddump [--formats LIST] --page item N FILE\n"
+                           "       vesk-feeddump --page about\n"
+                           "  --formats LIST  the feed formats read besides RSS, as the reader's Formats\n"
+                           "                  setting: a comma list of rss, atom, rdf (default rss)\n";
+
 int Usage() {
-  std::cerr << "usage: vesk-feeddump [--rebuilt] FILE\n"
-               "       vesk-feeddump --page channel FILE\n"
-               "       vesk-feeddump --page item N FILE\n"
-               "       vesk-feeddump --page about\n";
+  std::cerr << SUsage;
   return exUsage;
 }
+
+// The --formats setting of this run.
+TFeedReadOptions ReadOptions;
 
 int Fail(const TFailure &Failure) {
   std::cerr << Failure.Message << "\n";
@@ -71,7 +80,7 @@ TLineList PreCheck(const std::string &FileName) {
 
 // Pre-check, load and read, as the window's loading chain runs them; throws TFailure.
 void ReadFeed(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items) {
-  const TFeedFileResult Result = ReadFeedFile(FileName, Head, Items);
+  const TFeedFileResult Result = ReadFeedFile(FileName, ReadOptions, Head, Items);
   switch (Result.Outcome) {
   case ffOk: return;
   case ffFileNotFound: throw TFailure{exFileNotFound, Result.Message};
@@ -189,6 +198,14 @@ int DumpPage(const std::vector<std::string> &Args) {
 
 int main(int argc, char **argv) {
   std::vector<std::string> Args(argv + 1, argv + argc);
+  if (Args.size() == 1 && Args[0] == "--help") {
+    std::cout << SUsage;
+    return exOk;
+  }
+  if (Args.size() >= 2 && Args[0] == "--formats") {
+    ReadOptions.Formats = ParseFeedFormats(Args[1]);
+    Args.erase(Args.begin(), Args.begin() + 2);
+  }
   try {
     if (Args.size() == 1 && Args[0].rfind("--", 0) != 0)
       return DumpJson(Args[0]);

@@ -1,7 +1,10 @@
 #include "app/FeedLoader.h"
 
 #include "app/PipelineRules.h"
+#include "feedtext/AtomRdfReader.h"
 #include "feedtext/ChainTexts.h"
+#include "feedtext/FeedFile.h"
+#include "feedtext/PageFeeds.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
 #include "net/URI.h"
@@ -68,10 +71,19 @@ void TFeedLoader::DiscardDownload() {
     ::unlink(FTempFileName.c_str());
 }
 
+void TFeedLoader::StartReading(const std::string &Address) {
+  const TReaderSettings Reader = FHost.ReaderSettings ? FHost.ReaderSettings() : TReaderSettings();
+  FFormats = ParseFeedFormats(Reader.Formats);
+  FDiscover = Reader.Discover;
+  FFeedAddress = Address;
+  FOtherFormat = false;
+}
+
 void TFeedLoader::Download(const std::string &Address) {
   FHost.SetStatus(SDownloading);
   FreeRssItems();
   FChainRunning = true;
+  StartReading(Address);
   FTempFileName = NewTempFileName(FTempFolder, FHost.ProcessMessages);
   FHost.EnableDownload(false);
 
@@ -214,6 +226,7 @@ bool TFeedLoader::LoadDownloadedFile(const std::string &FileName) {
     return false;
   FreeRssItems();
   FChainRunning = true;
+  StartReading("");
   FHost.EnableDownload(false);
   FKey.clear();
   FTempFileName = FileName;
@@ -237,15 +250,47 @@ void TFeedLoader::Load() {
   if (Result == rcOk) {
     SetProgressTag(4);
     // The document takes the lines over; FRssText stays held until the document closes.
+    FXMLDoc.SetKeepBlanks(false);
     FXMLDoc.SetText(std::move(*FRssText));
     FXMLDoc.Activate();
     if (!FXMLDoc.Active())
       XMLDocLoadFailed();
     return;
   }
+  if (Result == rcNoRssFormat && LoadOtherFormat())
+    return;
   FDialogs.ShowPlain(Result == rcFileNotFound ? SErrorFileNotFound : SErrorNoRss);
   ReleaseDownload();
   EndChain();
+}
+
+bool TFeedLoader::LoadOtherFormat() {
+  if (!FFormats.AnyBeyondRss() && !FDiscover)
+    return false;
+  std::string Bytes;
+  if (!ReadFeedBytes(FTempFileName, Bytes))
+    return false;
+  if (SniffOtherFeed(Bytes.data(), Bytes.size(), FFormats) != okNone) {
+    FOtherFormat = true;
+    SetProgressTag(4);
+    FXMLDoc.SetKeepBlanks(true);
+    FXMLDoc.SetXml(Bytes);
+    std::string().swap(Bytes);
+    FXMLDoc.Activate();
+    if (!FXMLDoc.Active())
+      XMLDocLoadFailed();
+    return true;
+  }
+  TPageFeed Feed;
+  if (!FDiscover || FFeedAddress.empty() || !FindPageFeed(Bytes, FHttpCli.URL, FFormats, Feed) ||
+      !FDialogs.Confirm(PageFeedQuestion(Feed)))
+    return false;
+  ReleaseDownload();
+  EndChain();
+  if (FHost.UsePageFeed)
+    FHost.UsePageFeed(FFeedAddress, Feed.Address);
+  Download(Feed.Address);
+  return true;
 }
 
 void TFeedLoader::XMLDocAsyncLoad(int State) { ShowProgress(State); }
@@ -266,26 +311,58 @@ void TFeedLoader::XMLDocLoadFailed() {
 
 void TFeedLoader::XMLDocAfterClose() { ReleaseDownload(); }
 
-void TFeedLoader::Parse() {
+TRssReadProgress TFeedLoader::ReadProgress() {
   TRssReadProgress Progress;
   Progress.SetTag = [this](int Tag) { SetProgressTag(Tag); };
   Progress.ShowProgress = [this](int Value) { ShowProgress(Value); };
   Progress.ResetPosition = [this] { FHost.SetProgressPosition(0); };
+  return Progress;
+}
+
+void TFeedLoader::ReadingSucceeded() {
+  FListedKey = FKey;
+  FListingNote = FPendingNote;
+  if (FRssItems && !FKey.empty())
+    FMemory->Record(FKey, FHow, FValidators, FPending, *FRssItems, FUnread);
+  else
+    FUnread.assign(FRssItems ? FRssItems->size() : 0, false);
+  if (FHost.FeedRead && !FFeedAddress.empty())
+    FHost.FeedRead(FFeedAddress, FRssHead);
+  FHost.Post(WM_FEEDSHOW);
+}
+
+void TFeedLoader::ParseOtherFormat() {
+  TOtherReadResult Result;
+  try {
+    // Relative links left over are resolved against the address requested.
+    const std::string Base = FFeedAddress.empty() ? std::string() : FHttpCli.URL;
+    Result = ReadOtherFeedDocument(FXMLDoc, FFormats, Base, FRssHead, FRssItems, ReadProgress());
+  } catch (...) {
+    EndChain();
+    throw;
+  }
+  if (Result == orOk) {
+    ReadingSucceeded();
+    return;
+  }
+  FDialogs.ShowPlain(SErrorNoRss);
+  EndChain();
+}
+
+void TFeedLoader::Parse() {
+  if (FOtherFormat) {
+    ParseOtherFormat();
+    return;
+  }
   TRssReadResult Result;
   try {
-    Result = ReadRssDocument(FXMLDoc, FRssHead, FRssItems, Progress);
+    Result = ReadRssDocument(FXMLDoc, FRssHead, FRssItems, ReadProgress());
   } catch (...) {
     EndChain();
     throw;
   }
   if (Result == rrOk) {
-    FListedKey = FKey;
-    FListingNote = FPendingNote;
-    if (FRssItems && !FKey.empty())
-      FMemory->Record(FKey, FHow, FValidators, FPending, *FRssItems, FUnread);
-    else
-      FUnread.assign(FRssItems ? FRssItems->size() : 0, false);
-    FHost.Post(WM_FEEDSHOW);
+    ReadingSucceeded();
     return;
   }
   FDialogs.ShowPlain(RssRefusalText(Result));

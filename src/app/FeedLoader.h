@@ -9,12 +9,15 @@
 #pragma once
 
 #include "app/ReaderMemory.h"
+#include "feedtext/FeedFormats.h"
+#include "feedtext/RssReader.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
 #include "net/Validators.h"
 #include "platform/HttpCli.h"
 #include "platform/XmlDocument.h"
 #include "support/LineList.h"
+#include "support/ReaderSettings.h"
 #include "support/SettingsRecords.h"
 
 #include <cstdint>
@@ -40,6 +43,13 @@ public:
     // Runs an event handler of the HTTP client or the document; an exception escaping it
     // reaches the error box.
     std::function<void(const std::function<void()> &Handler)> Guarded;
+    // The [Reader] preferences, asked at the start of each chain; when empty, RSS only.
+    std::function<TReaderSettings()> ReaderSettings;
+    // The user took the feed a downloaded page names: the feed at OldAddress is to have NewAddress
+    // (saved as an edit is); the chain then downloads NewAddress.
+    std::function<void(const std::string &OldAddress, const std::string &NewAddress)> UsePageFeed;
+    // A good reading of the feed at Address, before its items are listed.
+    std::function<void(const std::string &Address, const TRssHead &Head)> FeedRead;
   };
 
   // Proxy and TempFolder are read at each download; they and Dialogs must outlive this object.
@@ -108,6 +118,14 @@ private:
   bool ListKeptCopy(TReaderMemory::TListing How);
   // The chain ends without a listing: a prepared kept copy goes.
   void DropPending();
+  // The chain's start: the formats and discovery in force for it, and the feed's address.
+  void StartReading(const std::string &Address);
+  // A download the pre-check refused as no RSS: its load as Atom or RDF, or the question about the
+  // feed a page names, when the settings ask for them. False when the design's box is to follow.
+  bool LoadOtherFormat();
+  void ParseOtherFormat();
+  TRssReadProgress ReadProgress();
+  void ReadingSucceeded();
 
   IDialogService &FDialogs;
   const TProxy &FProxy;
@@ -132,6 +150,10 @@ private:
   std::string FPendingNote;  // the status line's note for this listing
   std::vector<bool> FUnread;
   std::string FListedKey, FListingNote;
+  TFeedFormats FFormats;      // read at each chain's start
+  bool FDiscover = false;
+  std::string FFeedAddress;  // the feed being read (empty for a file handed over)
+  bool FOtherFormat = false; // the document loaded is Atom or RDF
   // Last, so they go first: no event of theirs reaches a state already gone.
   THttpCli FHttpCli;
   TXmlDocument FXMLDoc;

@@ -252,6 +252,9 @@ void TMainForm::BuildControls() {
   Loader.EnableDownload = [this](bool Enabled) { DownloadBt.set_sensitive(Enabled); };
   Loader.ProcessMessages = [] { ProcessMessages(); };
   Loader.Guarded = [this](const std::function<void()> &Handler) { Guarded(Handler); };
+  Loader.ReaderSettings = [this] { return FReader; };
+  Loader.UsePageFeed = [this](const std::string &Old, const std::string &New) { UsePageFeed(Old, New); };
+  Loader.FeedRead = [this](const std::string &Address, const TRssHead &Head) { NameAfterChannel(Address, Head); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
 }

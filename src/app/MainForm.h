@@ -236,6 +236,9 @@ private:
   void ChangeFeeds(const std::function<void(TFeedList &)> &Change);
   // The position in FFeeds of the record a row of SiteList points at; -1 when none.
   int FeedPosition(int Row) const;
+  // What a reading changes in the list (MainFormReading.cpp).
+  void UsePageFeed(const std::string &OldAddress, const std::string &NewAddress);
+  void NameAfterChannel(const std::string &Address, const TRssHead &Head);
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned

@@ -6,7 +6,7 @@
 #include "app/FeedList.h"
 #include "app/PipelineRules.h"
 #include "controls/DropURLTarget.h"
-#include "support/FeedLinks.h"
+#include "feedtext/FeedLinks.h"
 
 namespace vesk {
 
@@ -35,7 +35,7 @@ void TMainForm::AddLinks(const std::vector<std::string> &Links) {
   PageControl.set_current_page(PageControl.page_num(SitesTab));
   for (const std::string &Link : Links)
     Guarded([&] {
-      const TFeedLink Feed = ResolveFeedLink(Link);
+      const TFeedLink Feed = ResolveFeedLink(Link, ParseFeedFormats(FReader.Formats));
       if (!Feed.Accepted)
         FDialogs.ShowInformation(Feed.Refusal);
       else

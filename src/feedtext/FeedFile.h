@@ -3,6 +3,7 @@
 // window runs the same stages one message at a time (src/app/FeedLoader).
 #pragma once
 
+#include "feedtext/FeedFormats.h"
 #include "feedtext/RssRecords.h"
 #include "support/LineList.h"
 
@@ -30,5 +31,25 @@ struct TFeedFileResult {
 // text (full stop added); Items then holds what was read so far.
 TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items,
                              TLineList *Rebuilt = nullptr);
+
+// How a feed file is read beyond the design's RSS.
+struct TFeedReadOptions {
+  TFeedFormats Formats;    // the formats read besides RSS (none by default)
+  std::string BaseAddress; // the feed's address: relative Atom/RDF links left over are resolved
+                           // against it; empty keeps them as written
+};
+
+// ReadFeedFile with the formats: where the pre-check refuses the text as no RSS and the document
+// is an Atom or RDF feed of an enabled format, it is parsed as it stands (ffLoadFailed with
+// "Error, cannot load XML data." when it is not well-formed or larger than MaxOtherFeedSize) and
+// read (AtomRdfReader.h). RSS goes exactly as above, whatever the options.
+TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
+                             std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt = nullptr);
+
+// The most a feed file read as Atom or RDF may hold: the download's own limit.
+constexpr size_t MaxOtherFeedSize = size_t{256} * 1024 * 1024;
+
+// The whole file in Bytes; false when it can't be read or is larger than MaxOtherFeedSize.
+bool ReadFeedBytes(const std::string &FileName, std::string &Bytes);
 
 } // namespace vesk

@@ -13,6 +13,7 @@ namespace vesk {
 namespace {
 
 constexpr int FeedParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
+constexpr int KeepBlanksParseOptions = XML_PARSE_NONET | XML_PARSE_COMPACT;
 // Enough of the input's start to hold any sensible XML declaration.
 constexpr size_t DeclarationLookahead = 1024;
 // The most text all declared entities may stand for together, fully expanded. libxml2 expands
@@ -189,7 +190,7 @@ struct TFeedXmlParser::TImpl {
   bool Broken() const { return Refused || !Ctxt || !Ctxt->wellFormed || Ctxt->disableSAX; }
 };
 
-TFeedXmlParser::TFeedXmlParser() : FImpl(std::make_unique<TImpl>()) {
+TFeedXmlParser::TFeedXmlParser(bool KeepBlanks) : FImpl(std::make_unique<TImpl>()), FKeepBlanks(KeepBlanks) {
   xmlInitParser();
   std::memset(&FImpl->Sax, 0, sizeof FImpl->Sax);
   xmlSAXVersion(&FImpl->Sax, 2);
@@ -205,7 +206,7 @@ TFeedXmlParser::TFeedXmlParser() : FImpl(std::make_unique<TImpl>()) {
     return;
   }
   FImpl->Ctxt->_private = FImpl.get();
-  xmlCtxtUseOptions(FImpl->Ctxt, FeedParseOptions);
+  xmlCtxtUseOptions(FImpl->Ctxt, KeepBlanks ? KeepBlanksParseOptions : FeedParseOptions);
 }
 
 TFeedXmlParser::~TFeedXmlParser() = default;
@@ -254,14 +255,15 @@ TXmlDocPtr TFeedXmlParser::Finish() {
   if (Doc->encoding)
     xmlFree(const_cast<xmlChar *>(Doc->encoding));
   Doc->encoding = Declared.empty() ? nullptr : xmlStrdup(reinterpret_cast<const xmlChar *>(Declared.c_str()));
-  RemoveBlankTextNodes(reinterpret_cast<xmlNode *>(Doc.get()));
+  if (!FKeepBlanks)
+    RemoveBlankTextNodes(reinterpret_cast<xmlNode *>(Doc.get()));
   // The context is not needed any more: release its buffers now rather than with the parser.
   FImpl.reset();
   return Doc;
 }
 
-TXmlDocPtr ParseFeedXml(const std::string &Bytes, std::string *Error) {
-  TFeedXmlParser Parser;
+TXmlDocPtr ParseFeedXml(const std::string &Bytes, std::string *Error, bool KeepBlanks) {
+  TFeedXmlParser Parser(KeepBlanks);
   Parser.Feed(Bytes.data(), Bytes.size());
   TXmlDocPtr Doc = Parser.Finish();
   if (!Doc && Error)
@@ -347,7 +349,7 @@ std::string NamespaceUri(const xmlNode *Node) {
 }
 
 bool TParsedFeedDocument::Load() {
-  FDoc = ParseFeedXml(FText, &FErrorText);
+  FDoc = ParseFeedXml(FText, &FErrorText, FKeepBlanks);
   std::string().swap(FText);
   return FDoc != nullptr;
 }

@@ -24,9 +24,11 @@ struct TXmlDocFree {
 using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocFree>;
 
 // A push parser with the feed settings. Feed the bytes in any chunking, then Finish.
+// KeepBlanks keeps whitespace-only text nodes (markup carried inside an element, as Atom's
+// xhtml text, needs the blanks between its elements); the other settings stay the same.
 class TFeedXmlParser {
 public:
-  TFeedXmlParser();
+  explicit TFeedXmlParser(bool KeepBlanks = false);
   ~TFeedXmlParser();
   TFeedXmlParser(const TFeedXmlParser &) = delete;
   TFeedXmlParser &operator=(const TFeedXmlParser &) = delete;
@@ -43,12 +45,13 @@ public:
 private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
+  bool FKeepBlanks;
   bool FFailed = false;
   std::string FErrorText;
 };
 
 // Parses Bytes in one go with the same settings; null on failure (with the reason in *Error).
-TXmlDocPtr ParseFeedXml(const std::string &Bytes, std::string *Error = nullptr);
+TXmlDocPtr ParseFeedXml(const std::string &Bytes, std::string *Error = nullptr, bool KeepBlanks = false);
 
 // Removes every whitespace-only text node (space, tab, CR, LF) below Node. Iterative, so depth
 // does not matter.
@@ -86,7 +89,8 @@ public:
 // A document parsed in one go from bytes, for tools and tests. Close counts its calls.
 class TParsedFeedDocument : public TFeedDocument {
 public:
-  explicit TParsedFeedDocument(std::string Bytes) : FText(std::move(Bytes)) {}
+  explicit TParsedFeedDocument(std::string Bytes, bool KeepBlanks = false)
+      : FText(std::move(Bytes)), FKeepBlanks(KeepBlanks) {}
   // Parses the text (released afterwards); false when the load fails.
   bool Load();
   xmlDoc *Document() const override { return FDoc.get(); }
@@ -99,6 +103,7 @@ public:
 
 private:
   std::string FText;
+  bool FKeepBlanks;
   TXmlDocPtr FDoc;
   std::string FErrorText;
   int FCloseCount = 0;

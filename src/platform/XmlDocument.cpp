@@ -72,7 +72,7 @@ void TXmlDocument::Activate() {
   FErrorText.clear();
   FDoc.reset();
   FLoadState = 0;
-  FParser = std::make_unique<TFeedXmlParser>();
+  FParser = std::make_unique<TFeedXmlParser>(FKeepBlanks);
   FState = TState::Loading;
   FSource = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &TXmlDocument::IdleStep, this, nullptr);
 }

@@ -40,6 +40,9 @@ public:
   void SetText(TLineList &&Lines);
   // Replaces the text by raw bytes.
   void SetXml(const std::string &Bytes);
+  // Whether the next load keeps whitespace-only text nodes (TFeedXmlParser's KeepBlanks); off
+  // unless set.
+  void SetKeepBlanks(bool Keep) { FKeepBlanks = Keep; }
   // The text as assigned, less what a load has already handed to the parser (so empty once a
   // load has ended).
   std::string Text() const;
@@ -92,6 +95,7 @@ private:
   std::unique_ptr<TFeedXmlParser> FParser;
   TXmlDocPtr FDoc;
   TState FState = TState::Idle;
+  bool FKeepBlanks = false;
   int FLoadState = 0;
   unsigned FSource = 0; // idle source id while a load runs
   std::string FErrorText;

@@ -107,6 +107,20 @@ bool WriteAll(int Fd, const char *Data, size_t Len) {
     Len -= static_cast<size_t>(N);
   }
   return true;
+std::string SingleLine(const std::string &Text) {
+  std::string Out;
+  bool Blank = false;
+  for (const char C : Text) {
+    if (static_cast<unsigned char>(C) <= 0x20) {
+      Blank = true;
+      continue;
+    }
+    if (Blank && !Out.empty())
+      Out += ' ';
+    Blank = false;
+    Out += C;
+  }
+  return Out;
 }
 
 } // namespace vesk

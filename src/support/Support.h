@@ -11,6 +11,10 @@ namespace vesk {
 // Count characters drawn uniformly from the name characters; empty for Count <= 0.
 std::string RandomText(int Count);
 
+// Text with every run of blanks and control characters (line breaks among them) made one space,
+// none at either end: a title fit for one line of the settings file or a box.
+std::string SingleLine(const std::string &Text);
+
 // Size in bytes of a regular file, -1 when there is none.
 int64_t FileSizeOf(const std::string &FileName);
 

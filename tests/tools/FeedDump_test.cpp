@@ -223,5 +223,61 @@ TEST(FeedDump, HostileFilesEndInAMessageOrACleanRead) {
   }
 }
 
+TEST(FeedDump, AtomWithFormatsKeepsRelativeLinksAsWritten) {
+  TRun Off = RunTool({Data("atom_relative.xml")});
+  EXPECT_EQ(2, Off.Exit);
+  EXPECT_EQ("Error, no RSS format.\n", Off.Err);
+
+  TRun Run = RunTool({"--formats", "RSS,Atom", Data("atom_relative.xml")});
+  ASSERT_EQ(0, Run.Exit) << Run.Err;
+  auto Json = nlohmann::ordered_json::parse(Run.Out);
+  EXPECT_EQ("utf-8", Json["encoding"]);
+  EXPECT_EQ("atom1.0", Json["version"]);
+  EXPECT_EQ("History &amp; Tags", Json["title"]);
+  EXPECT_EQ("./", Json["link"]);
+  EXPECT_EQ("<i>Old</i> markup", Json["description"]);
+  EXPECT_EQ("en", Json["language"]);
+  EXPECT_EQ("2026-12-14T10:00:00Z", Json["lastBuildDate"]);
+  EXPECT_EQ(-1, Json["ttl"]);
+  ASSERT_EQ(1u, Json["items"].size());
+  EXPECT_EQ((nlohmann::ordered_json{{"title", "History of the &lt;blink&gt; tag"},
+                                    {"listTitle", "History of the <blink> tag"},
+                                    {"description", "Why it blinked."},
+                                    {"link", "posts/1.html"},
+                                    {"pubDate", "2026-12-14T09:00:00Z"},
+                                    {"category", "Web"}}),
+            Json["items"][0]);
+
+  TRun Item = RunTool({"--formats", "atom", "--page", "item", "1", Data("atom_relative.xml")});
+  ASSERT_EQ(0, Item.Exit) << Item.Err;
+  EXPECT_NE(std::string::npos, Item.Out.find(">History of the &lt;blink&gt; tag</font>"));
+  EXPECT_NE(std::string::npos, Item.Out.find("<a href=\"posts/1.html\">[+]</a>"));
+}
+
+// RSS files give the same bytes, exit code and message with every format on as without.
+TEST(FeedDump, RssUnchangedByFormats) {
+  for (const char *Name : {"feed_good.xml", "feed_windows1251.xml", "feed_bad_cdata_ref.xml", "feed_bad_list_title.xml",
+                           "feed_bad_xml.xml", "feed_element_content.xml", "feed_no_channel.xml", "feed_no_rss.xml",
+                           "rss_multi_line.xml", "rss_no_channel.xml", "rss_one_line.xml"}) {
+    for (std::vector<std::string> Args : std::vector<std::vector<std::string>>{
+             {Data(Name)}, {"--page", "channel", Data(Name)}, {"--page", "item", "1", Data(Name)}}) {
+      SCOPED_TRACE(Args.front() + " " + Name);
+      const TRun Plain = RunTool(Args);
+      Args.insert(Args.begin(), {"--formats", "rss,atom,rdf"});
+      const TRun WithFormats = RunTool(Args);
+      EXPECT_EQ(Plain.Exit, WithFormats.Exit);
+      EXPECT_TRUE(test::BytesEqual(Plain.Out, WithFormats.Out));
+      EXPECT_EQ(Plain.Err, WithFormats.Err);
+    }
+  }
+}
+
+TEST(FeedDump, HelpNamesEveryForm) {
+  TRun Run = RunTool({"--help"});
+  EXPECT_EQ(0, Run.Exit);
+  EXPECT_NE(std::string::npos, Run.Out.find("--formats LIST"));
+  EXPECT_NE(std::string::npos, Run.Out.find("--page item N FILE"));
+}
+
 } // namespace
 } // namespace vesk

@@ -1,7 +1,7 @@
 // Links handed over from outside, as one table: every address form, link files (".url",
 // ".desktop") and local RSS files with and without their self address, and the refused ones,
 // whose messages must name what was refused.
-#include "support/FeedLinks.h"
+#include "feedtext/FeedLinks.h"
 
 #include "common/TestSupport.h"
 
@@ -112,6 +112,43 @@ TEST(FeedLinks, BrokenOrHostileRssFilesAreNoFeeds) {
   EXPECT_EQ("", Title);
   // A root in a namespace is not RSS 2.0.
   EXPECT_FALSE(FindRssSelfLink("<rss xmlns=\"http://example/ns\"><channel/></rss>", Url, Title));
+}
+
+} // namespace
+
+namespace {
+
+// An Atom file handed over is a feed only when Atom is read: its link rel="self" and its title.
+TEST(FeedLinks, AtomFilesWhenAtomIsRead) {
+  test::TTempDir Dir;
+  const std::string Atom = Dir.File("feed.atom");
+  test::WriteFileBytes(Atom, "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:base=\"https://atom.example/\">"
+                             "<title type=\"html\">Atom &amp;amp;\n News</title>"
+                             "<link rel=\"alternate\" href=\"https://atom.example/\"/>"
+                             "<link rel=\"self\" href=\"feeds/all.atom\"/></feed>");
+  const std::string NoSelf = Dir.File("noself.atom");
+  test::WriteFileBytes(NoSelf, "<feed xmlns=\"http://www.w3.org/2005/Atom\"><title>T</title></feed>");
+
+  const TFeedLink Off = ResolveFeedLink(Atom);
+  EXPECT_FALSE(Off.Accepted);
+  EXPECT_NE(std::string::npos, Off.Refusal.find("is neither a link file nor an RSS feed.")) << Off.Refusal;
+
+  const TFeedFormats WithAtom = ParseFeedFormats("rss,atom");
+  const TFeedLink On = ResolveFeedLink("file://" + Atom, WithAtom);
+  ASSERT_TRUE(On.Accepted) << On.Refusal;
+  EXPECT_EQ("https://atom.example/feeds/all.atom", On.Url);
+  EXPECT_EQ("Atom & News", On.Title);
+
+  const TFeedLink Missing = ResolveFeedLink(NoSelf, WithAtom);
+  EXPECT_FALSE(Missing.Accepted);
+  EXPECT_NE(std::string::npos, Missing.Refusal.find("does not name its feed address")) << Missing.Refusal;
+
+  // RSS files are read as before with Atom on.
+  const std::string Rss = Dir.File("feed.rss");
+  test::WriteFileBytes(Rss, SelfRss);
+  const TFeedLink RssOn = ResolveFeedLink(Rss, WithAtom);
+  ASSERT_TRUE(RssOn.Accepted);
+  EXPECT_EQ("https://news.example/rss.xml", RssOn.Url);
 }
 
 } // namespace

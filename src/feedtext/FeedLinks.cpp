@@ -1,7 +1,10 @@
-#include "support/FeedLinks.h"
+#include "feedtext/FeedLinks.h"
 
+#include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedXml.h"
+#include "feedtext/HtmlConvert.h"
 #include "support/LinkFiles.h"
+#include "support/Support.h"
 
 #include <glib.h>
 
@@ -68,25 +71,10 @@ std::string BaseName(const std::string &Path) {
   return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
-// The text of an element, each run of blanks and line breaks made one blank, none at either end
-// (a title is stored on one line of the settings file).
+// The text of an element on one line (a title is stored on one line of the settings file).
 std::string OneLineText(xmlNode *Node) {
   std::unique_ptr<xmlChar, decltype(xmlFree)> Content(xmlNodeGetContent(Node), xmlFree);
-  std::string Text;
-  if (!Content)
-    return Text;
-  bool Blank = false;
-  for (const char *P = reinterpret_cast<const char *>(Content.get()); *P; ++P) {
-    if (static_cast<unsigned char>(*P) < 0x20 || *P == ' ') {
-      Blank = true;
-      continue;
-    }
-    if (Blank && !Text.empty())
-      Text += ' ';
-    Blank = false;
-    Text += *P;
-  }
-  return Text;
+  return Content ? SingleLine(reinterpret_cast<const char *>(Content.get())) : std::string();
 }
 
 xmlNode *FirstChildElement(xmlNode *Parent, const char *Local, const char *Namespace) {
@@ -102,7 +90,16 @@ std::string Attribute(xmlNode *Node, const char *Name) {
   return Value ? std::string(reinterpret_cast<const char *>(Value.get())) : std::string();
 }
 
-TFeedLink ResolveLocalFile(const std::string &Path) {
+// The first link element in namespace Ns under Parent with rel="self" and an address.
+xmlNode *SelfLink(xmlNode *Parent, const std::string &Ns) {
+  for (xmlNode *N = Parent->children; N; N = N->next)
+    if (N->type == XML_ELEMENT_NODE && LocalName(N) == "link" && NamespaceUri(N) == Ns &&
+        Attribute(N, "rel") == "self" && !Attribute(N, "href").empty())
+      return N;
+  return nullptr;
+}
+
+TFeedLink ResolveLocalFile(const std::string &Path, const TFeedFormats &Formats) {
   std::string Text;
   if (!ReadSmallFile(Path, Text))
     return Refused("The file " + Quoted(Path) + " cannot be read.");
@@ -118,11 +115,16 @@ TFeedLink ResolveLocalFile(const std::string &Path) {
       Name = Base.substr(0, Base.size() - 8);
   } else {
     std::string Title;
-    if (!FindRssSelfLink(Text, Link, Title))
-      return Refused("The file " + Quoted(Path) + " is neither a link file nor an RSS feed.");
+    const bool Rss = FindRssSelfLink(Text, Link, Title);
+    if (!Rss && !(Formats.Atom && FindAtomSelfLink(Text, Link, Title)))
+      return Refused("The file " + Quoted(Path) +
+                     (Formats.Atom ? " is neither a link file nor an RSS or Atom feed."
+                                   : " is neither a link file nor an RSS feed."));
     if (Link.empty() || !FeedAddressToUrl(Link, Url))
-      return Refused("The RSS file " + Quoted(Path) +
-                     " does not name its feed address (no atom:link with rel=\"self\" in its channel).");
+      return Refused(Rss ? "The RSS file " + Quoted(Path) +
+                               " does not name its feed address (no atom:link with rel=\"self\" in its channel)."
+                         : "The Atom file " + Quoted(Path) +
+                               " does not name its feed address (no link with rel=\"self\").");
     return Accepted(Url, Title.empty() ? Url : Title);
   }
   if (!LinkFile || !FeedAddressToUrl(Link, Url))
@@ -164,21 +166,45 @@ bool FindRssSelfLink(const std::string &Text, std::string &Url, std::string &Tit
     return false;
   if (xmlNode *TitleNode = FirstChildElement(Channel, "title", ""))
     Title = OneLineText(TitleNode);
-  for (xmlNode *N = Channel->children; N; N = N->next)
-    if (N->type == XML_ELEMENT_NODE && LocalName(N) == "link" && NamespaceUri(N) == "http://www.w3.org/2005/Atom" &&
-        Attribute(N, "rel") == "self" && !Attribute(N, "href").empty()) {
-      Url = Attribute(N, "href");
-      break;
-    }
+  if (xmlNode *Self = SelfLink(Channel, "http://www.w3.org/2005/Atom"))
+    Url = Attribute(Self, "href");
   return true;
 }
 
-TFeedLink ResolveFeedLink(const std::string &Link) {
+bool FindAtomSelfLink(const std::string &Text, std::string &Url, std::string &Title) {
+  Url.clear();
+  Title.clear();
+  TXmlDocPtr Doc = ParseFeedXml(Text);
+  xmlNode *Root = RootElement(Doc.get());
+  if (!Root || LocalName(Root) != "feed")
+    return false;
+  const std::string Ns = NamespaceUri(Root);
+  if (Ns != "http://www.w3.org/2005/Atom" && Ns != "http://purl.org/atom/ns#")
+    return false;
+  if (xmlNode *TitleNode = FirstChildElement(Root, "title", Ns.c_str())) {
+    // The title as the item list would show it: a text construct may hold markup.
+    try {
+      Title = SingleLine(HtmlToText(detail::AtomText(TitleNode, Ns != "http://www.w3.org/2005/Atom")));
+    } catch (const std::exception &) {
+      Title = OneLineText(TitleNode);
+    }
+  }
+  if (xmlNode *Self = SelfLink(Root, Ns)) {
+    Url = Attribute(Self, "href");
+    if (xmlChar *Base = xmlNodeGetBase(Self->doc, Self)) {
+      Url = ResolveAddress(Url, reinterpret_cast<const char *>(Base));
+      xmlFree(Base);
+    }
+  }
+  return true;
+}
+
+TFeedLink ResolveFeedLink(const std::string &Link, const TFeedFormats &Formats) {
   std::string Url;
   if (FeedAddressToUrl(Link, Url))
     return Accepted(Url, Url);
   if (!Link.empty() && Link[0] == '/')
-    return ResolveLocalFile(Link);
+    return ResolveLocalFile(Link, Formats);
   if (StartsNoCase(Link, "file:")) {
     GError *Error = nullptr;
     gchar *RawHost = nullptr;
@@ -188,7 +214,7 @@ TFeedLink ResolveFeedLink(const std::string &Link) {
       g_error_free(Error);
     // A file on another host is not ours to read.
     if (Path && (!Host || g_ascii_strcasecmp(Host.get(), "localhost") == 0))
-      return ResolveLocalFile(Path.get());
+      return ResolveLocalFile(Path.get(), Formats);
   }
   return Refused(Quoted(Link) + " is neither a feed address nor a link or RSS file.");
 }

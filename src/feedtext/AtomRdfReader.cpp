@@ -1,0 +1,640 @@
+#include "feedtext/AtomRdfReader.h"
+
+#include <glib.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace vesk {
+
+namespace {
+
+constexpr const char *AtomNs10 = "http://www.w3.org/2005/Atom";
+constexpr const char *AtomNs03 = "http://purl.org/atom/ns#";
+constexpr const char *RdfNs = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr const char *Rss10Ns = "http://purl.org/rss/1.0/";
+constexpr const char *Rss090Ns = "http://my.netscape.com/rdf/simple/0.9/";
+constexpr const char *DcNs = "http://purl.org/dc/elements/1.1/";
+
+// How much of a document's start the sniff looks at: room for a long DOCTYPE or comment.
+constexpr size_t SniffLimit = 1u << 20;
+
+bool IsBlank(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; }
+
+std::string_view TrimView(std::string_view Text) {
+  while (!Text.empty() && IsBlank(Text.front()))
+    Text.remove_prefix(1);
+  while (!Text.empty() && IsBlank(Text.back()))
+    Text.remove_suffix(1);
+  return Text;
+}
+
+char LowerChar(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+// Text equals Lower (given in lower case) without regard to ASCII case.
+bool SameNoCase(std::string_view Text, std::string_view Lower) {
+  if (Text.size() != Lower.size())
+    return false;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if (LowerChar(Text[I]) != Lower[I])
+      return false;
+  return true;
+}
+
+bool StartsNoCase(std::string_view Text, std::string_view Lower) {
+  return Text.size() >= Lower.size() && SameNoCase(Text.substr(0, Lower.size()), Lower);
+}
+
+bool ContainsNoCase(std::string_view Text, std::string_view Lower) {
+  for (size_t I = 0; I + Lower.size() <= Text.size(); ++I)
+    if (SameNoCase(Text.substr(I, Lower.size()), Lower))
+      return true;
+  return false;
+}
+
+std::string EscapeText(std::string Text) {
+  if (Text.find_first_of("&<>") == std::string::npos)
+    return Text;
+  std::string Out;
+  Out.reserve(Text.size());
+  for (char C : Text) {
+    if (C == '&')
+      Out += "&amp;";
+    else if (C == '<')
+      Out += "&lt;";
+    else if (C == '>')
+      Out += "&gt;";
+    else
+      Out += C;
+  }
+  return Out;
+}
+
+// ---- The sniff. ----
+
+// The first bytes as single-byte text: UTF-16 narrowed to its ASCII characters, a UTF-8 BOM gone.
+std::string SniffText(const char *Data, size_t Size) {
+  const size_t N = Size < SniffLimit ? Size : SniffLimit;
+  const std::string Head(Data, N);
+  bool Le = false, Be = false;
+  size_t Start = 0;
+  if (Head.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    return Head.substr(3);
+  if (Head.compare(0, 2, "\xFF\xFE") == 0) {
+    Le = true;
+    Start = 2;
+  } else if (Head.compare(0, 2, "\xFE\xFF") == 0) {
+    Be = true;
+    Start = 2;
+  } else if (N >= 2 && Head[0] == '<' && Head[1] == '\0') {
+    Le = true;
+  } else if (N >= 2 && Head[0] == '\0' && Head[1] == '<') {
+    Be = true;
+  }
+  if (!Le && !Be)
+    return Head;
+  std::string Text;
+  for (size_t I = Start; I + 1 < N; I += 2) {
+    const char Hi = Le ? Head[I + 1] : Head[I];
+    const char Lo = Le ? Head[I] : Head[I + 1];
+    Text += Hi == 0 ? Lo : '?';
+  }
+  return Text;
+}
+
+// The position of the ">" that ends markup from From on: outside quoted values and, with
+// Brackets, outside the brackets of a DOCTYPE's internal subset. Text's size when there is none.
+size_t MarkupEnd(const std::string &Text, size_t From, bool Brackets) {
+  char Quote = 0;
+  int Depth = 0;
+  for (size_t P = From; P < Text.size(); ++P) {
+    const char C = Text[P];
+    if (Quote) {
+      if (C == Quote)
+        Quote = 0;
+    } else if (C == '"' || C == '\'') {
+      Quote = C;
+    } else if (Brackets && C == '[') {
+      ++Depth;
+    } else if (Brackets && C == ']') {
+      --Depth;
+    } else if (C == '>' && Depth <= 0) {
+      return P;
+    }
+  }
+  return Text.size();
+}
+
+// Past the declaration, comments, processing instructions and a DOCTYPE: the root's start tag
+// without its "<" (up to its ">"), or false.
+bool RootStartTag(const std::string &Text, std::string &Tag) {
+  size_t P = 0;
+  for (;;) {
+    while (P < Text.size() && IsBlank(Text[P]))
+      ++P;
+    if (P >= Text.size() || Text[P] != '<')
+      return false;
+    if (Text.compare(P, 2, "<?") == 0) {
+      const size_t End = Text.find("?>", P + 2);
+      if (End == std::string::npos)
+        return false;
+      P = End + 2;
+    } else if (Text.compare(P, 4, "<!--") == 0) {
+      const size_t End = Text.find("-->", P + 4);
+      if (End == std::string::npos)
+        return false;
+      P = End + 3;
+    } else if (Text.compare(P, 9, "<!DOCTYPE") == 0) {
+      P = MarkupEnd(Text, P + 9, true);
+      if (P >= Text.size())
+        return false;
+      ++P;
+    } else {
+      const size_t End = MarkupEnd(Text, P + 1, false);
+      if (End >= Text.size())
+        return false;
+      Tag = Text.substr(P + 1, End - P - 1);
+      return true;
+    }
+  }
+}
+
+// The value of attribute Name in a start tag's text (after its element name); false when absent.
+bool TagAttribute(const std::string &Tag, size_t From, const std::string &Name, std::string &Value) {
+  size_t P = From;
+  while (P < Tag.size()) {
+    while (P < Tag.size() && (IsBlank(Tag[P]) || Tag[P] == '/'))
+      ++P;
+    const size_t NameStart = P;
+    while (P < Tag.size() && !IsBlank(Tag[P]) && Tag[P] != '=' && Tag[P] != '/')
+      ++P;
+    const std::string AttrName = Tag.substr(NameStart, P - NameStart);
+    while (P < Tag.size() && IsBlank(Tag[P]))
+      ++P;
+    if (P >= Tag.size() || Tag[P] != '=') {
+      if (AttrName.empty())
+        return false;
+      continue;
+    }
+    ++P;
+    while (P < Tag.size() && IsBlank(Tag[P]))
+      ++P;
+    if (P >= Tag.size() || (Tag[P] != '"' && Tag[P] != '\''))
+      return false;
+    const size_t Close = Tag.find(Tag[P], P + 1);
+    if (Close == std::string::npos)
+      return false;
+    if (AttrName == Name) {
+      Value = Tag.substr(P + 1, Close - P - 1);
+      return true;
+    }
+    P = Close + 1;
+  }
+  return false;
+}
+
+// ---- The document. ----
+
+std::string Str(const xmlChar *S) { return S ? std::string(reinterpret_cast<const char *>(S)) : std::string(); }
+
+bool IsElement(const xmlNode *Node, const char *Ns, const char *Local) {
+  return Node && Node->type == XML_ELEMENT_NODE && Node->ns && Node->ns->href &&
+         std::strcmp(reinterpret_cast<const char *>(Node->ns->href), Ns) == 0 &&
+         std::strcmp(reinterpret_cast<const char *>(Node->name), Local) == 0;
+}
+
+xmlNode *FirstChild(xmlNode *Parent, const char *Ns, const char *Local) {
+  for (xmlNode *N = Parent ? Parent->children : nullptr; N; N = N->next)
+    if (IsElement(N, Ns, Local))
+      return N;
+  return nullptr;
+}
+
+// An attribute without a namespace, blanks at both ends trimmed: a view into the tree when its
+// value is one text node (the usual case), else a copy kept in Store.
+std::string_view Attribute(const xmlNode *Node, const char *Name, std::string &Store) {
+  for (const xmlAttr *A = Node->properties; A; A = A->next) {
+    if (A->ns || std::strcmp(reinterpret_cast<const char *>(A->name), Name) != 0)
+      continue;
+    const xmlNode *Value = A->children;
+    if (!Value)
+      return {};
+    if (Value->type == XML_TEXT_NODE && !Value->next && Value->content)
+      return TrimView(reinterpret_cast<const char *>(Value->content));
+    xmlChar *Copy = xmlGetNoNsProp(Node, reinterpret_cast<const xmlChar *>(Name));
+    Store = Str(Copy);
+    xmlFree(Copy);
+    return TrimView(Store);
+  }
+  return {};
+}
+
+// The text and CDATA below Node, in document order. Entity references stay out: their text is no
+// part of what was downloaded, and expanding them is what the parser settings refuse.
+void GatherText(const xmlNode *Node, std::string &Out) {
+  for (const xmlNode *C = Node->children; C; C = C->next) {
+    if (C->type == XML_TEXT_NODE || C->type == XML_CDATA_SECTION_NODE)
+      Out += Str(C->content);
+    else if (C->type == XML_ELEMENT_NODE)
+      GatherText(C, Out);
+  }
+}
+
+std::string TextOf(const xmlNode *Node) {
+  if (!Node)
+    return {};
+  const xmlNode *Only = Node->children;
+  if (Only && !Only->next && (Only->type == XML_TEXT_NODE || Only->type == XML_CDATA_SECTION_NODE) && Only->content) {
+    // The usual element of one text: trimmed in place, one copy.
+    const char *First = reinterpret_cast<const char *>(Only->content);
+    const char *Last = First + std::strlen(First);
+    while (First < Last && IsBlank(*First))
+      ++First;
+    while (Last > First && IsBlank(Last[-1]))
+      --Last;
+    return std::string(First, Last);
+  }
+  std::string Text;
+  GatherText(Node, Text);
+  return std::string(TrimView(Text));
+}
+
+// The markup of Node's children as written (prefixes kept).
+std::string InnerMarkup(xmlNode *Node) {
+  xmlBufferPtr Buffer = xmlBufferCreate();
+  if (!Buffer)
+    return {};
+  for (xmlNode *C = Node->children; C; C = C->next)
+    xmlNodeDump(Buffer, Node->doc, C, 0, 0);
+  std::string Markup(reinterpret_cast<const char *>(xmlBufferContent(Buffer)),
+                     static_cast<size_t>(xmlBufferLength(Buffer)));
+  xmlBufferFree(Buffer);
+  return std::string(TrimView(Markup));
+}
+
+std::string Base64Text(const std::string &Encoded) {
+  gsize Length = 0;
+  guchar *Bytes = g_base64_decode(Encoded.c_str(), &Length);
+  gchar *Valid = g_utf8_make_valid(reinterpret_cast<const gchar *>(Bytes), static_cast<gssize>(Length));
+  std::string Text = Valid;
+  g_free(Valid);
+  g_free(Bytes);
+  return std::string(TrimView(Text));
+}
+
+bool TypeSaysHtml(std::string_view Type) { return ContainsNoCase(Type, "html"); }
+
+// Atom 0.3 content of a media type other than text: not shown, the summary stands in.
+bool IsTextual03(std::string_view Type) {
+  return Type.empty() || StartsNoCase(Type, "text/") || SameNoCase(Type, "application/xhtml+xml");
+}
+
+std::string AtomText10(xmlNode *Node) {
+  std::string Store;
+  const std::string_view Type = Attribute(Node, "type", Store);
+  if (SameNoCase(Type, "html"))
+    return TextOf(Node);
+  if (SameNoCase(Type, "xhtml")) {
+    for (xmlNode *C = Node->children; C; C = C->next)
+      if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0)
+        return InnerMarkup(C);
+    return InnerMarkup(Node);
+  }
+  return EscapeText(TextOf(Node));
+}
+
+std::string AtomText03(xmlNode *Node) {
+  std::string TypeStore, ModeStore;
+  const std::string_view Type = Attribute(Node, "type", TypeStore), Mode = Attribute(Node, "mode", ModeStore);
+  if (SameNoCase(Mode, "escaped"))
+    return TypeSaysHtml(Type) ? TextOf(Node) : EscapeText(TextOf(Node));
+  if (SameNoCase(Mode, "base64")) {
+    const std::string Text = Base64Text(TextOf(Node));
+    return TypeSaysHtml(Type) ? Text : EscapeText(Text);
+  }
+  return InnerMarkup(Node);
+}
+
+// A content element as the item's description; empty when it is not shown inline (src, or a
+// media type that is no text) or holds nothing.
+std::string AtomContent(xmlNode *Node, bool Atom03) {
+  std::string Store;
+  const std::string_view Type = Attribute(Node, "type", Store);
+  if (Atom03)
+    return IsTextual03(Type) ? AtomText03(Node) : std::string();
+  if (xmlHasProp(Node, reinterpret_cast<const xmlChar *>("src")))
+    return {};
+  if (Type.empty() || SameNoCase(Type, "text") || SameNoCase(Type, "html") || SameNoCase(Type, "xhtml"))
+    return AtomText10(Node);
+  if (StartsNoCase(Type, "text/"))
+    return EscapeText(TextOf(Node));
+  return {};
+}
+
+bool IsAbsolute(const std::string &Address) {
+  size_t P = 0;
+  if (Address.empty() || !g_ascii_isalpha(Address[0]))
+    return false;
+  while (P < Address.size() &&
+         (g_ascii_isalnum(Address[P]) || Address[P] == '+' || Address[P] == '-' || Address[P] == '.'))
+    ++P;
+  return P < Address.size() && Address[P] == ':';
+}
+
+class TReader {
+public:
+  TReader(const std::string &BaseAddress, TRssHead &Head) : FBaseAddress(BaseAddress), FHead(Head) {}
+
+  // Reference resolved against the xml:base in scope at Node, then against the feed's address.
+  std::string Resolve(xmlNode *Node, std::string_view Reference) const {
+    std::string Address(TrimView(Reference));
+    if (Address.empty())
+      return Address;
+    if (xmlChar *Base = xmlNodeGetBase(Node->doc, Node)) {
+      Address = ResolveAddress(Address, Str(Base));
+      xmlFree(Base);
+    }
+    if (!FBaseAddress.empty())
+      Address = ResolveAddress(Address, FBaseAddress);
+    return Address;
+  }
+
+  // The alternate link among Parent's link elements: a link without rel is one; the first of type
+  // text/html (or none) wins, else the first.
+  std::string AlternateLink(xmlNode *Parent, const char *Ns) const {
+    xmlNode *First = nullptr;
+    std::string HrefStore, RelStore, TypeStore;
+    for (xmlNode *N = Parent->children; N; N = N->next) {
+      if (!IsElement(N, Ns, "link"))
+        continue;
+      const std::string_view Href = Attribute(N, "href", HrefStore);
+      if (Href.empty())
+        continue;
+      const std::string_view Rel = Attribute(N, "rel", RelStore);
+      if (!Rel.empty() && Rel != "alternate")
+        continue;
+      const std::string_view Type = Attribute(N, "type", TypeStore);
+      if (Type.empty() || SameNoCase(Type, "text/html"))
+        return Resolve(N, Href);
+      if (!First)
+        First = N;
+    }
+    if (!First)
+      return {};
+    std::string Store;
+    return Resolve(First, Attribute(First, "href", Store));
+  }
+
+  void ReadAtomHead(xmlNode *Feed, const char *Ns, bool Atom03) {
+    FHead.Version = Atom03 ? "atom0.3" : "atom1.0";
+    if (xmlChar *Lang = xmlGetNsProp(Feed, reinterpret_cast<const xmlChar *>("lang"), XML_XML_NAMESPACE)) {
+      FHead.Language = Str(Lang);
+      xmlFree(Lang);
+    }
+    FHead.Link = AlternateLink(Feed, Ns);
+    // One pass over the feed's children (the entries among them): the first of each name.
+    xmlNode *Title = nullptr, *Subtitle = nullptr, *Rights = nullptr, *Updated = nullptr, *Logo = nullptr,
+            *Icon = nullptr;
+    const char *SubtitleName = Atom03 ? "tagline" : "subtitle", *RightsName = Atom03 ? "copyright" : "rights",
+               *UpdatedName = Atom03 ? "modified" : "updated";
+    for (xmlNode *N = Feed->children; N; N = N->next) {
+      if (N->type != XML_ELEMENT_NODE || !N->ns || !N->ns->href ||
+          std::strcmp(reinterpret_cast<const char *>(N->ns->href), Ns) != 0)
+        continue;
+      const char *Name = reinterpret_cast<const char *>(N->name);
+      xmlNode **Slot = std::strcmp(Name, "title") == 0        ? &Title
+                       : std::strcmp(Name, SubtitleName) == 0 ? &Subtitle
+                       : std::strcmp(Name, RightsName) == 0   ? &Rights
+                       : std::strcmp(Name, UpdatedName) == 0  ? &Updated
+                       : std::strcmp(Name, "logo") == 0       ? &Logo
+                       : std::strcmp(Name, "icon") == 0       ? &Icon
+                                                              : nullptr;
+      if (Slot && !*Slot)
+        *Slot = N;
+    }
+    if (Title)
+      FHead.Title = detail::AtomText(Title, Atom03);
+    if (Subtitle)
+      FHead.Description = detail::AtomText(Subtitle, Atom03);
+    if (Rights)
+      FHead.Copyright = detail::AtomText(Rights, Atom03);
+    FHead.LastBuildDate = TextOf(Updated);
+    xmlNode *Image = Logo && !TextOf(Logo).empty() ? Logo : Icon;
+    if (Image)
+      FHead.Image.Url = Resolve(Image, TextOf(Image));
+  }
+
+  std::unique_ptr<TRssItem> ReadEntry(xmlNode *Entry, const char *Ns, bool Atom03) const {
+    // One pass over the entry's children: the first element of each name.
+    xmlNode *Title = nullptr, *Content = nullptr, *Summary = nullptr, *Updated = nullptr, *Published = nullptr,
+            *Category = nullptr, *Subject = nullptr, *Id = nullptr;
+    const char *UpdatedName = Atom03 ? "modified" : "updated", *PublishedName = Atom03 ? "issued" : "published";
+    for (xmlNode *N = Entry->children; N; N = N->next) {
+      if (N->type != XML_ELEMENT_NODE || !N->ns || !N->ns->href)
+        continue;
+      const char *Href = reinterpret_cast<const char *>(N->ns->href);
+      const char *Name = reinterpret_cast<const char *>(N->name);
+      if (std::strcmp(Href, Ns) != 0) {
+        if (!Subject && std::strcmp(Href, DcNs) == 0 && std::strcmp(Name, "subject") == 0)
+          Subject = N;
+        continue;
+      }
+      xmlNode **Slot = std::strcmp(Name, "title") == 0         ? &Title
+                       : std::strcmp(Name, "content") == 0     ? &Content
+                       : std::strcmp(Name, "summary") == 0     ? &Summary
+                       : std::strcmp(Name, UpdatedName) == 0   ? &Updated
+                       : std::strcmp(Name, PublishedName) == 0 ? &Published
+                       : std::strcmp(Name, "category") == 0    ? &Category
+                       : std::strcmp(Name, "id") == 0          ? &Id
+                                                               : nullptr;
+      if (Slot && !*Slot)
+        *Slot = N;
+    }
+    auto Item = std::make_unique<TRssItem>();
+    if (Title)
+      Item->Title = detail::AtomText(Title, Atom03);
+    Item->Link = AlternateLink(Entry, Ns);
+    if (Content)
+      Item->Description = AtomContent(Content, Atom03);
+    if (Item->Description.empty() && Summary)
+      Item->Description = detail::AtomText(Summary, Atom03);
+    Item->PubDate = TextOf(Updated);
+    if (Item->PubDate.empty())
+      Item->PubDate = TextOf(Published);
+    if (Category) {
+      std::string Store;
+      Item->Category = std::string(Attribute(Category, "term", Store));
+    }
+    if (Item->Category.empty())
+      Item->Category = TextOf(Subject);
+    Item->Guid = TextOf(Id); // names the entry for the reader's memory
+    return Item;
+  }
+
+  void ReadRdfHead(xmlNode *Channel, const char *Ns) {
+    FHead.Version = std::strcmp(Ns, Rss10Ns) == 0 ? "rss1.0" : "rss0.90";
+    FHead.Title = TextOf(FirstChild(Channel, Ns, "title"));
+    if (xmlNode *N = FirstChild(Channel, Ns, "link"))
+      FHead.Link = Resolve(N, TextOf(N));
+    FHead.Description = TextOf(FirstChild(Channel, Ns, "description"));
+    FHead.Language = TextOf(FirstChild(Channel, DcNs, "language"));
+    FHead.LastBuildDate = TextOf(FirstChild(Channel, DcNs, "date"));
+    FHead.Copyright = TextOf(FirstChild(Channel, DcNs, "rights"));
+  }
+
+  void ReadRdfImage(xmlNode *Image, const char *Ns) {
+    FHead.Image.Title = TextOf(FirstChild(Image, Ns, "title"));
+    if (xmlNode *N = FirstChild(Image, Ns, "url"))
+      FHead.Image.Url = Resolve(N, TextOf(N));
+    if (xmlNode *N = FirstChild(Image, Ns, "link"))
+      FHead.Image.Link = Resolve(N, TextOf(N));
+  }
+
+  std::unique_ptr<TRssItem> ReadRdfItem(xmlNode *ItemNode, const char *Ns) const {
+    auto Item = std::make_unique<TRssItem>();
+    Item->Title = TextOf(FirstChild(ItemNode, Ns, "title"));
+    if (xmlNode *N = FirstChild(ItemNode, Ns, "link"))
+      Item->Link = Resolve(N, TextOf(N));
+    Item->Description = TextOf(FirstChild(ItemNode, Ns, "description"));
+    Item->PubDate = TextOf(FirstChild(ItemNode, DcNs, "date"));
+    Item->Category = TextOf(FirstChild(ItemNode, DcNs, "subject"));
+    return Item;
+  }
+
+private:
+  const std::string &FBaseAddress;
+  TRssHead &FHead;
+};
+
+void ClearHead(TRssHead &Head, const TFeedDocument &Doc) {
+  Head = TRssHead();
+  Head.Encoding = Doc.Encoding();
+}
+
+// Walks Root's child nodes with the progress of the RSS reading, releasing each once read; Read
+// gets each element.
+template <typename TRead>
+void WalkChildren(xmlNode *Root, TRssItemList &Items, const TRssReadProgress &Progress, TRead Read) {
+  int Count = 0;
+  for (xmlNode *Child = Root->children; Child; Child = Child->next)
+    ++Count;
+  Items.reserve(static_cast<size_t>(Count)); // no regrowth of a long list while the tree is freed
+  if (Progress.SetTag)
+    Progress.SetTag(Count - 1);
+  int Index = 0;
+  for (xmlNode *Child = Root->children; Child; ++Index) {
+    xmlNode *Next = Child->next;
+    if (Child->type == XML_ELEMENT_NODE)
+      Read(Child);
+    if (Progress.ShowProgress)
+      Progress.ShowProgress(Index);
+    xmlUnlinkNode(Child);
+    xmlFreeNode(Child);
+    Child = Next;
+  }
+}
+
+TOtherReadResult ReadDocument(TFeedDocument &Doc, const TFeedFormats &Formats, const std::string &BaseAddress,
+                              TRssHead &Head, std::unique_ptr<TRssItemList> &Items, const TRssReadProgress &Progress) {
+  ClearHead(Head, Doc);
+  xmlNode *Root = RootElement(Doc.Document());
+  if (!Root)
+    return orNotFeed;
+  TReader Reader(BaseAddress, Head);
+  const bool Atom10 = IsElement(Root, AtomNs10, "feed"), Atom03 = IsElement(Root, AtomNs03, "feed");
+  if (Formats.Atom && (Atom10 || Atom03)) {
+    const char *Ns = Atom03 ? AtomNs03 : AtomNs10;
+    Reader.ReadAtomHead(Root, Ns, Atom03);
+    Items = std::make_unique<TRssItemList>();
+    WalkChildren(Root, *Items, Progress, [&](xmlNode *Child) {
+      if (IsElement(Child, Ns, "entry"))
+        Items->push_back(Reader.ReadEntry(Child, Ns, Atom03));
+    });
+    return orOk;
+  }
+  if (!Formats.Rdf || !IsElement(Root, RdfNs, "RDF"))
+    return orNotFeed;
+  const char *Ns = Rss10Ns;
+  xmlNode *Channel = FirstChild(Root, Rss10Ns, "channel");
+  if (!Channel) {
+    Ns = Rss090Ns;
+    Channel = FirstChild(Root, Rss090Ns, "channel");
+  }
+  if (!Channel)
+    return orNotFeed;
+  Reader.ReadRdfHead(Channel, Ns);
+  Items = std::make_unique<TRssItemList>();
+  bool ImageRead = false;
+  WalkChildren(Root, *Items, Progress, [&](xmlNode *Child) {
+    if (IsElement(Child, Ns, "item"))
+      Items->push_back(Reader.ReadRdfItem(Child, Ns));
+    else if (!ImageRead && IsElement(Child, Ns, "image")) {
+      Reader.ReadRdfImage(Child, Ns);
+      ImageRead = true;
+    }
+  });
+  return orOk;
+}
+
+} // namespace
+
+TOtherFeedKind SniffOtherFeed(const char *Data, size_t Size, const TFeedFormats &Formats) {
+  if (!Formats.AnyBeyondRss() || !Data)
+    return okNone;
+  std::string Tag;
+  if (!RootStartTag(SniffText(Data, Size), Tag))
+    return okNone;
+  size_t NameEnd = 0;
+  while (NameEnd < Tag.size() && !IsBlank(Tag[NameEnd]) && Tag[NameEnd] != '/')
+    ++NameEnd;
+  const std::string Name = Tag.substr(0, NameEnd);
+  const size_t Colon = Name.find(':');
+  const std::string Prefix = Colon == std::string::npos ? std::string() : Name.substr(0, Colon);
+  const std::string Local = Colon == std::string::npos ? Name : Name.substr(Colon + 1);
+  std::string Ns;
+  if (!TagAttribute(Tag, NameEnd, Prefix.empty() ? "xmlns" : "xmlns:" + Prefix, Ns))
+    return okNone;
+  if (Formats.Atom && Local == "feed" && (Ns == AtomNs10 || Ns == AtomNs03))
+    return okAtom;
+  if (Formats.Rdf && Local == "RDF" && Ns == RdfNs)
+    return okRdf;
+  return okNone;
+}
+
+TOtherReadResult ReadOtherFeedDocument(TFeedDocument &Doc, const TFeedFormats &Formats, const std::string &BaseAddress,
+                                       TRssHead &Head, std::unique_ptr<TRssItemList> &Items,
+                                       const TRssReadProgress &Progress) {
+  struct TFinish {
+    TFeedDocument &Doc;
+    const TRssReadProgress &Progress;
+    ~TFinish() {
+      if (Progress.ResetPosition)
+        Progress.ResetPosition();
+      Doc.Close();
+      Doc.ClearText();
+    }
+  } Finish{Doc, Progress};
+  return ReadDocument(Doc, Formats, BaseAddress, Head, Items, Progress);
+}
+
+std::string ResolveAddress(const std::string &Reference, const std::string &Base) {
+  if (Base.empty() || IsAbsolute(Reference))
+    return Reference;
+  xmlChar *Built = xmlBuildURI(reinterpret_cast<const xmlChar *>(Reference.c_str()),
+                               reinterpret_cast<const xmlChar *>(Base.c_str()));
+  if (!Built)
+    return Reference;
+  std::string Result = Str(Built);
+  xmlFree(Built);
+  return Result;
+}
+
+namespace detail {
+
+std::string AtomText(xmlNode *Node, bool Atom03) { return Atom03 ? AtomText03(Node) : AtomText10(Node); }
+
+} // namespace detail
+
+} // namespace vesk

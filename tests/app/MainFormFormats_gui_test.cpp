@@ -1,0 +1,194 @@
+// The [Reader] reading settings in the real main window, with feeds served from 127.0.0.1: an Atom
+// feed listed and its item page shown when Atom is read and the design's box when it is not; a web
+// page's own feed taken (Yes) or not (No) with discovery on; a feed named by its address renamed
+// after its channel, and a typed name kept.
+#include "MainFormTestKit.h"
+
+#include "common/TestSupport.h"
+#include "content/ContentForm.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+using test::TBoxKind;
+using test::TLoopbackServer;
+
+const std::string SAtom = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                          "<!-- served by the test -->\n"
+                          "<feed xmlns=\"http://www.w3.org/2005/Atom\" xml:lang=\"en\"><title>Loopback Atom</title>"
+                          "<link href=\"/\"/>"
+                          "<entry><title>History of the &lt;blink&gt; tag</title><link href=\"posts/1.html\"/>"
+                          "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Atom <b>body</b>"
+                          "</p></div></content><updated>2026-12-14T09:00:00Z</updated></entry>"
+                          "<entry><title type=\"html\">&lt;i&gt;Second&lt;/i&gt;</title></entry></feed>\n";
+
+const std::string SRss = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Page Feed News</title>"
+                         "<item><title>From the page's feed</title></item></channel></rss>\n";
+
+const std::string SPage =
+    "<!DOCTYPE html><html><head><title>A Blog</title>"
+    "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"/feeds/rss.xml\">"
+    "</head><body><p>Welcome</p></body></html>\n";
+
+TLoopbackServer &Server() {
+  static TLoopbackServer *S = [] {
+    auto *Srv = new TLoopbackServer;
+    Srv->Route("/blog/atom.xml", TLoopbackServer::Fixed(200, "OK", SAtom));
+    Srv->Route("/feeds/rss.xml", TLoopbackServer::Fixed(200, "OK", SRss));
+    Srv->Route("/blog/", TLoopbackServer::Fixed(200, "OK", SPage, "text/html"));
+    Srv->Route("/good.xml", TLoopbackServer::Fixed(200, "OK", test::ReadFileBytes(test::DataFile("feed_good.xml"))));
+    return Srv;
+  }();
+  return *S;
+}
+
+class MainFormFormats : public ::testing::Test {
+protected:
+  // A window over these feeds and [Reader] keys, shown.
+  void Start(const std::vector<TFeed> &Feeds, const std::string &Formats, bool Discover) {
+    test::StartGtkWithPrivateFolders();
+    Form = std::make_unique<TMainForm>(Dialogs);
+    test::WriteCurrentSettings(Feeds);
+    TIniFile Ini(GetSettingsPath());
+    Ini.WriteString("Reader", "Formats", Formats);
+    Ini.WriteBool("Reader", "Discover", Discover);
+    Form->SetTempFolder(Downloads.Path() + "/");
+    Content = std::make_unique<TContentForm>();
+    Form->SetContentForm(Content.get());
+    Form->show();
+    test::PumpFor(50);
+  }
+  void TearDown() override {
+    Form.reset();
+    Content.reset();
+    test::PumpFor(20);
+  }
+
+  void RunChain(int Row) {
+    Form->PageControl.set_current_page(0);
+    Form->SelectSiteRow(Row);
+    Form->DownloadBtClick();
+    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
+    test::PumpFor(50);
+    EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+    EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty());
+  }
+
+  std::string ShownPage() { return test::PageHtml(Content->WebBrowser().Native()); }
+
+  test::TTempDir Downloads;
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+  std::unique_ptr<TContentForm> Content;
+};
+
+TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
+  const std::string Address = Server().Url("/blog/atom.xml");
+  Start({{"Atom", Address}}, "rss, ATOM", false);
+  RunChain(0);
+  EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown[0].Text;
+  EXPECT_EQ("2 items ready", Form->ItemsLabel.get_text());
+  ASSERT_EQ(2, Form->ItemListCount());
+  EXPECT_EQ("History of the <blink> tag", Form->ItemListCell(0, 0));
+  EXPECT_EQ("Second", Form->ItemListCell(1, 0));
+  EXPECT_EQ((std::vector<std::string>{"Title", "Date"}), Form->ItemListColumns());
+  EXPECT_EQ("2026-12-14T09:00:00Z", Form->ItemListCell(0, 1));
+  EXPECT_EQ("atom1.0", Form->RssHead().Version);
+  EXPECT_NE(std::string::npos, ShownPage().find("Loopback Atom"));
+
+  Form->SelectItemRow(0);
+  const std::string Page = ShownPage();
+  EXPECT_NE(std::string::npos, Page.find("History of the &lt;blink&gt; tag")) << Page;
+  EXPECT_NE(std::string::npos, Page.find("<p>Atom <b>body</b></p>")) << Page;
+  // The relative link, resolved against the feed's address.
+  EXPECT_NE(std::string::npos, Page.find("href=\"" + Server().Url("/blog/posts/1.html") + "\"")) << Page;
+  // A typed name is never changed.
+  EXPECT_EQ((std::vector<std::string>{"Atom=" + Address}), test::StoredFeeds());
+}
+
+// An RSS feed lists and shows the same bytes with every format on as with RSS alone.
+TEST_F(MainFormFormats, RssFeedUnchangedByTheFormats) {
+  std::vector<std::string> Shown[2];
+  const char *Formats[] = {"rss", "rss,atom,rdf"};
+  for (int I = 0; I < 2; ++I) {
+    SCOPED_TRACE(Formats[I]);
+    Start({{"Good", Server().Url("/good.xml")}}, Formats[I], true);
+    RunChain(0);
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    ASSERT_EQ(2, Form->ItemListCount());
+    Shown[I].push_back(Form->ItemsLabel.get_text());
+    for (int Row = 0; Row < Form->ItemListCount(); ++Row)
+      for (size_t Column = 0; Column < Form->ItemListColumns().size(); ++Column)
+        Shown[I].push_back(Form->ItemListCell(Row, static_cast<int>(Column)));
+    Shown[I].push_back(ShownPage());
+    Form->SelectItemRow(0);
+    Shown[I].push_back(ShownPage());
+    TearDown();
+  }
+  EXPECT_EQ(Shown[0], Shown[1]);
+  EXPECT_NE(std::string::npos, Shown[1].back().find("First <b>story</b>"));
+}
+
+TEST_F(MainFormFormats, AtomFeedGetsTheDesignsBoxWhenOnlyRssIsRead) {
+  Start({{"Atom", Server().Url("/blog/atom.xml")}}, "rss", false);
+  RunChain(0);
+  ASSERT_EQ(1u, Dialogs.Shown.size());
+  EXPECT_EQ(TBoxKind::Plain, Dialogs.Shown[0].Kind);
+  EXPECT_EQ("Error, no RSS format.", Dialogs.Shown[0].Text);
+  EXPECT_EQ("reading...", Form->ItemsLabel.get_text());
+  EXPECT_EQ(0, Form->ItemListCount());
+}
+
+TEST_F(MainFormFormats, PageFeedTakenOnYes) {
+  const std::string Page = Server().Url("/blog/"), Feed = Server().Url("/feeds/rss.xml");
+  Start({{"Other", "http://other.example/"}, {"Blog", Page}}, "rss", true);
+  Dialogs.Confirmations = {true};
+  RunChain(1);
+  ASSERT_EQ(1u, Dialogs.Shown.size());
+  EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[0].Kind);
+  EXPECT_EQ("This page names a feed: Posts (" + Feed + "). Use it for this feed?", Dialogs.Shown[0].Text);
+  EXPECT_EQ((std::vector<std::string>{"Other=http://other.example/", "Blog=" + Feed}), test::StoredFeeds());
+  EXPECT_EQ(Feed, Form->SiteListCell(1, 1));
+  EXPECT_EQ(1, Form->SiteListSelected());
+  ASSERT_EQ(1, Form->ItemListCount());
+  EXPECT_EQ("From the page's feed", Form->ItemListCell(0, 0));
+}
+
+TEST_F(MainFormFormats, PageFeedRefusedOnNo) {
+  const std::string Page = Server().Url("/blog/");
+  Start({{"Blog", Page}}, "rss", true);
+  Dialogs.Confirmations = {false};
+  RunChain(0);
+  ASSERT_EQ(2u, Dialogs.Shown.size());
+  EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[0].Kind);
+  EXPECT_EQ(TBoxKind::Plain, Dialogs.Shown[1].Kind);
+  EXPECT_EQ("Error, no RSS format.", Dialogs.Shown[1].Text);
+  EXPECT_EQ((std::vector<std::string>{"Blog=" + Page}), test::StoredFeeds());
+  EXPECT_EQ(0, Form->ItemListCount());
+}
+
+TEST_F(MainFormFormats, NoQuestionWithoutDiscovery) {
+  Start({{"Blog", Server().Url("/blog/")}}, "rss,atom,rdf", false);
+  RunChain(0);
+  EXPECT_EQ(std::vector<std::string>{"Error, no RSS format."}, Dialogs.Texts(TBoxKind::Plain));
+  EXPECT_TRUE(Dialogs.Texts(TBoxKind::Confirm).empty());
+}
+
+TEST_F(MainFormFormats, FeedNamedByItsAddressTakesTheChannelTitle) {
+  const std::string Feed = Server().Url("/feeds/rss.xml");
+  Start({{Feed, Feed}}, "rss", false);
+  RunChain(0);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
+  EXPECT_EQ("Page Feed News", Form->SiteListCell(0, 0));
+  EXPECT_EQ(1, Form->ItemListCount());
+  // Named now: a second reading changes nothing.
+  RunChain(0);
+  EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
+}
+
+} // namespace
+} // namespace vesk
