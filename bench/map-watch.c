@@ -4,6 +4,7 @@
  * is a private one, so the first window mapped there is the program's. */
 #include <X11/Xlib.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +35,10 @@ int main(int argc, char **argv) {
     return 1;
   if (Pid == 0) {
     close(ConnectionNumber(Dpy));
+    /* Our output is the answer alone: whoever reads it to its end must not wait for the program. */
+    int Null = open("/dev/null", O_WRONLY);
+    if (Null >= 0)
+      dup2(Null, STDOUT_FILENO);
     setsid(); /* the program outlives this watcher */
     execvp(argv[1], argv + 1);
     _exit(127);

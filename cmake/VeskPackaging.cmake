@@ -30,7 +30,7 @@ endforeach()
 add_custom_target(vesk_icons ALL DEPENDS ${VESK_ICON_PNGS})
 
 install(TARGETS vesk-rss RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The browser module, where the program looks for it: ../<libdir>/vesk-rss beside its own folder.
+# The browser module, where the program looks for it: ../<libdir>/vesk-rss/modules from its own folder.
 install(TARGETS vesk-webview LIBRARY DESTINATION ${VESK_WEBVIEW_INSTALLED} PERMISSIONS OWNER_READ OWNER_WRITE
                                                                             GROUP_READ WORLD_READ)
 install(FILES ${VESK_DESKTOP_DIR}/${VESK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
