@@ -30,6 +30,9 @@ endforeach()
 add_custom_target(vesk_icons ALL DEPENDS ${VESK_ICON_PNGS})
 
 install(TARGETS vesk-rss RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The browser module, where the program looks for it: ../<libdir>/vesk-rss/modules from its own folder.
+install(TARGETS vesk-webview LIBRARY DESTINATION ${VESK_WEBVIEW_INSTALLED} PERMISSIONS OWNER_READ OWNER_WRITE
+                                                                            GROUP_READ WORLD_READ)
 install(FILES ${VESK_DESKTOP_DIR}/${VESK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/desktop/${VESK_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -63,7 +66,7 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/debian/copyright ${CMAKE_CUR
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vesk-rss)
 
 # The Debian package: vesk-rss_<version>_<arch>.deb. Library dependencies are worked out by
-# dpkg-shlibdeps from what the program links; glib-networking is loaded as a GIO module (TLS for
+# dpkg-shlibdeps from what the program and its browser module link; glib-networking is loaded as a GIO module (TLS for
 # HTTPS), which no link shows, so it is named. The icon and desktop caches are refreshed by the
 # triggers of hicolor-icon-theme and desktop-file-utils: no maintainer scripts.
 set(CPACK_GENERATOR DEB)

@@ -16,7 +16,8 @@ function(vesk_glob_sources out)
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
-# Every tests/<folder>/<Name>_test.cpp becomes one test program linked with <library>.
+# Every tests/<folder>/<Name>_test.cpp becomes one test program linked with <library> (and any
+# further libraries named after it).
 # Files named *_gui_test.cpp open windows: they run under a private Xvfb and carry the label "gui".
 function(vesk_add_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
@@ -32,7 +33,8 @@ function(vesk_add_tests folder library)
     get_filename_component(name ${file} NAME_WE)
     set(target ${folder}_${name})
     add_executable(${target} ${file})
-    target_link_libraries(${target} PRIVATE ${library} vesk_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${library} ${ARGN} vesk_testsupport GTest::gtest GTest::gmock
+                                            GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                VESK_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(name MATCHES "_gui_test$")

@@ -102,11 +102,13 @@ int main(int argc, char **argv) {
     WhenReady([&MainForm, Links] { MainForm.AddLinks(Links); });
   };
   Bus.OnImportOpml = [&](const std::string &File) { WhenReady([&MainForm, File] { MainForm.ImportOpmlFile(File); }); };
-  // Without a session bus this copy runs alone; a later start with links says so in its box.
-  Bus.Start(BusError);
   MainForm.signal_show().connect(
       [&] {
         Glib::signal_idle().connect_once([&] {
+          // The bus is reached once the window is up, so the start never waits for it; a second
+          // start keeps asking for the name meanwhile. Without a session bus this copy runs
+          // alone; a later start with links says so in its box.
+          Bus.Start(BusError);
           Ready = true;
           std::vector<std::function<void()>> Jobs;
           Jobs.swap(Waiting);

@@ -48,7 +48,7 @@ void InstallCss() {
 
 } // namespace
 
-TContentForm::TContentForm() : FGlyphs(std::make_unique<TGlyphs>()), FWebBrowser(std::make_unique<TWebView>()) {
+TContentForm::TContentForm() : FGlyphs(std::make_unique<TGlyphs>()) {
   InstallCss();
   InstallContentSchemeAnswers();
   FormCreate();
@@ -56,6 +56,8 @@ TContentForm::TContentForm() : FGlyphs(std::make_unique<TGlyphs>()), FWebBrowser
 
 TContentForm::~TContentForm() {
   FWrkTimer.disconnect();
+  if (!FWebBrowser)
+    return;
   if (FWebBrowserTag == 1)
     FWebBrowser->Stop();
   // The browser goes before the panel that holds it.
@@ -144,15 +146,8 @@ void TContentForm::FormCreate() {
   FCtrlPanel.pack_start(FCtrlFixed, Gtk::PACK_EXPAND_WIDGET);
   FCtrlPanel.pack_end(WrkFrame, Gtk::PACK_SHRINK);
 
-  // The browser fills the middle.
+  // The browser fills the middle, once a page is shown (BuildWebBrowser).
   FWebPanel.set_name("WebPanel");
-  FWebPanel.add(FWebBrowser->Widget());
-  FWebBrowser->signal_download_begin().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadBegin));
-  FWebBrowser->signal_download_complete().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadComplete));
-  FWebBrowser->signal_progress_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserProgressChange));
-  FWebBrowser->signal_status_text_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserStatusTextChange));
-  FWebBrowser->signal_command_state_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserCommandStateChange));
-  FWebBrowser->signal_title_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserTitleChange));
 
   // Status bar: the progress bar in the first panel (100 wide), the status text in the second.
   FBottomPanel.set_name("BottomPanel");
@@ -197,15 +192,39 @@ void TContentForm::FormCreate() {
   FFormBox.pack_start(FBottomPanel, Gtk::PACK_SHRINK);
   add(FFormBox);
   FFormBox.show_all();
-  set_focus(FWebBrowser->Widget());
   SetUpAccess();
+}
+
+TWebView &TContentForm::WebBrowser() {
+  if (!FWebBrowser)
+    BuildWebBrowser();
+  return *FWebBrowser;
+}
+
+// The browser and WebKit's processes cost memory and start-up time, so they come with the first
+// page rather than with the window.
+void TContentForm::BuildWebBrowser() {
+  FWebBrowser = TWebView::Create();
+  Gtk::Widget &View = FWebBrowser->Widget();
+  FWebPanel.add(View);
+  View.show();
+  FWebBrowser->signal_download_begin().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadBegin));
+  FWebBrowser->signal_download_complete().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserDownloadComplete));
+  FWebBrowser->signal_progress_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserProgressChange));
+  FWebBrowser->signal_status_text_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserStatusTextChange));
+  FWebBrowser->signal_command_state_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserCommandStateChange));
+  FWebBrowser->signal_title_change().connect(sigc::mem_fun(*this, &TContentForm::WebBrowserTitleChange));
+  FWebBrowser->signal_about_request().connect([this] { FAboutRequest.emit(); });
+  // The page holds the window's keyboard unless the user has put it on a button already.
+  if (!get_focus())
+    set_focus(View);
 }
 
 void TContentForm::ShowHtml(const std::string &Html) {
   if (FWebBrowserTag == 1)
     FWebBrowser->Stop();
   // The view takes its own copy; a later call simply replaces this load.
-  FWebBrowser->LoadHtml(Html);
+  WebBrowser().LoadHtml(Html);
 }
 
 TRect TContentForm::DefaultPlace(int MainLeft, int MainTop, int MainWidth) {
@@ -341,16 +360,26 @@ bool TContentForm::ResizeImageMouseDown(GdkEventButton *Event) {
   return true;
 }
 
-void TContentForm::BackBtClick() { FWebBrowser->GoBack(); }
-void TContentForm::ForBtClick() { FWebBrowser->GoForward(); }
-void TContentForm::StopBtClick() { FWebBrowser->Stop(); }
+// Without a browser there is no history and nothing loading.
+void TContentForm::BackBtClick() {
+  if (FWebBrowser)
+    FWebBrowser->GoBack();
+}
+void TContentForm::ForBtClick() {
+  if (FWebBrowser)
+    FWebBrowser->GoForward();
+}
+void TContentForm::StopBtClick() {
+  if (FWebBrowser)
+    FWebBrowser->Stop();
+}
 void TContentForm::HomeBtClick() { FHomeRequest.emit(); }
-void TContentForm::PrintBtClick() { FWebBrowser->PrintPreview(*this); }
+void TContentForm::PrintBtClick() { WebBrowser().PrintPreview(*this); }
 void TContentForm::CloseBtClick() { Close(); }
 
 void TContentForm::SetButtonEnabled(Gtk::Button &Button, int Glyph, bool Enabled) {
   FGlyphs->ButtonImages[Glyph].set(Enabled ? FGlyphs->Normal[Glyph] : FGlyphs->Disabled[Glyph]);
-  if (!Enabled && Button.has_focus())
+  if (!Enabled && Button.has_focus() && FWebBrowser)
     FWebBrowser->Widget().grab_focus(); // the keyboard is not lost with the button
   Button.set_sensitive(Enabled);
 }
@@ -390,7 +419,7 @@ void TContentForm::WebBrowserDownloadComplete() {
 }
 
 void TContentForm::WebBrowserProgressChange(long Progress, long ProgressMax) {
-  if (FWebBrowser->ReadyStateComplete() || ProgressMax <= 0)
+  if (!FWebBrowser || FWebBrowser->ReadyStateComplete() || ProgressMax <= 0)
     return;
   long Position = Progress * 100 / ProgressMax;
   FProgressPosition = static_cast<int>(std::clamp(Position, 0L, 100L));

@@ -41,15 +41,17 @@ public:
   // HomeBt: the main window answers with the channel page of the feed now loaded.
   sigc::signal<void> signal_home_request() { return FHomeRequest; }
   // The about page's logo link: the main window answers with the about page.
-  sigc::signal<void> signal_about_request() { return FWebBrowser->signal_about_request(); }
+  sigc::signal<void> signal_about_request() { return FAboutRequest; }
 
   // Hides the window (CloseBt, and the loading chain at the start of a download).
   void Close();
   // Raised when the window hides while it had the keyboard focus, so the owner takes it back.
   sigc::signal<void> signal_focus_return() { return FFocusReturn; }
 
-  // The browser layer, for the window's owner and for tests.
-  TWebView &WebBrowser() { return *FWebBrowser; }
+  // The browser layer, for the window's owner and for tests. It is built when first asked for
+  // (the first page shown): until then no page or network process runs.
+  TWebView &WebBrowser();
+  bool WebBrowserBuilt() const { return FWebBrowser != nullptr; }
 
   bool Enlarged() const { return FTopPanelTag == 1; }
   bool DownloadRunning() const { return FWebBrowserTag == 1; }
@@ -95,6 +97,7 @@ private:
   struct TGlyphs;
 
   void FormCreate();
+  void BuildWebBrowser();
   void FormClose();
   bool TopPanelMouseDown(GdkEventButton *Event);
   bool TopPanelMouseMove(GdkEventMotion *Event);
@@ -110,6 +113,7 @@ private:
   std::unique_ptr<TGlyphs> FGlyphs;
   std::unique_ptr<TWebView> FWebBrowser;
   sigc::signal<void> FHomeRequest;
+  sigc::signal<void> FAboutRequest;
   sigc::signal<void> FFocusReturn;
 
   Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};

@@ -2,12 +2,16 @@
 // Built pages come from memory with JavaScript off; only a page the user reaches by a click on a
 // link (and what follows from it) gets JavaScript on. Files are saved only where the user chooses,
 // after a click of the user's own; data that pages leave behind lives for the run only.
+//
+// WebKit lives in a module of its own (src/platform/webkit), loaded when the first view is made:
+// a start that shows no page never maps WebKit's libraries. This header is the whole of what the
+// program and the module share, so it holds nothing that needs linking.
 #pragma once
 
 #include <gtkmm.h>
 
 #include <functional>
-#include <set>
+#include <memory>
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -21,52 +25,51 @@ public:
   static constexpr int CSC_NAVIGATEBACK = 2;
 
   // Base address of built pages: relative links in them stay inside our own scheme.
-  static const char *const BuiltPageBase; // "vesk://page/"
+  static constexpr const char *BuiltPageBase = "vesk://page/";
+  // The address of the about page's home (its logo link): the owner shows the about page.
+  static constexpr const char *AboutHome = "vesk://about";
 
   // Answers a "vesk://" request: Host and Path are those of the address; fill MimeType and Data
   // and return true, or return false for the not-found page.
   using TSchemeAnswer =
       std::function<bool(const std::string &Host, const std::string &Path, std::string &MimeType, std::string &Data)>;
+  // Opens an address the view can't show (mailto: and other schemes) with the desktop's program
+  // for it; tests put their own in place.
+  using TOutsideOpener = std::function<void(const std::string &Uri)>;
 
-  TWebView();
-  ~TWebView();
+  // A new view; the first call loads the WebKit module (a failure to load it is thrown).
+  static std::unique_ptr<TWebView> Create();
+  virtual ~TWebView() = default;
 
   TWebView(const TWebView &) = delete;
   TWebView &operator=(const TWebView &) = delete;
 
   // The view as a widget to pack; owned by this object.
-  Gtk::Widget &Widget() { return *FWidget; }
-  WebKitWebView *Native() const { return FView; }
+  virtual Gtk::Widget &Widget() = 0;
+  virtual WebKitWebView *Native() const = 0;
 
-  // Loads a page from memory. JavaScript is switched off before the page reaches the view.
-  void LoadHtml(const std::string &Html);
+  // Loads a page from memory. JavaScript is switched off before the page reaches the view. The
+  // page becomes an entry of the view's history: Back and Forward return to it as it was.
+  virtual void LoadHtml(const std::string &Html) = 0;
   // Opens an address as the user's own choice: an ordinary web page, as if its link were clicked.
-  void LoadUri(const std::string &Uri);
-  void GoBack();
-  void GoForward();
-  void Stop();
+  virtual void LoadUri(const std::string &Uri) = 0;
+  virtual void GoBack() = 0;
+  virtual void GoForward() = 0;
+  virtual void Stop() = 0;
   // Opens the print dialog (with its preview) for the page shown; returns when it is closed.
-  void PrintPreview(Gtk::Window &Parent);
+  virtual void PrintPreview(Gtk::Window &Parent) = 0;
 
-  bool Busy() const;               // a load is running
-  bool ReadyStateComplete() const; // no load is running
-  bool CanGoBack() const;
-  bool CanGoForward() const;
-  bool JavaScriptEnabled() const;
-  std::string Uri() const;
-  std::string Title() const;
+  virtual bool Busy() const = 0;               // a load is running
+  virtual bool ReadyStateComplete() const = 0; // no load is running
+  virtual bool CanGoBack() const = 0;
+  virtual bool CanGoForward() const = 0;
+  virtual bool JavaScriptEnabled() const = 0;
+  virtual std::string Uri() const = 0;
+  virtual std::string Title() const = 0;
 
   // The "vesk" scheme's answers for every view of the program (set once, before pages use it).
   static void SetSchemeAnswer(TSchemeAnswer Answer);
-
-  // Opens an address the view can't show (mailto: and other schemes) with the desktop's program
-  // for it; tests put their own in place.
-  using TOutsideOpener = std::function<void(const std::string &Uri)>;
   static void SetOutsideOpener(TOutsideOpener Opener);
-
-  // The address of the about page's home (its logo link): the owner shows the about page.
-  static const char *const AboutHome; // "vesk://about"
-
   // Whether the page processes run in WebKit's sandbox (bubblewrap); known once a view exists.
   static bool Sandboxed();
 
@@ -85,35 +88,8 @@ public:
   // Progress is reported in steps of 1/ProgressScale of the whole load.
   static constexpr long ProgressScale = 10000;
 
-private:
-  static void OnLoadChanged(WebKitWebView *View, int Event, gpointer Self);
-  static void OnProgress(GObject *View, GParamSpec *Spec, gpointer Self);
-  static void OnTitle(GObject *View, GParamSpec *Spec, gpointer Self);
-  static void OnMouseTarget(WebKitWebView *View, gpointer HitTest, guint Modifiers, gpointer Self);
-  static gboolean OnDecidePolicy(WebKitWebView *View, gpointer Decision, int Type, gpointer Self);
-  static GtkWidget *OnCreate(WebKitWebView *View, gpointer Action, gpointer Self);
-  static void OnProcessGone(WebKitWebView *View, int Reason, gpointer Self);
-  static void OnHistoryChanged(gpointer List, gpointer Added, gpointer Removed, gpointer Self);
-  static gboolean OnContextMenu(WebKitWebView *View, gpointer Menu, GdkEvent *Event, gpointer HitTest, gpointer Self);
-  static void OnDownloadStarted(gpointer Context, gpointer Download, gpointer Unused);
-  static gboolean OnDecideDestination(gpointer Download, char *SuggestedName, gpointer Self);
-  bool NoteNavigation(gpointer Action);
-  bool DecideResponse(gpointer Decision);
-  void AskDestination(gpointer Download, const std::string &SuggestedName);
-  void RefuseDownload(const std::string &Uri);
-  void SetJavaScript(bool On);
-  void ReportCommandStates();
-
-  WebKitWebView *FView = nullptr; // a reference of ours; the widget wrapper shares it
-  Gtk::Widget *FWidget = nullptr;
-  bool FDownloading = false;
-  std::string FStatusText;
-  // Addresses the user's click asked for (with their relocations), until the main frame's next
-  // answer; a download is allowed only for these.
-  std::set<std::string> FClicked;
-  std::set<std::string> FDownloadAllowed; // answers of clicked addresses turned into downloads
-  bool FFollowed = false;                 // the main frame shows a page the user followed: scripts on
-  std::set<std::string> FFollowedPages;   // pages shown as followed, for Back and Forward
+protected:
+  TWebView() = default;
 
   sigc::signal<void> FDownloadBegin;
   sigc::signal<void> FDownloadComplete;
@@ -124,5 +100,17 @@ private:
   sigc::signal<void, const std::string &> FDownloadRefused;
   sigc::signal<void> FAboutRequest;
 };
+
+// What the program hands the module: the scheme's answers and the outside opener it set, and
+// where the module reports whether the sandbox is on.
+struct TWebViewShared {
+  TWebView::TSchemeAnswer SchemeAnswer;
+  TWebView::TOutsideOpener OutsideOpener;
+  bool Sandboxed = false;
+};
+
+// The module's one entry point, looked up by this name.
+using TCreateWebView = TWebView *(*)(TWebViewShared *Shared);
+constexpr const char *CreateWebViewSymbol = "VeskCreateWebView";
 
 } // namespace vesk

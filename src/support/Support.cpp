@@ -107,6 +107,8 @@ bool WriteAll(int Fd, const char *Data, size_t Len) {
     Len -= static_cast<size_t>(N);
   }
   return true;
+}
+
 std::string SingleLine(const std::string &Text) {
   std::string Out;
   bool Blank = false;

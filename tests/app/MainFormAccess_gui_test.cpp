@@ -478,12 +478,19 @@ TEST_F(MainFormAccess, ContentWindowKeys) {
 
   Keys("alt+Left");
   EXPECT_TRUE(test::PumpUntil([&] { return Content->WebBrowser().Uri() == Server().Url("/p1"); }, 10000));
+  test::PumpUntil([&] { return !Content->DownloadRunning(); }, 10000);
+  // Back from the first followed page returns to the about page it was followed from.
+  Keys("alt+Left");
+  EXPECT_TRUE(test::PumpUntil([&] { return Content->WebBrowser().Uri() == TWebView::BuiltPageBase; }, 10000));
   test::PumpUntil([&] { return !Content->DownloadRunning() && !Content->BackBt.get_sensitive(); }, 5000);
   // At the first page Back is disabled: the key does nothing.
   ASSERT_FALSE(Content->BackBt.get_sensitive());
   Keys("alt+Left");
   test::PumpFor(500);
-  EXPECT_EQ(Content->WebBrowser().Uri(), Server().Url("/p1"));
+  EXPECT_EQ(Content->WebBrowser().Uri(), TWebView::BuiltPageBase);
+  Keys("alt+Right");
+  EXPECT_TRUE(test::PumpUntil([&] { return Content->WebBrowser().Uri() == Server().Url("/p1"); }, 10000));
+  test::PumpUntil([&] { return !Content->DownloadRunning(); }, 10000);
   Keys("alt+Right");
   EXPECT_TRUE(test::PumpUntil([&] { return Content->WebBrowser().Uri() == Server().Url("/p2"); }, 10000));
   test::PumpUntil([&] { return !Content->DownloadRunning(); }, 10000);

@@ -49,6 +49,11 @@ TEST_F(ContentFormTest, CreatedHiddenWithItsCaptionAndControls) {
   EXPECT_TRUE(Initial.BackEnabled); // enabled until the browser says otherwise
   EXPECT_TRUE(Initial.ForEnabled);
   EXPECT_EQ(-1, Initial.WrkFrame);
+  // No browser and none of WebKit's processes before the first page.
+  EXPECT_FALSE(Initial.BrowserBuilt);
+  EXPECT_EQ(0, Initial.WebKitProcesses);
+  // This case's SetUp asked for the browser: now they come.
+  EXPECT_TRUE(RunUntil([] { return test::WebKitChildren() >= 1; }, 10000ms));
 }
 
 TEST_F(ContentFormTest, PageHandedOverAppearsAndWindowIsPlacedBesideTheMainWindow) {

@@ -372,6 +372,18 @@ TEST_F(ContentSafetyTest, NothingIsWrittenUnderTheUserFoldersAfterPagesWereShown
   EXPECT_EQ(std::set<std::string>(), NewFiles()) << Describe(NewFiles());
 }
 
+// The sandbox's trial ran once, when the first view was built, and its answer is kept for later
+// starts under a key naming what it depends on.
+TEST_F(ContentSafetyTest, TheSandboxTrialIsKeptForLaterStarts) {
+  std::ifstream Kept(Home.Path + "/.cache/vesk-rss/sandbox");
+  std::string Key, Answer, More;
+  ASSERT_TRUE(std::getline(Kept, Key) && std::getline(Kept, Answer)) << "nothing kept";
+  EXPECT_FALSE(std::getline(Kept, More));
+  EXPECT_EQ(TWebView::Sandboxed() ? "yes" : "no", Answer);
+  for (const char *Part : {"vesk ", "webkit ", "bwrap /", "proxy /", "kernel "})
+    EXPECT_NE(std::string::npos, Key.find(Part)) << Part << " missing from " << Key;
+}
+
 // The page processes run in bubblewrap's namespaces where the system can run them.
 TEST_F(ContentSafetyTest, PageProcessesRunInTheSandbox) {
   if (!TWebView::Sandboxed())

@@ -9,6 +9,8 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -159,6 +161,34 @@ private:
   SoupServerMessage *FHeld = nullptr;
 };
 
+// WebKit's processes (page, network; the page processes may run inside bubblewrap) this test
+// program has started.
+inline int WebKitChildren() {
+  int Count = 0;
+  GDir *Proc = g_dir_open("/proc", 0, nullptr);
+  if (!Proc)
+    return -1;
+  const std::string Self = std::to_string(getpid());
+  while (const char *Pid = g_dir_read_name(Proc)) {
+    gchar *Stat = nullptr;
+    if (!g_file_get_contents(("/proc/" + std::string(Pid) + "/stat").c_str(), &Stat, nullptr, nullptr))
+      continue;
+    // "pid (comm) state ppid ...": the name may hold blanks, so the fields after it are read from
+    // its closing parenthesis.
+    std::string Line(Stat);
+    g_free(Stat);
+    size_t Open = Line.find('('), Close = Line.rfind(')');
+    if (Open == std::string::npos || Close == std::string::npos || Close + 4 > Line.size())
+      continue;
+    std::string Name = Line.substr(Open + 1, Close - Open - 1);
+    std::string Parent = Line.substr(Close + 4, Line.find(' ', Close + 4) - (Close + 4));
+    if (Parent == Self && (Name.rfind("WebKit", 0) == 0 || Name == "bwrap"))
+      ++Count;
+  }
+  g_dir_close(Proc);
+  return Count;
+}
+
 // ---- One content window shared by the cases of a test program, in order (WebKit is slow to
 // start), with a web server beside it. ----
 
@@ -177,6 +207,8 @@ protected:
     Initial.BackEnabled = Form->BackBt.get_sensitive();
     Initial.ForEnabled = Form->ForBt.get_sensitive();
     Initial.WrkFrame = Form->WrkFrameIndex();
+    Initial.BrowserBuilt = Form->WebBrowserBuilt();
+    Initial.WebKitProcesses = WebKitChildren();
   }
   static void TearDownTestSuite() {
     delete Form;
@@ -270,6 +302,8 @@ protected:
   struct TInitial {
     bool Visible, BackEnabled, ForEnabled;
     int WrkFrame;
+    bool BrowserBuilt;
+    int WebKitProcesses;
   };
   static inline TInitial Initial{};
   int Begins = 0, Completes = 0;

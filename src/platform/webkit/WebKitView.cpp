@@ -1,24 +1,90 @@
-// WebKitWebView behind the operations and events the content window uses.
+// WebKitWebView behind the operations and events the content window uses: the WebKit module,
+// loaded by the program when it makes its first view (platform/WebViewLoader.cpp).
 #include "platform/WebView.h"
 
 #include <webkit2/webkit2.h>
 #include <libsoup/soup.h>
 
+#include <glib/gstdio.h>
+#include <sys/utsname.h>
+
 #include <cmath>
 #include <memory>
 #include <utility>
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace vesk {
 
-const char *const TWebView::BuiltPageBase = "vesk://page/";
-const char *const TWebView::AboutHome = "vesk://about";
+class TWebKitView final : public TWebView {
+public:
+  TWebKitView();
+  ~TWebKitView() override;
+
+  Gtk::Widget &Widget() override { return *FWidget; }
+  WebKitWebView *Native() const override { return FView; }
+  void LoadHtml(const std::string &Html) override;
+  void LoadUri(const std::string &Uri) override;
+  void GoBack() override;
+  void GoForward() override;
+  void Stop() override;
+  void PrintPreview(Gtk::Window &Parent) override;
+  bool Busy() const override;
+  bool ReadyStateComplete() const override;
+  bool CanGoBack() const override;
+  bool CanGoForward() const override;
+  bool JavaScriptEnabled() const override;
+  std::string Uri() const override;
+  std::string Title() const override;
+
+  // For the scheme's answer: the built page of the history entry the view is returning to, once
+  // per return; null when it is not returning to one.
+  std::shared_ptr<const std::string> TakeReturningPage();
+
+private:
+  static void OnLoadChanged(WebKitWebView *View, int Event, gpointer Self);
+  static void OnProgress(GObject *View, GParamSpec *Spec, gpointer Self);
+  static void OnTitle(GObject *View, GParamSpec *Spec, gpointer Self);
+  static void OnMouseTarget(WebKitWebView *View, gpointer HitTest, guint Modifiers, gpointer Self);
+  static gboolean OnDecidePolicy(WebKitWebView *View, gpointer Decision, int Type, gpointer Self);
+  static GtkWidget *OnCreate(WebKitWebView *View, gpointer Action, gpointer Self);
+  static void OnProcessGone(WebKitWebView *View, int Reason, gpointer Self);
+  static void OnHistoryChanged(gpointer List, gpointer Added, gpointer Removed, gpointer Self);
+  static gboolean OnContextMenu(WebKitWebView *View, gpointer Menu, GdkEvent *Event, gpointer HitTest, gpointer Self);
+  static void OnDownloadStarted(gpointer Context, gpointer Download, gpointer Unused);
+  static gboolean OnDecideDestination(gpointer Download, char *SuggestedName, gpointer Self);
+  bool NoteNavigation(gpointer Action);
+  bool DecideResponse(gpointer Decision);
+  void AskDestination(gpointer Download, const std::string &SuggestedName);
+  void RefuseDownload(const std::string &Uri);
+  void SetJavaScript(bool On);
+  void ReportCommandStates();
+  void KeepBuiltPage();
+  void ForgetBuiltPages(GList *Items);
+
+  WebKitWebView *FView = nullptr; // a reference of ours; the widget wrapper shares it
+  Gtk::Widget *FWidget = nullptr;
+  bool FDownloading = false;
+  std::string FStatusText;
+  // Addresses the user's click asked for (with their relocations), until the main frame's next
+  // answer; a download is allowed only for these.
+  std::set<std::string> FClicked;
+  std::set<std::string> FDownloadAllowed; // answers of clicked addresses turned into downloads
+  bool FFollowed = false;                 // the main frame shows a page the user followed: scripts on
+  std::set<std::string> FFollowedPages;   // pages shown as followed, for Back and Forward
+  // Built pages by their history entry (a reference of ours on each entry), and the page handed
+  // over whose entry is not made yet. A return to an entry is served from here.
+  std::map<gpointer, std::shared_ptr<const std::string>> FBuiltPages;
+  std::shared_ptr<const std::string> FPendingPage;
+  bool FReturningToBuilt = false;
+};
 
 namespace {
 
-TWebView::TSchemeAnswer &SchemeAnswer() {
-  static TWebView::TSchemeAnswer Answer;
-  return Answer;
-}
+// What the program shares with the module (set when the first view is made).
+TWebViewShared *Shared = nullptr;
 
 void OpenWithTheDesktop(const std::string &Uri) {
   GError *Error = nullptr;
@@ -28,9 +94,11 @@ void OpenWithTheDesktop(const std::string &Uri) {
   }
 }
 
-TWebView::TOutsideOpener &OutsideOpener() {
-  static TWebView::TOutsideOpener Opener = OpenWithTheDesktop;
-  return Opener;
+void OpenOutside(const std::string &Uri) {
+  if (Shared && Shared->OutsideOpener)
+    Shared->OutsideOpener(Uri);
+  else
+    OpenWithTheDesktop(Uri);
 }
 
 // Schemes the view shows itself; any other address belongs to another program.
@@ -61,8 +129,25 @@ void FinishScheme(WebKitURISchemeRequest *Request, int Status, const std::string
   g_bytes_unref(Bytes);
 }
 
+const char *const ViewKey = "vesk-webview";
+
+// Back or Forward to a built page: the view asks for its address, and gets the page it showed.
+bool AnswerReturnToBuiltPage(WebKitURISchemeRequest *Request) {
+  if (std::string(webkit_uri_scheme_request_get_uri(Request)) != TWebView::BuiltPageBase)
+    return false;
+  WebKitWebView *View = webkit_uri_scheme_request_get_web_view(Request);
+  auto *Owner = View ? static_cast<TWebKitView *>(g_object_get_data(G_OBJECT(View), ViewKey)) : nullptr;
+  std::shared_ptr<const std::string> Page = Owner ? Owner->TakeReturningPage() : nullptr;
+  if (!Page)
+    return false;
+  FinishScheme(Request, 200, "text/html; charset=UTF-8", *Page);
+  return true;
+}
+
 // "vesk://Host/Path": answered from the program itself, never from a file or the network.
 void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
+  if (AnswerReturnToBuiltPage(Request))
+    return;
   std::string Host, Path;
   if (GUri *Parsed = g_uri_parse(webkit_uri_scheme_request_get_uri(Request), G_URI_FLAGS_NONE, nullptr)) {
     if (const char *H = g_uri_get_host(Parsed))
@@ -73,7 +158,7 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
   if (!Path.empty() && Path[0] == '/')
     Path.erase(0, 1);
   std::string MimeType, Data;
-  if (SchemeAnswer() && SchemeAnswer()(Host, Path, MimeType, Data))
+  if (Shared && Shared->SchemeAnswer && Shared->SchemeAnswer(Host, Path, MimeType, Data))
     FinishScheme(Request, 200, MimeType, std::move(Data));
   else
     FinishScheme(Request, 404, "text/html", NotFoundPage);
@@ -82,46 +167,83 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
 // Whether WebKit's page-process sandbox can run here: bubblewrap must be able to make its
 // namespaces (a container may forbid them) and xdg-dbus-proxy must be there. The sandbox is
 // asked for only when a trial run works, rather than risk page processes that can't start.
+bool SandboxTrialRuns(const gchar *Bwrap) {
+  const gchar *Argv[] = {Bwrap,
+                         "--ro-bind",
+                         "/",
+                         "/",
+                         "--unshare-user-try",
+                         "--unshare-pid",
+                         "--unshare-ipc",
+                         "--unshare-net",
+                         "--unshare-uts",
+                         "--die-with-parent",
+                         "--proc",
+                         "/proc",
+                         "--dev",
+                         "/dev",
+                         "true",
+                         nullptr};
+  gint Status = -1;
+  GError *Error = nullptr;
+  bool Runs = false;
+  if (g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr,
+                   static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                   nullptr, nullptr, &Status, &Error))
+    Runs = g_spawn_check_wait_status(Status, nullptr);
+  else
+    g_warning("bubblewrap did not start: %s", Error->message);
+  g_clear_error(&Error);
+  return Runs;
+}
+
+// What the trial's answer depends on: this program and WebKit, both helper programs as installed,
+// and the kernel. The answer is kept under that key, so the trial runs once for them, not at
+// every start.
+std::string SandboxKey(const gchar *Bwrap, const gchar *Proxy) {
+  auto Identity = [](const gchar *Path) {
+    GStatBuf Info{};
+    if (g_stat(Path, &Info) != 0)
+      return std::string(Path) + " missing";
+    return std::string(Path) + " " + std::to_string(static_cast<long long>(Info.st_mtime)) + " " +
+           std::to_string(static_cast<long long>(Info.st_size));
+  };
+  struct utsname System {};
+  uname(&System);
+  return std::string("vesk ") + VESK_VERSION + "; webkit " + std::to_string(webkit_get_major_version()) + "." +
+         std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version()) + "; bwrap " +
+         Identity(Bwrap) + "; proxy " + Identity(Proxy) + "; kernel " + System.release;
+}
+
 bool SandboxRuns() {
   gchar *Bwrap = g_find_program_in_path("bwrap");
   gchar *Proxy = g_find_program_in_path("xdg-dbus-proxy");
   bool Runs = false;
   if (Bwrap && Proxy) {
-    const gchar *Argv[] = {Bwrap,
-                           "--ro-bind",
-                           "/",
-                           "/",
-                           "--unshare-user-try",
-                           "--unshare-pid",
-                           "--unshare-ipc",
-                           "--unshare-net",
-                           "--unshare-uts",
-                           "--die-with-parent",
-                           "--proc",
-                           "/proc",
-                           "--dev",
-                           "/dev",
-                           "true",
-                           nullptr};
-    gint Status = -1;
-    GError *Error = nullptr;
-    if (g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                     nullptr, nullptr, nullptr, &Status, &Error))
-      Runs = g_spawn_check_wait_status(Status, nullptr);
-    else
-      g_warning("bubblewrap did not start: %s", Error->message);
-    g_clear_error(&Error);
+    gchar *Folder = g_build_filename(g_get_user_cache_dir(), "vesk-rss", nullptr);
+    gchar *File = g_build_filename(Folder, "sandbox", nullptr);
+    const std::string Key = SandboxKey(Bwrap, Proxy);
+    gchar *Kept = nullptr;
+    if (g_file_get_contents(File, &Kept, nullptr, nullptr) && Kept == Key + "\nyes\n") {
+      Runs = true;
+    } else if (Kept && Kept == Key + "\nno\n") {
+      Runs = false;
+    } else {
+      Runs = SandboxTrialRuns(Bwrap);
+      // Kept for the next start; a cache that can't be written only means another trial then.
+      const std::string Text = Key + (Runs ? "\nyes\n" : "\nno\n");
+      if (g_mkdir_with_parents(Folder, 0700) == 0)
+        g_file_set_contents(File, Text.c_str(), static_cast<gssize>(Text.size()), nullptr);
+    }
+    g_free(Kept);
+    g_free(File);
+    g_free(Folder);
   }
   g_free(Bwrap);
   g_free(Proxy);
   return Runs;
 }
 
-bool &SandboxOn() {
-  static bool On = false;
-  return On;
-}
 
 WebKitWebContext *SharedContext() {
   static WebKitWebContext *Context = nullptr;
@@ -145,8 +267,8 @@ WebKitWebContext *SharedContext() {
     g_object_unref(Data);
     // One page at a time, no back-forward page cache, small memory caches.
     webkit_web_context_set_cache_model(Context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    SandboxOn() = SandboxRuns();
-    if (SandboxOn())
+    Shared->Sandboxed = SandboxRuns();
+    if (Shared->Sandboxed)
       webkit_web_context_set_sandbox_enabled(Context, TRUE);
     webkit_web_context_register_uri_scheme(Context, "vesk", AnswerVeskScheme, nullptr, nullptr);
   }
@@ -178,11 +300,9 @@ bool IsDownloadAnswer(WebKitResponsePolicyDecision *Decision) {
   return Attachment;
 }
 
-const char *const ViewKey = "vesk-webview";
-
 } // namespace
 
-TWebView::TWebView() {
+TWebKitView::TWebKitView() {
   WebKitSettings *Settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(Settings, FALSE);
   webkit_settings_set_enable_javascript_markup(Settings, FALSE);
@@ -219,7 +339,9 @@ TWebView::TWebView() {
   g_signal_connect(webkit_web_view_get_back_forward_list(FView), "changed", G_CALLBACK(OnHistoryChanged), this);
 }
 
-TWebView::~TWebView() {
+TWebKitView::~TWebKitView() {
+  for (auto &Entry : FBuiltPages)
+    g_object_unref(Entry.first);
   g_object_set_data(G_OBJECT(FView), ViewKey, nullptr);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(FView), this);
   g_signal_handlers_disconnect_by_data(FView, this);
@@ -228,13 +350,7 @@ TWebView::~TWebView() {
   g_object_unref(FView);
 }
 
-void TWebView::SetSchemeAnswer(TSchemeAnswer Answer) { SchemeAnswer() = std::move(Answer); }
-
-bool TWebView::Sandboxed() { return SandboxOn(); }
-
-void TWebView::SetOutsideOpener(TOutsideOpener Opener) { OutsideOpener() = std::move(Opener); }
-
-void TWebView::SetJavaScript(bool On) {
+void TWebKitView::SetJavaScript(bool On) {
   WebKitSettings *Settings = webkit_web_view_get_settings(FView);
   if (static_cast<bool>(webkit_settings_get_enable_javascript(Settings)) == On)
     return;
@@ -242,30 +358,67 @@ void TWebView::SetJavaScript(bool On) {
   webkit_settings_set_enable_javascript_markup(Settings, On);
 }
 
-bool TWebView::JavaScriptEnabled() const {
+bool TWebKitView::JavaScriptEnabled() const {
   return webkit_settings_get_enable_javascript(webkit_web_view_get_settings(FView));
 }
 
-void TWebView::LoadHtml(const std::string &Html) {
+void TWebKitView::LoadHtml(const std::string &Html) {
   // Off before the page reaches the view, so not even its first script can run.
   SetJavaScript(false);
   FFollowed = false;
   FClicked.clear();
-  GBytes *Bytes = g_bytes_new(Html.data(), Html.size());
-  webkit_web_view_load_bytes(FView, Bytes, "text/html", "UTF-8", BuiltPageBase);
-  g_bytes_unref(Bytes);
+  // Loaded as the content of the address BuiltPageBase, so it has an entry in the history (a page
+  // loaded from bytes has none, and nothing would lead back to it). The view takes the text up to
+  // its first NUL; the copy kept for a return is the same text.
+  FPendingPage = std::make_shared<const std::string>(Html.substr(0, Html.find('\0')));
+  webkit_web_view_load_alternate_html(FView, FPendingPage->c_str(), BuiltPageBase, BuiltPageBase);
 }
 
-void TWebView::LoadUri(const std::string &Uri) {
+// The built page just committed gets the history entry it now stands in (a new one, or the one it
+// replaced when a built page followed another).
+void TWebKitView::KeepBuiltPage() {
+  if (!FPendingPage || Uri() != BuiltPageBase)
+    return;
+  WebKitBackForwardListItem *Item = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(FView));
+  if (!Item)
+    return;
+  auto [Entry, Added] = FBuiltPages.try_emplace(Item, FPendingPage);
+  if (Added)
+    g_object_ref(Item);
+  else
+    Entry->second = FPendingPage;
+  FPendingPage.reset();
+}
+
+void TWebKitView::ForgetBuiltPages(GList *Items) {
+  for (GList *I = Items; I; I = I->next) {
+    auto Entry = FBuiltPages.find(I->data);
+    if (Entry != FBuiltPages.end()) {
+      g_object_unref(Entry->first);
+      FBuiltPages.erase(Entry);
+    }
+  }
+}
+
+std::shared_ptr<const std::string> TWebKitView::TakeReturningPage() {
+  if (!FReturningToBuilt)
+    return nullptr;
+  FReturningToBuilt = false;
+  WebKitBackForwardListItem *Item = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(FView));
+  auto Entry = FBuiltPages.find(Item);
+  return Entry == FBuiltPages.end() ? nullptr : Entry->second;
+}
+
+void TWebKitView::LoadUri(const std::string &Uri) {
   if (!IsBuiltAddress(Uri))
     FClicked.insert(Uri);
   webkit_web_view_load_uri(FView, Uri.c_str());
 }
-void TWebView::GoBack() { webkit_web_view_go_back(FView); }
-void TWebView::GoForward() { webkit_web_view_go_forward(FView); }
-void TWebView::Stop() { webkit_web_view_stop_loading(FView); }
+void TWebKitView::GoBack() { webkit_web_view_go_back(FView); }
+void TWebKitView::GoForward() { webkit_web_view_go_forward(FView); }
+void TWebKitView::Stop() { webkit_web_view_stop_loading(FView); }
 
-void TWebView::PrintPreview(Gtk::Window &Parent) {
+void TWebKitView::PrintPreview(Gtk::Window &Parent) {
   WebKitPrintOperation *Operation = webkit_print_operation_new(FView);
   // The operation lives until it reports that it has finished (or at once when cancelled).
   g_signal_connect(Operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *Op, gpointer) { g_object_unref(Op); }),
@@ -274,28 +427,28 @@ void TWebView::PrintPreview(Gtk::Window &Parent) {
     g_object_unref(Operation);
 }
 
-bool TWebView::Busy() const { return webkit_web_view_is_loading(FView); }
-bool TWebView::ReadyStateComplete() const { return !webkit_web_view_is_loading(FView); }
-bool TWebView::CanGoBack() const { return webkit_web_view_can_go_back(FView); }
-bool TWebView::CanGoForward() const { return webkit_web_view_can_go_forward(FView); }
+bool TWebKitView::Busy() const { return webkit_web_view_is_loading(FView); }
+bool TWebKitView::ReadyStateComplete() const { return !webkit_web_view_is_loading(FView); }
+bool TWebKitView::CanGoBack() const { return webkit_web_view_can_go_back(FView); }
+bool TWebKitView::CanGoForward() const { return webkit_web_view_can_go_forward(FView); }
 
-std::string TWebView::Uri() const {
+std::string TWebKitView::Uri() const {
   const char *U = webkit_web_view_get_uri(FView);
   return U ? U : "";
 }
 
-std::string TWebView::Title() const {
+std::string TWebKitView::Title() const {
   const char *T = webkit_web_view_get_title(FView);
   return T ? T : "";
 }
 
-void TWebView::ReportCommandStates() {
+void TWebKitView::ReportCommandStates() {
   FCommandStateChange.emit(CSC_NAVIGATEBACK, CanGoBack());
   FCommandStateChange.emit(CSC_NAVIGATEFORWARD, CanGoForward());
 }
 
-void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
-  auto *Self = static_cast<TWebView *>(Data);
+void TWebKitView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
   switch (Event) {
   case WEBKIT_LOAD_STARTED: {
     // The main frame's new address is known here: a load no click asked for, and that does not
@@ -312,7 +465,10 @@ void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
     }
     break;
   }
-  case WEBKIT_LOAD_COMMITTED: Self->ReportCommandStates(); break;
+  case WEBKIT_LOAD_COMMITTED:
+    Self->KeepBuiltPage();
+    Self->ReportCommandStates();
+    break;
   case WEBKIT_LOAD_FINISHED:
     // A load replaced by a newer one finishes too; the bracket closes only with the last.
     if (Self->FDownloading && !webkit_web_view_is_loading(View)) {
@@ -324,19 +480,19 @@ void TWebView::OnLoadChanged(WebKitWebView *View, int Event, gpointer Data) {
   }
 }
 
-void TWebView::OnProgress(GObject *, GParamSpec *, gpointer Data) {
-  auto *Self = static_cast<TWebView *>(Data);
+void TWebKitView::OnProgress(GObject *, GParamSpec *, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
   double Fraction = webkit_web_view_get_estimated_load_progress(Self->FView);
   Self->FProgressChange.emit(std::lround(Fraction * ProgressScale), ProgressScale);
 }
 
-void TWebView::OnTitle(GObject *, GParamSpec *, gpointer Data) {
-  auto *Self = static_cast<TWebView *>(Data);
+void TWebKitView::OnTitle(GObject *, GParamSpec *, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
   Self->FTitleChange.emit(Self->Title());
 }
 
-void TWebView::OnMouseTarget(WebKitWebView *, gpointer HitTest, guint, gpointer Data) {
-  auto *Self = static_cast<TWebView *>(Data);
+void TWebKitView::OnMouseTarget(WebKitWebView *, gpointer HitTest, guint, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
   auto *Hit = static_cast<WebKitHitTestResult *>(HitTest);
   std::string Text;
   if (webkit_hit_test_result_context_is_link(Hit))
@@ -348,8 +504,8 @@ void TWebView::OnMouseTarget(WebKitWebView *, gpointer HitTest, guint, gpointer 
   }
 }
 
-gboolean TWebView::OnDecidePolicy(WebKitWebView *View, gpointer DecisionPtr, int Type, gpointer Data) {
-  auto *Self = static_cast<TWebView *>(Data);
+gboolean TWebKitView::OnDecidePolicy(WebKitWebView *View, gpointer DecisionPtr, int Type, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
   auto *Decision = static_cast<WebKitPolicyDecision *>(DecisionPtr);
   if (Type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // A link asking for a new window opens in this one.
@@ -378,7 +534,7 @@ gboolean TWebView::OnDecidePolicy(WebKitWebView *View, gpointer DecisionPtr, int
 // mark nothing. A relocation of a clicked address is marked too. A click on the about page's home
 // asks the owner for the about page, and one on an address of another program (mailto:) hands it
 // to that program; without a click, those go nowhere.
-bool TWebView::NoteNavigation(gpointer ActionPtr) {
+bool TWebKitView::NoteNavigation(gpointer ActionPtr) {
   auto *Action = static_cast<WebKitNavigationAction *>(ActionPtr);
   std::string Uri = RequestUri(webkit_navigation_action_get_request(Action));
   WebKitNavigationType Kind = webkit_navigation_action_get_navigation_type(Action);
@@ -389,10 +545,12 @@ bool TWebView::NoteNavigation(gpointer ActionPtr) {
     return false;
   }
   if (!ViewShows(Uri)) {
-    if (Click && OutsideOpener())
-      OutsideOpener()(Uri);
+    if (Click)
+      OpenOutside(Uri);
     return false;
   }
+  if (Uri == BuiltPageBase && (Kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || Kind == WEBKIT_NAVIGATION_TYPE_RELOAD))
+    FReturningToBuilt = true; // the scheme's answer serves the entry's page, once
   if (Uri.empty() || IsBuiltAddress(Uri))
     return true;
   bool Relocated = webkit_navigation_action_is_redirect(Action) && !FClicked.empty();
@@ -404,7 +562,7 @@ bool TWebView::NoteNavigation(gpointer ActionPtr) {
 
 // The answer to a load is in: downloads are refused unless the user clicked for them; the main
 // frame's new page gets scripts only when it is followed.
-bool TWebView::DecideResponse(gpointer DecisionPtr) {
+bool TWebKitView::DecideResponse(gpointer DecisionPtr) {
   auto *Decision = WEBKIT_RESPONSE_POLICY_DECISION(DecisionPtr);
   auto *Policy = WEBKIT_POLICY_DECISION(DecisionPtr);
   std::string Uri = RequestUri(webkit_response_policy_decision_get_request(Decision));
@@ -432,9 +590,9 @@ bool TWebView::DecideResponse(gpointer DecisionPtr) {
   return false;
 }
 
-void TWebView::RefuseDownload(const std::string &Uri) { FDownloadRefused.emit(Uri); }
+void TWebKitView::RefuseDownload(const std::string &Uri) { FDownloadRefused.emit(Uri); }
 
-gboolean TWebView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, gpointer, gpointer) {
+gboolean TWebKitView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, gpointer, gpointer) {
   // Saving from the menu would bypass the click rule: those entries are left out.
   auto *Menu = static_cast<WebKitContextMenu *>(MenuPtr);
   for (guint I = webkit_context_menu_get_n_items(Menu); I-- > 0;) {
@@ -456,16 +614,16 @@ gboolean TWebView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, 
 }
 
 // Every download of the program's views passes here before a byte is written.
-void TWebView::OnDownloadStarted(gpointer, gpointer DownloadPtr, gpointer) {
+void TWebKitView::OnDownloadStarted(gpointer, gpointer DownloadPtr, gpointer) {
   auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
   WebKitWebView *View = webkit_download_get_web_view(Download);
-  auto *Owner = View ? static_cast<TWebView *>(g_object_get_data(G_OBJECT(View), ViewKey)) : nullptr;
+  auto *Owner = View ? static_cast<TWebKitView *>(g_object_get_data(G_OBJECT(View), ViewKey)) : nullptr;
   g_signal_connect(Download, "decide-destination", G_CALLBACK(OnDecideDestination), Owner);
 }
 
-gboolean TWebView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName, gpointer Data) {
+gboolean TWebKitView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName, gpointer Data) {
   auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
-  auto *Self = static_cast<TWebView *>(Data);
+  auto *Self = static_cast<TWebKitView *>(Data);
   std::string Uri = RequestUri(webkit_download_get_request(Download));
   std::string Answered;
   if (WebKitURIResponse *Response = webkit_download_get_response(Download))
@@ -484,7 +642,7 @@ gboolean TWebView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName
   return TRUE; // decided once the user has answered the file chooser
 }
 
-void TWebView::AskDestination(gpointer DownloadPtr, const std::string &SuggestedName) {
+void TWebKitView::AskDestination(gpointer DownloadPtr, const std::string &SuggestedName) {
   auto *Download = static_cast<WebKitDownload *>(g_object_ref(DownloadPtr));
   auto *Top = gtk_widget_get_toplevel(GTK_WIDGET(FView));
   GtkFileChooserNative *Chooser = gtk_file_chooser_native_new(
@@ -518,23 +676,31 @@ void TWebView::AskDestination(gpointer DownloadPtr, const std::string &Suggested
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(Chooser));
 }
 
-GtkWidget *TWebView::OnCreate(WebKitWebView *View, gpointer ActionPtr, gpointer) {
+GtkWidget *TWebKitView::OnCreate(WebKitWebView *View, gpointer ActionPtr, gpointer) {
   auto *Action = static_cast<WebKitNavigationAction *>(ActionPtr);
   webkit_web_view_load_request(View, webkit_navigation_action_get_request(Action));
   return nullptr;
 }
 
-void TWebView::OnProcessGone(WebKitWebView *, int, gpointer Data) {
+void TWebKitView::OnProcessGone(WebKitWebView *, int, gpointer Data) {
   // A page process that dies mid-load never reports the end of it: close the bracket here.
-  auto *Self = static_cast<TWebView *>(Data);
+  auto *Self = static_cast<TWebKitView *>(Data);
   if (Self->FDownloading) {
     Self->FDownloading = false;
     Self->FDownloadComplete.emit();
   }
 }
 
-void TWebView::OnHistoryChanged(gpointer, gpointer, gpointer, gpointer Data) {
-  static_cast<TWebView *>(Data)->ReportCommandStates();
+void TWebKitView::OnHistoryChanged(gpointer, gpointer, gpointer Removed, gpointer Data) {
+  auto *Self = static_cast<TWebKitView *>(Data);
+  Self->ForgetBuiltPages(static_cast<GList *>(Removed));
+  Self->ReportCommandStates();
 }
 
 } // namespace vesk
+
+// The module's entry point: the program looks it up by name when it makes its first view.
+extern "C" __attribute__((visibility("default"))) vesk::TWebView *VeskCreateWebView(vesk::TWebViewShared *Shared) {
+  vesk::Shared = Shared;
+  return new vesk::TWebKitView();
+}
