@@ -242,6 +242,7 @@ void TMainForm::BuildControls() {
   Loader.ProcessMessages = [] { ProcessMessages(); };
   Loader.Guarded = [this](const std::function<void()> &Handler) { Guarded(Handler); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
+  SetUpRefresh();
 }
 
 void TMainForm::BuildButtons() {
@@ -308,6 +309,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.StartSequence();
   FReader = ReadReaderSettings(TIniFile(FSettingsPath).Load());
+  StartRefresh();
 }
 
 bool TMainForm::on_delete_event(GdkEventAny *) {
@@ -329,6 +331,8 @@ void TMainForm::FormDestroy() {
   if (FDestroyed)
     return;
   FDestroyed = true;
+  FRefreshTimer.disconnect();
+  FRefresher.reset(); // its fetches end before the records they would report to
   FLoader->FreeRssItems();
   if (FFeeds)
     FreeFeedList(*FFeeds);

@@ -6,15 +6,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/FeedList.h"
 #include "app/FeedLoader.h"
+#include "app/PreferencesDialog.h"
+#include "app/Refresher.h"
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageQueue.h"
 #include "support/ReaderSettings.h"
@@ -73,6 +77,17 @@ public:
   // Adds the feeds of an OPML file (a dropped file, or one handed over by a second start): one
   // atomic save, the Sites tab with the new rows, a box with the summary or the refusal.
   void ImportOpmlFile(const std::string &File);
+
+  // The background refresh (MainFormRefresh.cpp): every feed now, and the preferences dialog.
+  void RefreshAllClick();
+  void PreferencesClick();
+  // Where notifications go (not owned; none: no notification) and who answers the preferences
+  // dialog (not owned; none: the GTK dialog). Both must outlive the window.
+  void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
+  void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
+  TRefresher &Refresher() { return *FRefresher; }
+  // The unread items the background refresh counted for a row's feed.
+  int SiteListNewCount(int Row) const;
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
   // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
@@ -188,6 +203,10 @@ private:
   bool ItemListKeyPress(GdkEventKey *Event);
 
   std::vector<std::string> SiteNames() const;
+  void SetUpRefresh();
+  void StartRefresh(); // once the feed list is loaded
+  void RefreshFeedChanged(const std::string &Address);
+  bool MoveFeedAddress(const std::string &Address, const std::string &NewAddress);
   // A dropped link's feed: the name rule, the "Sites" tab, the list saved and shown.
   void AddLinkFeed(const std::string &Url, const std::string &Title);
   void FocusSiteRow(int Index);
@@ -223,6 +242,14 @@ private:
   std::unique_ptr<TFeedList> FFeeds;
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
+  // The background refresh and what it records into; after FProxy and FTempFolder, which it reads.
+  std::unique_ptr<IRefreshStore> FRefreshStore;
+  std::unique_ptr<TRefresher> FRefresher;
+  sigc::connection FRefreshTimer;
+  INotifier *FNotifier = nullptr;             // not owned
+  IPreferencesDialog *FPreferences = nullptr; // not owned
+  std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
+  std::map<std::string, int> FNewCounts; // address -> unread items counted by the refresh
 
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;

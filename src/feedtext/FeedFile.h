@@ -31,4 +31,8 @@ struct TFeedFileResult {
 TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items,
                              TLineList *Rebuilt = nullptr);
 
+// The channel's ttl as written (the text of the first <ttl> before the first item, within the
+// file's first 64 KiB); empty when there is none. The reader's records don't carry it.
+std::string ReadChannelTtl(const std::string &FileName);
+
 } // namespace vesk

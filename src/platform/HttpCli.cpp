@@ -112,6 +112,7 @@ struct TRequest {
   int64_t Announced = -1; // the final body's Content-Length, -1 when none
   bool ProxyAuthAnswered = false;
   bool Aborted = false;
+  bool KeepCookies = true;
 
   ~TRequest() { DropMessage(); }
   void DropMessage() {
@@ -165,6 +166,14 @@ THttpCli::~THttpCli() {
   }
 }
 
+std::string THttpCli::ResponseHeader(const std::string &Name) const {
+  std::string Value;
+  for (const auto &[N, V] : FResponseHeaders)
+    if (g_ascii_strcasecmp(N.c_str(), Name.c_str()) == 0)
+      Value += (Value.empty() ? "" : ", ") + V;
+  return Value;
+}
+
 bool THttpCli::Busy() const { return FImpl->Current != nullptr; }
 
 bool THttpCli::GetASync() {
@@ -185,6 +194,7 @@ bool THttpCli::GetASync() {
   Req->ProxyUser = ProxyUsername;
   Req->ProxyPass = ProxyPassword;
   Req->Limit = FollowRelocationLimit;
+  Req->KeepCookies = KeepCookies;
 
   Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
   // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
@@ -205,6 +215,8 @@ bool THttpCli::GetASync() {
   FReasonPhrase.clear();
   FRcvdCount = 0;
   FLocation = URL;
+  FHops.clear();
+  FResponseHeaders.clear();
   FImpl->Current = Req;
   TImpl::Send(Req, Uri.get());
   return true;
@@ -238,7 +250,7 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
     soup_message_headers_replace(H, "Accept", Req->Accept.c_str());
   if (!Req->Agent.empty())
     soup_message_headers_replace(H, "User-Agent", Req->Agent.c_str());
-  TCharPtr CookieText(soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE));
+  TCharPtr CookieText(Req->KeepCookies ? soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE) : nullptr);
   if (CookieText)
     soup_message_headers_replace(H, "Cookie", CookieText.get());
   Req->ProxyAuthAnswered = false;
@@ -249,6 +261,8 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
 // Raises the cookie events of the response in hand and keeps the accepted cookies.
 // False when the request was aborted meanwhile.
 bool THttpCli::TImpl::Cookies(const TRequestRef &Req) {
+  if (!Req->KeepCookies)
+    return true;
   GUri *Uri = soup_message_get_uri(Req->Msg.get());
   std::vector<std::string> Lines;
   SoupMessageHeadersIter It;
@@ -308,6 +322,7 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
         CloseBody(*Req); // the relocation's own body is discarded
         TCharPtr Text(g_uri_to_string(Next.get()));
         Cli.FLocation = Text.get();
+        Cli.FHops.push_back({Cli.FStatusCode, Cli.FLocation});
         Send(Req, Next.get());
         return;
       }
@@ -315,6 +330,11 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   }
 
   SoupMessageHeaders *H = soup_message_get_response_headers(Msg);
+  SoupMessageHeadersIter It;
+  soup_message_headers_iter_init(&It, H);
+  const char *Name, *Value;
+  while (soup_message_headers_iter_next(&It, &Name, &Value))
+    Cli.FResponseHeaders.emplace_back(Name, Value);
   int64_t Length = soup_message_headers_get_encoding(H) == SOUP_ENCODING_CONTENT_LENGTH
                        ? static_cast<int64_t>(soup_message_headers_get_content_length(H))
                        : -1;

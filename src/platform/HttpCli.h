@@ -14,12 +14,15 @@
 // client's life and go only to the hosts that set them. TLS certificates are verified.
 #pragma once
 
+#include "net/FeedSchedule.h"
 #include "net/HttpErrors.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -44,6 +47,8 @@ public:
   // Seconds the server may stay silent (connecting, before the answer's headers, between pieces of
   // the body) before the request ends with HttpErr::TimedOut. 60, the HTTP library's own limit.
   unsigned Timeout = 60;
+  // False: no Cookie header is sent and no Set-Cookie is kept or reported (background fetches).
+  bool KeepCookies = true;
 
   // The receive sink: body bytes go here while it is set; false from it aborts the request
   // with HttpErr::WriteFailed. Empty: the body is read and dropped.
@@ -68,6 +73,10 @@ public:
   int64_t RcvdCount() const { return FRcvdCount; }
   // The URL of the last response (after relocations).
   const std::string &Location() const { return FLocation; }
+  // The relocations the last request followed, in order.
+  const std::vector<TRelocationHop> &Hops() const { return FHops; }
+  // A header of the last final response as sent (several joined with ", "); empty when absent.
+  std::string ResponseHeader(const std::string &Name) const;
 
   struct TImpl; // libsoup state of one request and the cookie jar
 
@@ -78,6 +87,8 @@ private:
   std::string FReasonPhrase;
   int64_t FRcvdCount = 0;
   std::string FLocation;
+  std::vector<TRelocationHop> FHops;
+  std::vector<std::pair<std::string, std::string>> FResponseHeaders;
 };
 
 } // namespace vesk
