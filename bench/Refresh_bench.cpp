@@ -2,7 +2,8 @@
 // one Refresh all of 100 feeds of about 1 MB each, reporting the longest main-loop turn
 // (max_turn_ms: the main loop's own work in one turn, its waiting for events left out), and one
 // Refresh all of 500 feeds that all answer 304, in wall time and in the process's CPU time (the
-// servers' threads included).
+// servers' threads included). On a loaded machine a turn's wall time includes time the system gave to
+// others, so the main thread's own CPU time per turn is reported too (max_turn_cpu_ms).
 #include "app/Refresher.h"
 #include "common/LoopbackHttp.h"
 
@@ -11,6 +12,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,12 @@ gint TimedPoll(GPollFD *Fds, guint Count, gint Timeout) {
   return R;
 }
 
+double ThreadCpuMilliseconds() {
+  timespec T{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) * 1e3 + static_cast<double>(T.tv_nsec) / 1e6;
+}
+
 struct TBench {
   std::vector<std::unique_ptr<test::TLoopbackServer>> Servers;
   std::vector<std::string> Addresses;
@@ -68,30 +76,44 @@ struct TBench {
     Refresher->SetInterval(0);
   }
 
-  // One Refresh all to its end; gives the longest turn's own work in milliseconds.
-  double RefreshAll() {
+  double MaxTurn = 0, MaxTurnCpu = 0;
+
+  // The client's connections close from the main loop; the servers wait for them before they go.
+  ~TBench() {
+    Refresher.reset();
+    const gint64 End = g_get_monotonic_time() + 500 * 1000;
+    while (g_get_monotonic_time() < End)
+      if (!g_main_context_iteration(nullptr, FALSE))
+        g_usleep(2000);
+  }
+
+  // One Refresh all to its end, keeping the longest turn's own work in milliseconds.
+  void RefreshAll() {
     Refresher->RefreshAll();
-    double MaxTurn = 0;
     while (Refresher->RoundRunning()) {
       const double PollBefore = PollMilliseconds;
       const auto Start = std::chrono::steady_clock::now();
+      const double CpuStart = ThreadCpuMilliseconds();
       g_main_context_iteration(nullptr, TRUE);
       const double Turn = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() -
                           (PollMilliseconds - PollBefore);
       MaxTurn = std::max(MaxTurn, Turn);
+      MaxTurnCpu = std::max(MaxTurnCpu, ThreadCpuMilliseconds() - CpuStart);
     }
-    return MaxTurn;
+  }
+  void Report(benchmark::State &State) const {
+    State.counters["max_turn_ms"] = MaxTurn;
+    State.counters["max_turn_cpu_ms"] = MaxTurnCpu;
   }
 };
 
 void BM_RefreshAll100FeedsOf1MB(benchmark::State &State) {
   static const std::string Body = BigFeed(3000);
   TBench Bench(100, test::TLoopbackServer::Fixed(200, "OK", Body));
-  double MaxTurn = 0;
   for (auto _ : State)
-    MaxTurn = std::max(MaxTurn, Bench.RefreshAll());
+    Bench.RefreshAll();
   State.counters["feed_bytes"] = static_cast<double>(Body.size());
-  State.counters["max_turn_ms"] = MaxTurn;
+  Bench.Report(State);
 }
 BENCHMARK(BM_RefreshAll100FeedsOf1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -99,10 +121,9 @@ void BM_RefreshAll500FeedsAll304(benchmark::State &State) {
   TBench Bench(500, [](int Fd, const test::THttpRequest &) {
     test::TLoopbackServer::Reply(Fd, 304, "Not Modified", "", "", false);
   });
-  double MaxTurn = 0;
   for (auto _ : State)
-    MaxTurn = std::max(MaxTurn, Bench.RefreshAll());
-  State.counters["max_turn_ms"] = MaxTurn;
+    Bench.RefreshAll();
+  Bench.Report(State);
 }
 BENCHMARK(BM_RefreshAll500FeedsAll304)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
