@@ -88,6 +88,8 @@ void ReadItem(xmlNode *ItemNode, TRssItemList &Items) {
       Item->PubDate = std::move(Text);
     else if (Name == "category")
       Item->Category = std::move(Text);
+    else if (Name == "guid")
+      Item->Guid = std::move(Text);
   }
   Items.push_back(std::move(Item));
 }

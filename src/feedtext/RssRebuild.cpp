@@ -13,9 +13,10 @@ namespace {
 
 const char *const ChannelTags[] = {"title", "link", "description", "language", "lastBuildDate", "copyright", "TTL"};
 const char *const ImageTags[] = {"url", "title", "link", "description"};
-const char *const ItemTags[] = {"title", "description", "link", "pubDate", "category"};
+// guid comes last: it only names the item for the reader's memory and is never shown.
+const char *const ItemTags[] = {"title", "description", "link", "pubDate", "category", "guid"};
 const char *const CdataTags[] = {"link", "url"};
-const char *const EscapedTags[] = {"title", "description", "category", "copyright"};
+const char *const EscapedTags[] = {"title", "description", "category", "copyright", "guid"};
 
 // ---- steps of the rebuild, on views ----
 

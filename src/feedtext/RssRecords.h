@@ -35,6 +35,7 @@ struct TRssItem {
   std::string Link;
   std::string PubDate;
   std::string Category;
+  std::string Guid; // the item's own identity in its feed, when it gives one; never shown
 };
 
 // Owns its records; list rows only point at them.

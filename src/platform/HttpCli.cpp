@@ -107,6 +107,7 @@ struct TRequest {
   TGPtr<GCancellable> Cancel;
   TGPtr<SoupCookieJar> Jar;
   std::string Accept, Agent, ProxyUser, ProxyPass;
+  THttpHeaders Extra;
   int Limit = 5;
   int Relocations = 0;
   int64_t Announced = -1; // the final body's Content-Length, -1 when none
@@ -166,14 +167,6 @@ THttpCli::~THttpCli() {
   }
 }
 
-std::string THttpCli::ResponseHeader(const std::string &Name) const {
-  std::string Value;
-  for (const auto &[N, V] : FResponseHeaders)
-    if (g_ascii_strcasecmp(N.c_str(), Name.c_str()) == 0)
-      Value += (Value.empty() ? "" : ", ") + V;
-  return Value;
-}
-
 bool THttpCli::Busy() const { return FImpl->Current != nullptr; }
 
 bool THttpCli::GetASync() {
@@ -195,6 +188,7 @@ bool THttpCli::GetASync() {
   Req->ProxyPass = ProxyPassword;
   Req->Limit = FollowRelocationLimit;
   Req->KeepCookies = KeepCookies;
+  Req->Extra = RequestHeaders;
 
   Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
   // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
@@ -216,7 +210,8 @@ bool THttpCli::GetASync() {
   FRcvdCount = 0;
   FLocation = URL;
   FHops.clear();
-  FResponseHeaders.clear();
+  FResponseHeaders.Clear();
+  FRelocationStatuses.clear();
   FImpl->Current = Req;
   TImpl::Send(Req, Uri.get());
   return true;
@@ -253,6 +248,8 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
   TCharPtr CookieText(Req->KeepCookies ? soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE) : nullptr);
   if (CookieText)
     soup_message_headers_replace(H, "Cookie", CookieText.get());
+  for (const THttpHeaders::TLine &Line : Req->Extra.Lines())
+    soup_message_headers_replace(H, Line.first.c_str(), Line.second.c_str());
   Req->ProxyAuthAnswered = false;
   g_signal_connect(Msg, "authenticate", G_CALLBACK(OnAuthenticate), Req.get());
   soup_session_send_async(Req->Session.get(), Msg, G_PRIORITY_DEFAULT, Req->Cancel.get(), OnSent, Hold(Req));
@@ -305,6 +302,14 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   Cli.FStatusCode = static_cast<int>(soup_message_get_status(Msg));
   const char *Reason = soup_message_get_reason_phrase(Msg);
   Cli.FReasonPhrase = Reason ? Reason : "";
+  Cli.FResponseHeaders.Clear();
+  {
+    SoupMessageHeadersIter It;
+    soup_message_headers_iter_init(&It, soup_message_get_response_headers(Msg));
+    const char *Name, *Value;
+    while (soup_message_headers_iter_next(&It, &Name, &Value))
+      Cli.FResponseHeaders.Add(Name, Value);
+  }
   if (!Cookies(Req)) {
     Finish(Req, HttpErr::Aborted);
     return;
@@ -319,6 +324,7 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
       TErrorPtr LocErr(RawLoc);
       if (Next && IsHttpUri(Next.get())) {
         ++Req->Relocations;
+        Cli.FRelocationStatuses.push_back(Cli.FStatusCode);
         CloseBody(*Req); // the relocation's own body is discarded
         TCharPtr Text(g_uri_to_string(Next.get()));
         Cli.FLocation = Text.get();
@@ -330,11 +336,6 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
   }
 
   SoupMessageHeaders *H = soup_message_get_response_headers(Msg);
-  SoupMessageHeadersIter It;
-  soup_message_headers_iter_init(&It, H);
-  const char *Name, *Value;
-  while (soup_message_headers_iter_next(&It, &Name, &Value))
-    Cli.FResponseHeaders.emplace_back(Name, Value);
   int64_t Length = soup_message_headers_get_encoding(H) == SOUP_ENCODING_CONTENT_LENGTH
                        ? static_cast<int64_t>(soup_message_headers_get_content_length(H))
                        : -1;

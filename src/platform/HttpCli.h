@@ -16,6 +16,7 @@
 
 #include "net/FeedSchedule.h"
 #include "net/HttpErrors.h"
+#include "net/HttpHeaders.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,10 @@ public:
   unsigned Timeout = 60;
   // False: no Cookie header is sent and no Set-Cookie is kept or reported (background fetches).
   bool KeepCookies = true;
+  // Extra header lines sent with the request (and with each relocation it follows), in order; a
+  // name the client sets itself (Accept, User-Agent, Cookie) is replaced by the one given here.
+  // Values must hold no control characters (see AcceptableValidator for the conditional ones).
+  THttpHeaders RequestHeaders;
 
   // The receive sink: body bytes go here while it is set; false from it aborts the request
   // with HttpErr::WriteFailed. Empty: the body is read and dropped.
@@ -77,6 +82,12 @@ public:
   const std::vector<TRelocationHop> &Hops() const { return FHops; }
   // A header of the last final response as sent (several joined with ", "); empty when absent.
   std::string ResponseHeader(const std::string &Name) const;
+  // The header lines of the last response (the final one after relocations), as received; empty
+  // until the first response of a request arrives.
+  const THttpHeaders &ResponseHeaders() const { return FResponseHeaders; }
+  std::string ResponseHeader(const std::string &Name) const { return FResponseHeaders.Value(Name); }
+  // The statuses of the relocations followed by the last request, in order (301, 302, ...).
+  const std::vector<int> &RelocationStatuses() const { return FRelocationStatuses; }
 
   struct TImpl; // libsoup state of one request and the cookie jar
 
@@ -87,8 +98,10 @@ private:
   std::string FReasonPhrase;
   int64_t FRcvdCount = 0;
   std::string FLocation;
-  std::vector<TRelocationHop> FHops;
-  std::vector<std::pair<std::string, std::string>> FResponseHeaders;
+  // The relocations the last request followed, in order, with the address each led to.
+  const std::vector<TRelocationHop> &Hops() const { return FHops; }
+  THttpHeaders FResponseHeaders;
+  std::vector<int> FRelocationStatuses;
 };
 
 } // namespace vesk

@@ -113,6 +113,16 @@ std::string SettingsPathIn(const std::string &AppData, const std::string &Progra
 
 std::string GetSettingsPath() { return SettingsPathIn(GetShellFolder("AppData"), ProgramFileName()); }
 
+std::string GetStorePath() {
+  const std::string Folder = GetDataFolderIn(g_get_user_data_dir());
+  return Folder.empty() ? std::string() : Folder + "reader.db";
+}
+
+std::string GetKeptCopyFolder() {
+  const std::string Folder = GetDataFolderIn(g_get_user_cache_dir());
+  return Folder.empty() ? std::string() : AddLevel(Folder, "feeds");
+}
+
 std::string GetTempFolder() { return WithSlash(g_get_tmp_dir()); }
 
 } // namespace vesk

@@ -32,6 +32,14 @@ std::string SettingsPathIn(const std::string &AppData, const std::string &Progra
 // SettingsPathIn(GetShellFolder("AppData"), ProgramFileName()).
 std::string GetSettingsPath();
 
+// The reader's memory: "reader.db" in the two built-in folder levels under the user's data folder
+// (XDG_DATA_HOME, normally ~/.local/share), each level made (0700) when missing. Empty when the
+// folder can't be had.
+std::string GetStorePath();
+// The kept copies' folder: "feeds/" in the two built-in folder levels under the user's cache
+// folder (XDG_CACHE_HOME, normally ~/.cache), made (0700) when missing; empty when it can't be had.
+std::string GetKeptCopyFolder();
+
 // The system temporary folder with a trailing "/".
 std::string GetTempFolder();
 

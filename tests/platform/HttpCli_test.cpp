@@ -99,6 +99,7 @@ TEST_F(HttpCliTest, RelocationsFollowedUpToFive) {
     EXPECT_EQ(Cli.StatusCode(), 200);
     EXPECT_EQ(Cli.Location(), Url("/r/0"));
     EXPECT_EQ(FSeen.size(), 4u);
+    EXPECT_EQ(Cli.RelocationStatuses(), (std::vector<int>{302, 302, 302}));
   }
   for (int Start : {5, 6}) {
     SCOPED_TRACE(Start);
@@ -332,6 +333,49 @@ TEST_F(HttpCliTest, CookieOfARelocationGoesWithTheNextHop) {
   ASSERT_EQ(FSeen.size(), 2u);
   EXPECT_FALSE(FSeen[0].Has("cookie"));
   EXPECT_EQ(FSeen[1].Header("cookie"), "session=abc");
+}
+
+// Extra request lines go with the request and with every hop, replacing the client's own line of
+// that name; the final answer's lines can be read by name in any letter case, and the statuses of
+// the hops followed are kept. A new request starts with none of the last one's answer.
+TEST_F(HttpCliTest, ExtraRequestHeadersAndTheAnswersHeaders) {
+  FRoutes["/moved"] = [](SoupServerMessage *M) {
+    soup_server_message_set_status(M, 301, nullptr);
+    soup_message_headers_replace(soup_server_message_get_response_headers(M), "Location", "/feed");
+  };
+  FRoutes["/feed"] = [](SoupServerMessage *M) {
+    SoupMessageHeaders *H = soup_server_message_get_response_headers(M);
+    soup_message_headers_append(H, "ETag", "\"v1\"");
+    soup_message_headers_append(H, "Last-Modified", "Mon, 14 Dec 2026 10:00:00 GMT");
+    soup_message_headers_append(H, "X-Twice", "one");
+    soup_message_headers_append(H, "X-Twice", "two");
+    Respond(M, 200, "feed");
+  };
+  THttpCli Cli;
+  Cli.RequestHeaders.Add("If-None-Match", "\"v0\"");
+  Cli.RequestHeaders.Add("Accept", "application/rss+xml");
+  TRun Run = Get(Cli, Url("/moved"));
+  EXPECT_EQ(Run.Body, "feed");
+  ASSERT_EQ(FSeen.size(), 2u);
+  for (const TSeen &S : FSeen) {
+    EXPECT_EQ(S.Header("if-none-match"), "\"v0\"");
+    EXPECT_EQ(S.Header("accept"), "application/rss+xml");
+  }
+  EXPECT_EQ(Cli.RelocationStatuses(), (std::vector<int>{301}));
+  EXPECT_EQ(Cli.ResponseHeader("etag"), "\"v1\"");
+  EXPECT_EQ(Cli.ResponseHeader("LAST-MODIFIED"), "Mon, 14 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(Cli.ResponseHeader("Location"), "") << "the hop's own lines are not the answer's";
+  EXPECT_FALSE(Cli.ResponseHeaders().Has("X-Missing"));
+  EXPECT_TRUE(Cli.ResponseHeaders().Has("x-twice"));
+
+  Cli.RequestHeaders.Clear();
+  FSeen.clear();
+  Get(Cli, Url("/nowhere"));
+  ASSERT_EQ(FSeen.size(), 1u);
+  EXPECT_FALSE(FSeen[0].Has("if-none-match"));
+  EXPECT_EQ(Cli.StatusCode(), 404);
+  EXPECT_TRUE(Cli.RelocationStatuses().empty());
+  EXPECT_EQ(Cli.ResponseHeader("ETag"), "");
 }
 
 } // namespace

@@ -1,0 +1,333 @@
+// The store over libsqlite3. Errors become TStoreError inside and false (with LastError) at the
+// public calls; a damaged file found at Open is put aside and a new store made.
+#include "platform/FeedStore.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace vesk {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3 *Db, int Code) {
+  throw TStoreError(Code, Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Code));
+}
+
+void Exec(sqlite3 *Db, const char *Sql) {
+  char *Message = nullptr;
+  const int Rc = sqlite3_exec(Db, Sql, nullptr, nullptr, &Message);
+  if (Rc != SQLITE_OK) {
+    const std::string Text = Message ? Message : sqlite3_errstr(Rc);
+    sqlite3_free(Message);
+    throw TStoreError(Rc, Text);
+  }
+}
+
+bool IsDamage(int Code) {
+  const int Primary = Code & 0xFF;
+  return Primary == SQLITE_NOTADB || Primary == SQLITE_CORRUPT;
+}
+
+// The file and its companions go aside under one new name; false when any can't be moved.
+bool PutAside(const std::string &Path) {
+  const std::string Aside = Path + ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+  bool Ok = true;
+  for (const char *Suffix : {"", "-wal", "-shm"}) {
+    const std::string From = Path + Suffix;
+    if (std::rename(From.c_str(), (Aside + Suffix).c_str()) != 0 && std::remove(From.c_str()) != 0 && *Suffix == 0)
+      Ok = false;
+  }
+  return Ok;
+}
+
+} // namespace
+
+// ---- TStatement ----
+
+TStatement::TStatement(sqlite3 *Db, const char *Sql) : FDb(Db) {
+  const int Rc = sqlite3_prepare_v2(Db, Sql, -1, &FStmt, nullptr);
+  if (Rc != SQLITE_OK)
+    Fail(Db, Rc);
+}
+
+TStatement::~TStatement() { sqlite3_finalize(FStmt); }
+
+TStatement &TStatement::Bind(int Index, int64_t Value) {
+  const int Rc = sqlite3_bind_int64(FStmt, Index, Value);
+  if (Rc != SQLITE_OK)
+    Fail(FDb, Rc);
+  return *this;
+}
+
+TStatement &TStatement::Bind(int Index, const std::string &Value) {
+  const int Rc = sqlite3_bind_text(FStmt, Index, Value.data(), static_cast<int>(Value.size()), SQLITE_TRANSIENT);
+  if (Rc != SQLITE_OK)
+    Fail(FDb, Rc);
+  return *this;
+}
+
+bool TStatement::Step() {
+  const int Rc = sqlite3_step(FStmt);
+  if (Rc == SQLITE_ROW)
+    return true;
+  if (Rc == SQLITE_DONE)
+    return false;
+  sqlite3_reset(FStmt);
+  Fail(FDb, Rc);
+}
+
+void TStatement::Run() {
+  while (Step()) {
+  }
+  Reset();
+}
+
+int64_t TStatement::Int(int Column) const { return sqlite3_column_int64(FStmt, Column); }
+
+std::string TStatement::Text(int Column) const {
+  const auto *P = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, Column));
+  return P ? std::string(P, static_cast<size_t>(sqlite3_column_bytes(FStmt, Column))) : std::string();
+}
+
+void TStatement::Reset() { sqlite3_reset(FStmt); }
+
+// ---- TFeedStore ----
+
+std::unique_ptr<TFeedStore> TFeedStore::Open(const std::string &Path, TStoreOpen &Result, std::string &Error) {
+  Result = TStoreOpen::Failed;
+  Error.clear();
+  if (Path.empty()) {
+    Error = "no folder for the store";
+    return nullptr;
+  }
+  for (int Attempt = 0; Attempt < 2; ++Attempt) {
+    sqlite3 *Db = nullptr;
+    const int Rc =
+        sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<TFeedStore> Store(Db ? new TFeedStore(Db) : nullptr);
+    if (Rc != SQLITE_OK) {
+      Error = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
+      return nullptr;
+    }
+    try {
+      Store->Configure();
+      Store->Migrate();
+      // A read over every table finds most damage now rather than at the first download.
+      TStatement Check(Db, "SELECT count(*) FROM feed WHERE unread > 0");
+      Check.Step();
+      Result = Attempt == 0 ? TStoreOpen::Opened : TStoreOpen::Recreated;
+      return Store;
+    } catch (const TStoreError &E) {
+      Error = E.what();
+      Store.reset();
+      if (Attempt > 0 || !IsDamage(E.Code()) || !PutAside(Path))
+        return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+TFeedStore::~TFeedStore() { sqlite3_close_v2(FDb); }
+
+void TFeedStore::Configure() {
+  Exec(FDb, "PRAGMA foreign_keys = ON");
+  // Another connection (a worker thread's) may hold the write lock for a moment.
+  sqlite3_busy_timeout(FDb, 5000);
+  TStatement Mode(FDb, "PRAGMA journal_mode = WAL");
+  if (!Mode.Step() || Mode.Text(0) != "wal")
+    throw TStoreError(SQLITE_READONLY, "the store can't be written");
+  Exec(FDb, "PRAGMA synchronous = NORMAL");
+}
+
+void TFeedStore::Migrate() {
+  const std::vector<const char *> &Steps = FeedStoreSchemaSteps();
+  for (;;) {
+    // Each step runs in its own write transaction; the version is read again inside it, so two
+    // connections opening at once never run a step twice.
+    Exec(FDb, "BEGIN IMMEDIATE");
+    try {
+      TStatement Version(FDb, "PRAGMA user_version");
+      Version.Step();
+      const int64_t Current = Version.Int(0);
+      Version.Reset();
+      // A store from a later version keeps its extra steps; this one uses what it knows.
+      if (Current >= static_cast<int64_t>(Steps.size())) {
+        Exec(FDb, "COMMIT");
+        return;
+      }
+      Exec(FDb, Steps[static_cast<size_t>(Current)]);
+      Exec(FDb, ("PRAGMA user_version = " + std::to_string(Current + 1)).c_str());
+      Exec(FDb, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+}
+
+bool TFeedStore::Guard(const std::function<void()> &Body) {
+  try {
+    Body();
+    return true;
+  } catch (const TStoreError &E) {
+    FLastError = E.what();
+    return false;
+  }
+}
+
+bool TFeedStore::Transaction(const std::function<bool()> &Body) {
+  return Guard([&] {
+    Exec(FDb, "BEGIN IMMEDIATE");
+    bool Commit = false;
+    try {
+      Commit = Body();
+      if (Commit)
+        Exec(FDb, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+    if (!Commit) {
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw TStoreError(SQLITE_ABORT, "the change was given up");
+    }
+  });
+}
+
+int64_t TFeedStore::FeedId(const std::string &Address, bool Create) {
+  if (Create)
+    TStatement(FDb, "INSERT INTO feed (address) VALUES (?1) ON CONFLICT (address) DO NOTHING").Bind(1, Address).Run();
+  TStatement Find(FDb, "SELECT id FROM feed WHERE address = ?1");
+  Find.Bind(1, Address);
+  return Find.Step() ? Find.Int(0) : 0;
+}
+
+void TFeedStore::CountUnread(int64_t Id) {
+  TStatement(FDb, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = ?1 AND read = 0 AND "
+                  "gone_since = 0) WHERE id = ?1")
+      .Bind(1, Id)
+      .Run();
+}
+
+TFeedMemory TFeedStore::Feed(const std::string &Address) {
+  TFeedMemory M;
+  Guard([&] {
+    TStatement Q(FDb, "SELECT etag, last_modified, kept_at FROM feed WHERE address = ?1");
+    Q.Bind(1, Address);
+    if (Q.Step()) {
+      M.Known = true;
+      M.Validators = {Q.Text(0), Q.Text(1)};
+      M.KeptAt = Q.Int(2);
+    }
+  });
+  return M;
+}
+
+bool TFeedStore::RecordFetch(const std::string &Address, const TFetchRecord &Fetch, std::vector<bool> &Unread,
+                             const std::function<bool(int64_t FeedId)> &Also) {
+  std::vector<bool> Flags;
+  const bool Ok = Transaction([&] {
+    const int64_t Id = FeedId(Address, true);
+    if (Fetch.Validators)
+      TStatement(FDb, "UPDATE feed SET etag = ?2, last_modified = ?3 WHERE id = ?1")
+          .Bind(1, Id)
+          .Bind(2, Fetch.Validators->ETag)
+          .Bind(3, Fetch.Validators->LastModified)
+          .Run();
+    if (Fetch.KeptAt > 0)
+      TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
+    // Every item is taken as gone, then each one still in the feed comes back.
+    const int64_t Now = Fetch.Now > 0 ? Fetch.Now : 1;
+    TStatement(FDb, "UPDATE item SET gone_since = ?2 WHERE feed_id = ?1 AND gone_since = 0")
+        .Bind(1, Id)
+        .Bind(2, Now)
+        .Run();
+    TStatement Seen(FDb, "INSERT INTO item (feed_id, key) VALUES (?1, ?2) "
+                         "ON CONFLICT (feed_id, key) DO UPDATE SET gone_since = 0 RETURNING read");
+    Seen.Bind(1, Id);
+    Flags.reserve(Fetch.ItemKeys.size());
+    for (const std::string &Key : Fetch.ItemKeys) {
+      Seen.Bind(2, Key);
+      Flags.push_back(Seen.Step() && Seen.Int(0) == 0);
+      Seen.Reset();
+    }
+    TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1 AND gone_since > 0 AND gone_since < ?2")
+        .Bind(1, Id)
+        .Bind(2, Now - ReadMemorySeconds)
+        .Run();
+    CountUnread(Id);
+    return !Also || Also(Id);
+  });
+  if (Ok)
+    Unread = std::move(Flags);
+  return Ok;
+}
+
+std::optional<std::map<std::string, int>> TFeedStore::UnreadCounts() {
+  std::map<std::string, int> Counts;
+  const bool Ok = Guard([&] {
+    TStatement Q(FDb, "SELECT address, unread FROM feed WHERE unread > 0");
+    while (Q.Step())
+      Counts.emplace(Q.Text(0), static_cast<int>(Q.Int(1)));
+  });
+  if (!Ok)
+    return std::nullopt;
+  return Counts;
+}
+
+int TFeedStore::UnreadCount(const std::string &Address) {
+  int Count = -1;
+  Guard([&] {
+    TStatement Q(FDb, "SELECT unread FROM feed WHERE address = ?1");
+    Q.Bind(1, Address);
+    Count = Q.Step() ? static_cast<int>(Q.Int(0)) : 0;
+  });
+  return Count;
+}
+
+bool TFeedStore::MarkRead(const std::string &Address, const std::string &Key) {
+  return Transaction([&] {
+    const int64_t Id = FeedId(Address, false);
+    if (Id == 0)
+      return true;
+    TStatement(FDb, "UPDATE item SET read = 1 WHERE feed_id = ?1 AND key = ?2 AND read = 0")
+        .Bind(1, Id)
+        .Bind(2, Key)
+        .Run();
+    CountUnread(Id);
+    return true;
+  });
+}
+
+bool TFeedStore::MarkAllRead(const std::string &Address) {
+  return Transaction([&] {
+    const int64_t Id = FeedId(Address, false);
+    if (Id == 0)
+      return true;
+    TStatement(FDb, "UPDATE item SET read = 1 WHERE feed_id = ?1 AND read = 0").Bind(1, Id).Run();
+    CountUnread(Id);
+    return true;
+  });
+}
+
+bool TFeedStore::Forget(const std::string &Address) {
+  return Transaction([&] {
+    const int64_t Id = FeedId(Address, false);
+    if (Id != 0) {
+      TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1").Bind(1, Id).Run();
+      TStatement(FDb, "DELETE FROM feed WHERE id = ?1").Bind(1, Id).Run();
+    }
+    return true;
+  });
+}
+
+void TFeedStore::LimitPages(int Pages) {
+  Guard([&] {
+    TStatement Q(FDb, ("PRAGMA max_page_count = " + std::to_string(Pages)).c_str());
+    Q.Step();
+  });
+}
+
+} // namespace vesk
