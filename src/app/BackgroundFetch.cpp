@@ -57,13 +57,14 @@ TBackgroundFetch::~TBackgroundFetch() {
     ::unlink(OwnDownloadFile(FFile, FFetched->BodyFile).c_str());
 }
 
-bool TBackgroundFetch::Start(const std::string &Address, TDone Done) {
+bool TBackgroundFetch::Start(const std::string &Address, const THttpHeaders &Headers, TDone Done) {
   if (FBusy)
     return false;
   FFetched = std::make_unique<TFetchedFeed>();
   FFetched->BodyFile = NewTempFileName(FTempFolder, nullptr);
   FHttpCli.RcvdStream = nullptr;
   SetUpFeedRequest(FHttpCli, FProxy, Address);
+  FHttpCli.RequestHeaders = Headers;
   FFetched->Result.RequestUrl = FHttpCli.URL;
   if (!FHttpCli.GetASync()) {
     FFetched.reset();
@@ -83,6 +84,7 @@ void TBackgroundFetch::RequestDone(uint16_t ErrCode) {
   R.ErrCode = ErrCode;
   R.Status = ErrCode == 0 ? FHttpCli.StatusCode() : 0;
   R.Hops = FHttpCli.Hops();
+  Fetched->ResponseHeaders = FHttpCli.ResponseHeaders();
   R.CacheControl = FHttpCli.ResponseHeader("Cache-Control");
   R.Age = FHttpCli.ResponseHeader("Age");
   R.Expires = FHttpCli.ResponseHeader("Expires");

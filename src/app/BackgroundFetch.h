@@ -21,6 +21,7 @@ namespace vesk {
 
 struct TFetchedFeed {
   TFetchResult Result;
+  THttpHeaders ResponseHeaders; // the final answer's, as received
   TRssHead Head;
   std::unique_ptr<TRssItemList> Items; // the items of a good 200; absent otherwise
   // The downloaded body, while Done runs (a handler may move it away to keep it); deleted after.
@@ -37,8 +38,9 @@ public:
   TBackgroundFetch(const TBackgroundFetch &) = delete;
   TBackgroundFetch &operator=(const TBackgroundFetch &) = delete;
 
-  // Starts fetching Address; false (and no Done) while a fetch runs or the address can't be asked for.
-  bool Start(const std::string &Address, TDone Done);
+  // Starts fetching Address with the extra header lines given; false (and no Done) while a fetch
+  // runs or the address can't be asked for.
+  bool Start(const std::string &Address, const THttpHeaders &Headers, TDone Done);
   bool Busy() const { return FBusy; }
   // The client, for its settings (time limit).
   THttpCli &HttpCli() { return FHttpCli; }

@@ -41,7 +41,7 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
 )";
 
-// One of the small pictures of ImageList1: 0 a feed, 1 an item.
+// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 a feed whose last fetch failed.
 Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
   auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
   auto Cr = Cairo::Context::create(Surface);
@@ -57,6 +57,18 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
     Cr->arc(4, 12, 5, -G_PI / 2, 0);
     Cr->stroke();
     Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
+    Cr->stroke();
+  } else if (Index == 2) {
+    // The feed's square, greyed, with a red cross.
+    Cr->set_source_rgb(0.6, 0.6, 0.6);
+    Cr->rectangle(1, 1, 14, 14);
+    Cr->fill();
+    Cr->set_source_rgb(0.85, 0.0, 0.0);
+    Cr->set_line_width(2.5);
+    Cr->move_to(4, 4);
+    Cr->line_to(12, 12);
+    Cr->move_to(12, 4);
+    Cr->line_to(4, 12);
     Cr->stroke();
   } else {
     // A small page with lines of text.
@@ -153,6 +165,13 @@ void TMainForm::BuildControls() {
     auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Name"));
     Column->pack_start(FSiteColumns.Image, false);
     Column->pack_start(FSiteColumns.Name, true);
+    // A discontinued feed's row says so after its name (the model keeps the name alone).
+    if (auto *Text = dynamic_cast<Gtk::CellRendererText *>(Column->get_first_cell() ? Column->get_cells().back() : nullptr))
+      Column->set_cell_data_func(*Text, [this, Text](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
+        const Glib::ustring Name = (*It)[FSiteColumns.Name];
+        const bool Gone = (*It)[FSiteColumns.Discontinued];
+        Text->property_text() = Gone ? Name + " (discontinued)" : Name;
+      });
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(230);
     Column->set_resizable(true);
@@ -162,6 +181,7 @@ void TMainForm::BuildControls() {
     SiteList.get_column(1)->set_fixed_width(230);
     SiteList.get_column(1)->set_resizable(true);
   }
+  SiteList.set_tooltip_column(FSiteColumns.Hint.index());
   SiteList.set_headers_clickable(false);
   SiteList.set_enable_search(false);
   SiteList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
@@ -270,6 +290,7 @@ void TMainForm::MakeImageList() {
   FImageList1.clear();
   FImageList1.push_back(MakeSmallImage(0));
   FImageList1.push_back(MakeSmallImage(1));
+  FImageList1.push_back(MakeSmallImage(2));
 }
 
 void TMainForm::FormCreate() {

@@ -13,6 +13,7 @@
 #include "app/FeedList.h"
 #include "app/FeedLoader.h"
 #include "app/PreferencesDialog.h"
+#include "app/ReaderMemory.h"
 #include "app/Refresher.h"
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
@@ -86,8 +87,10 @@ public:
   void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
   void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
   TRefresher &Refresher() { return *FRefresher; }
-  // The unread items the background refresh counted for a row's feed.
+  // The unread items the background refresh counted for a row's feed, and the row's hint (the
+  // last fetch's failure, or that the feed is discontinued; empty when well).
   int SiteListNewCount(int Row) const;
+  std::string SiteListHint(int Row) const;
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
   // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
@@ -155,11 +158,15 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Name;
     Gtk::TreeModelColumn<Glib::ustring> Address;
     Gtk::TreeModelColumn<TFeed *> Feed; // not owned
+    Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
+    Gtk::TreeModelColumn<bool> Discontinued;
     TSiteColumns() {
       add(Image);
       add(Name);
       add(Address);
       add(Feed);
+      add(Hint);
+      add(Discontinued);
     }
   };
   struct TItemColumnsRec : Gtk::TreeModelColumnRecord {
@@ -206,6 +213,8 @@ private:
   void SetUpRefresh();
   void StartRefresh(); // once the feed list is loaded
   void RefreshFeedChanged(const std::string &Address);
+  // The row's picture, hint and text from its feed's last background fetch.
+  void ShowFeedState(Gtk::TreeModel::Row &Row);
   bool MoveFeedAddress(const std::string &Address, const std::string &NewAddress);
   // A dropped link's feed: the name rule, the "Sites" tab, the list saved and shown.
   void AddLinkFeed(const std::string &Url, const std::string &Title);
@@ -243,6 +252,7 @@ private:
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
   // The background refresh and what it records into; after FProxy and FTempFolder, which it reads.
+  TReaderMemory FRefreshMemory; // the store the refresh records into (opened with the settings)
   std::unique_ptr<IRefreshStore> FRefreshStore;
   std::unique_ptr<TRefresher> FRefresher;
   sigc::connection FRefreshTimer;

@@ -4,12 +4,14 @@
 #include "app/MainForm.h"
 
 #include "app/PipelineRules.h"
+#include "app/RefreshStore.h"
+#include "support/DataFolder.h"
 #include "support/IniFile.h"
 
 namespace vesk {
 
 void TMainForm::SetUpRefresh() {
-  FRefreshStore = std::make_unique<TMemoryRefreshStore>();
+  FRefreshStore = std::make_unique<TStoreRefreshStore>(FRefreshMemory);
   TRefresher::THost Host;
   Host.Addresses = [this] {
     std::vector<std::string> Addresses;
@@ -53,6 +55,8 @@ void TMainForm::SetUpRefresh() {
 }
 
 void TMainForm::StartRefresh() {
+  // Without a store the refresh runs on, remembering for this run only.
+  FRefreshMemory.Open(GetStorePath(), GetKeptCopyFolder());
   FRefresher->SetInterval(FReader.RefreshMinutes);
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->Start();
@@ -62,12 +66,35 @@ void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
   FNewCounts[Address] = FRefreshStore->Unread(Address);
+  for (Gtk::TreeModel::Row Row : FSiteStore->children()) {
+    const TFeed *Feed = Row[FSiteColumns.Feed];
+    if (Feed && Feed->Address == Address)
+      ShowFeedState(Row);
+  }
+}
+
+void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
+  const TFeed *Feed = Row[FSiteColumns.Feed];
+  const TFeedSchedule *S = Feed && FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
+  const bool Failed = S && !S->LastError.empty();
+  const bool Gone = S && S->Discontinued;
+  Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 2 : 0];
+  Row[FSiteColumns.Discontinued] = Gone;
+  Row[FSiteColumns.Hint] = Gone     ? "Discontinued: the server says this feed is gone. " + S->LastError
+                           : Failed ? "The last refresh failed: " + S->LastError
+                                    : std::string();
 }
 
 int TMainForm::SiteListNewCount(int Row) const {
   const std::string Address = SiteListCell(Row, 1);
   auto It = FNewCounts.find(Address);
   return It == FNewCounts.end() ? 0 : It->second;
+}
+
+std::string TMainForm::SiteListHint(int Row) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return {};
+  return Glib::ustring((*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.Hint]);
 }
 
 bool TMainForm::MoveFeedAddress(const std::string &Address, const std::string &NewAddress) {

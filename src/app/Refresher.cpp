@@ -55,8 +55,10 @@ TRefresher::TRefresher(IRefreshStore &Store, const TProxy &Proxy, const std::str
 TRefresher::~TRefresher() = default;
 
 std::string FeedHost(const std::string &Address) {
-  // An address that doesn't parse has no host; its fetch fails at its start anyway.
-  GUri *Uri = g_uri_parse(EncodeFeedURL(Address).c_str(), G_URI_FLAGS_NONE, nullptr);
+  GError *Error = nullptr;
+  GUri *Uri = g_uri_parse(EncodeFeedURL(Address).c_str(), G_URI_FLAGS_NONE, &Error);
+  // Deliberately dropped: an address that doesn't parse has no host, and its fetch fails at its start.
+  g_clear_error(&Error);
   std::string Host = Uri && g_uri_get_host(Uri) ? g_uri_get_host(Uri) : "";
   if (Uri)
     g_uri_unref(Uri);
@@ -173,7 +175,8 @@ void TRefresher::StartWhatMay() {
     while (Slot.Key < 0 && (Key = FRound.StartNext(FCoolDowns, Now)) >= 0) {
       if (!Slot.Fetch)
         Slot.Fetch = std::make_unique<TBackgroundFetch>(FProxy, FTempFolder);
-      if (Slot.Fetch->Start(FKeys[static_cast<size_t>(Key)], [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))
+      const std::string &Address = FKeys[static_cast<size_t>(Key)];
+      if (Slot.Fetch->Start(Address, FStore.RequestHeaders(Address), [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))
         Slot.Key = Key;
       else {
         FRound.Finished(Key); // frees its host for the next one at once
@@ -228,6 +231,7 @@ void TRefresher::Record(int Key, TFetchedFeed &F) {
   FRoundFeeds.push_back({FHost.FeedName ? FHost.FeedName(Address) : Address, Recorded.NewItems, Recorded.FirstFetch});
   std::string Current = Address;
   if (!D.NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, D.NewAddress)) {
+    FStore.Moved(Address, D.NewAddress);
     FSchedules[D.NewAddress] = S;
     FSchedules.erase(Address);
     Current = D.NewAddress;

@@ -36,6 +36,10 @@ public:
   // Records a finished fetch with the feed's new schedule, all in one go.
   virtual TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &Schedule) = 0;
   virtual int Unread(const std::string &Address) = 0;
+  // The feed's memory follows its address's permanent move.
+  virtual void Moved(const std::string &, const std::string &) {}
+  // Header lines for the feed's request (the conditional ones); none by default.
+  virtual THttpHeaders RequestHeaders(const std::string &) { return {}; }
 };
 
 // The store of a run without a database: schedules, cool-downs and item identities in memory.
@@ -99,6 +103,8 @@ public:
   int FeedsLeft() const { return FRound.Left(); }
   const TFeedSchedule *Schedule(const std::string &Address) const;
   const THostCoolDowns &CoolDowns() const { return FCoolDowns; }
+  // Ends every cool-down now (tests; a server's own word is otherwise kept).
+  void ForgetCoolDowns() { FCoolDowns = THostCoolDowns(); }
   // Waiters for one feed's fetch (a double-click on a feed being refreshed): run once it ends.
   void WhenFetched(const std::string &Address, std::function<void()> Then);
 

@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -78,10 +77,8 @@ public:
   int64_t RcvdCount() const { return FRcvdCount; }
   // The URL of the last response (after relocations).
   const std::string &Location() const { return FLocation; }
-  // The relocations the last request followed, in order.
+  // The relocations the last request followed, in order, with the address each led to.
   const std::vector<TRelocationHop> &Hops() const { return FHops; }
-  // A header of the last final response as sent (several joined with ", "); empty when absent.
-  std::string ResponseHeader(const std::string &Name) const;
   // The header lines of the last response (the final one after relocations), as received; empty
   // until the first response of a request arrives.
   const THttpHeaders &ResponseHeaders() const { return FResponseHeaders; }
@@ -98,8 +95,7 @@ private:
   std::string FReasonPhrase;
   int64_t FRcvdCount = 0;
   std::string FLocation;
-  // The relocations the last request followed, in order, with the address each led to.
-  const std::vector<TRelocationHop> &Hops() const { return FHops; }
+  std::vector<TRelocationHop> FHops;
   THttpHeaders FResponseHeaders;
   std::vector<int> FRelocationStatuses;
 };

@@ -143,12 +143,20 @@ protected:
     A.Route("/a", [this](int Fd, const test::THttpRequest &) {
       test::TLoopbackServer::Reply(Fd, 200, "OK", FeedXml(ATitles), "Set-Cookie: visit=1\r\n");
     });
-    A.Route("/b", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"b1"})));
+    A.Route("/b", [](int Fd, const test::THttpRequest &R) {
+      if (R.HasHeader("If-None-Match: \"v1\""))
+        test::TLoopbackServer::Reply(Fd, 304, "Not Modified", "", "ETag: \"v1\"\r\n", false);
+      else
+        test::TLoopbackServer::Reply(Fd, 200, "OK", FeedXml({"b1"}), "ETag: \"v1\"\r\n");
+    });
     B.Route("/a", [](int Fd, const test::THttpRequest &) {
       test::TLoopbackServer::Reply(Fd, 429, "Too Many Requests", "slow down", "Retry-After: 120\r\n");
     });
     B.Route("/b", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
 
+    // Each test starts with an empty store: cool-downs and schedules of an earlier test stay there.
+    for (const char *Suffix : {"", "-wal", "-shm"})
+      ::unlink((GetStorePath() + Suffix).c_str());
     Form = std::make_unique<TMainForm>(Dialogs);
     test::WriteCurrentSettings({{"Alpha <b>one</b>", A.Url("/a")},
                                 {"Alpha two", A.Url("/b")},
@@ -230,6 +238,15 @@ TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
   EXPECT_EQ(A.Requests("/b"), 2);
   EXPECT_EQ(B.Requests("/a"), 1);
   EXPECT_EQ(B.Requests("/b"), 0);
+  // The row of the busy host's feed says its last fetch failed.
+  EXPECT_EQ(Form->SiteListHint(2), "The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(Form->SiteListHint(0), "");
+  // The second fetch of a feed with a kept copy is conditional; its 304 keeps the count.
+  const auto BHeaders = A.HeadersOf("/b");
+  ASSERT_EQ(BHeaders.size(), 2u);
+  EXPECT_EQ(BHeaders[0].find("If-None-Match"), std::string::npos);
+  EXPECT_NE(BHeaders[1].find("If-None-Match: \"v1\""), std::string::npos);
+  EXPECT_EQ(Form->SiteListNewCount(1), 1);
   // Background fetches send no cookie, though the server set one.
   for (const std::string &Headers : A.HeadersOf("/a"))
     EXPECT_EQ(Headers.find("Cookie:"), std::string::npos) << Headers;
@@ -250,6 +267,24 @@ TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
   // A click on it reaches the window.
   Service.Click();
   EXPECT_TRUE(test::PumpUntil([&] { return Activated == 1; }, 5000));
+}
+
+TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
+  B.Route("/b", test::TLoopbackServer::Fixed(410, "Gone", "gone"));
+  RefreshAllAndWait(); // the busy host's other feed waits for its cool-down
+  EXPECT_EQ(B.Requests("/b"), 0);
+  const TFeedSchedule *Gone = Form->Refresher().Schedule(B.Url("/b"));
+  ASSERT_NE(Gone, nullptr);
+  EXPECT_FALSE(Gone->Discontinued);
+  // Once the host may be asked again, the 410 marks the feed; Refresh all leaves it out after that.
+  B.Route("/a", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
+  Form->Refresher().ForgetCoolDowns();
+  RefreshAllAndWait();
+  EXPECT_EQ(B.Requests("/b"), 1);
+  EXPECT_TRUE(Form->Refresher().Schedule(B.Url("/b"))->Discontinued);
+  EXPECT_EQ(Form->SiteListHint(3).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
+  RefreshAllAndWait();
+  EXPECT_EQ(B.Requests("/b"), 1);
 }
 
 TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
