@@ -7,10 +7,12 @@
 #include "net/URI.h"
 #include "platform/Dialogs.h"
 #include "support/BuiltinTexts.h"
+#include "support/KeptCopy.h"
 #include "support/Scrambler.h"
 #include "support/Support.h"
 
 #include <climits>
+#include <ctime>
 #include <unistd.h>
 
 namespace vesk {
@@ -18,6 +20,16 @@ namespace vesk {
 namespace {
 
 int ClampTag(int64_t Tag) { return Tag > INT_MAX ? INT_MAX : static_cast<int>(Tag); }
+
+// ", copy of 2026-12-14 10:00" (local time).
+std::string CopyNote(int64_t KeptAt) {
+  const std::time_t T = static_cast<std::time_t>(KeptAt);
+  std::tm Local{};
+  char Text[32] = "";
+  if (localtime_r(&T, &Local))
+    std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M", &Local);
+  return std::string(", copy of ") + Text;
+}
 
 } // namespace
 
@@ -63,6 +75,7 @@ TFeedLoader::TFeedLoader(IDialogService &Dialogs, const TProxy &Proxy, const std
 TFeedLoader::~TFeedLoader() {
   FreeRssItems();
   DiscardDownload();
+  TReaderMemory::DiscardCopy(FPending);
 }
 
 void TFeedLoader::DiscardDownload() {
@@ -80,12 +93,22 @@ void TFeedLoader::Download(const std::string &Address) {
 
   FHttpCli.RcvdStream = nullptr;
   SetUpFeedRequest(FHttpCli, FProxy, Address);
+  FKey = FMemory && FMemory->Available() ? FHttpCli.URL : std::string();
+  FAskedPlain = false;
+  TReaderMemory::DiscardCopy(FPending);
   // An empty URL (an address without "://" or host) is refused here, so it ends as a failed start.
-  if (!FHttpCli.GetASync()) {
+  if (!StartRequest(true)) {
     RestoreDownloadControls();
     EndChain();
     FDialogs.ShowInformation(SErrorDownloading);
   }
+}
+
+bool TFeedLoader::StartRequest(bool Conditional) {
+  FValidators = FKey.empty() ? TValidators{} : FMemory->Validators(FKey);
+  FHttpCli.RequestHeaders = Conditional ? ConditionalHeaders(FValidators) : THttpHeaders{};
+  FConditional = !FHttpCli.RequestHeaders.Empty();
+  return FHttpCli.GetASync();
 }
 
 void TFeedLoader::HttpCliDocBegin(int64_t ContentLength) {
@@ -125,19 +148,70 @@ void TFeedLoader::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
     FHttpCli.RcvdStream = nullptr;
   }
   FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
-  const TDownloadOutcome Outcome = DownloadOutcome(FHttpCli.StatusCode(), ErrCode, FileSizeOf(FTempFileName));
+  const int Status = FHttpCli.StatusCode();
+  if (ErrCode == 0 && Status == 304 && FConditional) {
+    // Not modified: the kept copy is the feed. The empty answer's file makes way for it.
+    if (!FTempFileName.empty())
+      ::unlink(FTempFileName.c_str());
+    FValidators = ValidatorsAfter(Status, FHttpCli.ResponseHeaders(), FValidators);
+    RestoreDownloadControls();
+    if (ListKeptCopy(TReaderMemory::TListing::NotModified))
+      return;
+    // No kept copy to list: asked once more, without validators.
+    if (!FAskedPlain) {
+      FAskedPlain = true;
+      if (FTempFileName.empty())
+        FTempFileName = NewTempFileName(FTempFolder, FHost.ProcessMessages);
+      FHost.SetStatus(SDownloading);
+      if (StartRequest(false))
+        return;
+    }
+    FDialogs.ShowInformation(DownloadOutcome(Status, ErrCode, -1).Message);
+    EndChain();
+    return;
+  }
+  const TDownloadOutcome Outcome = DownloadOutcome(Status, ErrCode, FileSizeOf(FTempFileName));
   if (!Outcome.Message.empty())
     FDialogs.ShowInformation(Outcome.Message);
   if (Outcome.RestoreControls)
     RestoreDownloadControls();
   if (Outcome.Good) {
+    if (!FKey.empty()) {
+      FValidators = ValidatorsAfter(Status, FHttpCli.ResponseHeaders(), TValidators{});
+      FHow = TReaderMemory::TListing::Downloaded;
+      FPendingNote.clear();
+      FPending = FMemory->PrepareCopy(FTempFileName);
+    }
     FHost.Post(WM_FEEDLOAD);
     return;
   }
   if (Outcome.DeleteFile && !FTempFileName.empty())
     ::unlink(FTempFileName.c_str());
+  // After the failed download's box, the kept copy (when there is one) is listed.
+  if (ListKeptCopy(TReaderMemory::TListing::KeptCopy))
+    return;
   EndChain();
 }
+
+bool TFeedLoader::ListKeptCopy(TReaderMemory::TListing How) {
+  if (FKey.empty())
+    return false;
+  const std::string Kept = FMemory->KeptCopy(FKey);
+  if (Kept.empty())
+    return false;
+  // The name is free again once a failed download's file is gone; a name someone else took is not.
+  if (FTempFileName.empty())
+    FTempFileName = NewTempFileName(FTempFolder, FHost.ProcessMessages);
+  // The kept copy itself never becomes the download file, which the chain deletes at its end.
+  if (!CopyToNewFile(Kept, FTempFileName))
+    return false;
+  FHow = How;
+  FPendingNote = How == TReaderMemory::TListing::KeptCopy ? CopyNote(FMemory->KeptAt(FKey)) : std::string();
+  FHost.Post(WM_FEEDLOAD);
+  return true;
+}
+
+void TFeedLoader::DropPending() { TReaderMemory::DiscardCopy(FPending); }
 
 bool TFeedLoader::LoadDownloadedFile(const std::string &FileName) {
   if (FChainRunning)
@@ -145,6 +219,7 @@ bool TFeedLoader::LoadDownloadedFile(const std::string &FileName) {
   FreeRssItems();
   FChainRunning = true;
   FHost.EnableDownload(false);
+  FKey.clear();
   FTempFileName = FileName;
   FHost.Post(WM_FEEDLOAD);
   return true;
@@ -208,6 +283,12 @@ void TFeedLoader::Parse() {
     throw;
   }
   if (Result == rrOk) {
+    FListedKey = FKey;
+    FListingNote = FPendingNote;
+    if (FRssItems && !FKey.empty())
+      FMemory->Record(FKey, FHow, FValidators, FPending, *FRssItems, FUnread);
+    else
+      FUnread.assign(FRssItems ? FRssItems->size() : 0, false);
     FHost.Post(WM_FEEDSHOW);
     return;
   }
@@ -226,7 +307,12 @@ void TFeedLoader::ShowProgress(int64_t Value) {
     FHost.SetProgressPosition(Position);
 }
 
-void TFeedLoader::FreeRssItems() { FRssItems.reset(); }
+void TFeedLoader::FreeRssItems() {
+  FRssItems.reset();
+  FUnread.clear();
+  FListedKey.clear();
+  FListingNote.clear();
+}
 
 void TFeedLoader::ReleaseDownload() {
   FRssText.reset();
@@ -241,6 +327,7 @@ void TFeedLoader::RestoreDownloadControls() {
 }
 
 void TFeedLoader::EndChain() {
+  DropPending();
   FChainRunning = false;
   FHost.EnableDownload(true);
 }

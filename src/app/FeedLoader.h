@@ -8,8 +8,10 @@
 // one's state.
 #pragma once
 
+#include "app/ReaderMemory.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
+#include "net/Validators.h"
 #include "platform/HttpCli.h"
 #include "platform/XmlDocument.h"
 #include "support/LineList.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -50,7 +53,12 @@ public:
   TFeedLoader(const TFeedLoader &) = delete;
   TFeedLoader &operator=(const TFeedLoader &) = delete;
 
+  // The reader's memory the chain consults and records in; null (the default): none. Not owned.
+  void SetMemory(TReaderMemory *Memory) { FMemory = Memory; }
+
   // WM_FEEDDOWNLOAD's part once the window has found the feed: starts the download of Address.
+  // With a memory, a feed that has validators is asked conditionally; a 304 lists the kept copy,
+  // and a failed download lists it after its box.
   void Download(const std::string &Address);
   // Starts the chain at its load stage with a file already downloaded (tools and benchmarks);
   // the file is deleted at the end as a download's would be. False while a chain runs.
@@ -71,6 +79,13 @@ public:
   void DiscardDownload();
 
   const TRssItemList *RssItems() const { return FRssItems.get(); }
+  // Per item of RssItems: unread (false for all without a memory).
+  const std::vector<bool> &Unread() const { return FUnread; }
+  // The memory key of the feed whose items are listed; empty when they came from a plain file.
+  const std::string &ListedKey() const { return FListedKey; }
+  // What the status line adds after the count: the kept copy's date when it was listed after a
+  // failed download; else empty.
+  const std::string &ListingNote() const { return FListingNote; }
   const TRssHead &RssHead() const { return FRssHead; }
   const std::string &TempFileName() const { return FTempFileName; }
   bool RssTextHeld() const { return FRssText != nullptr; }
@@ -90,6 +105,13 @@ private:
   void XMLDocAfterClose();
   void XMLDocLoadFailed();
   void RestoreDownloadControls();
+  // Starts the request for FAddress; Conditional sends the kept validators. False when it can't start.
+  bool StartRequest(bool Conditional);
+  // Makes the download file a copy of the kept copy and posts WM_FEEDLOAD; false when there is no
+  // kept copy or the copy can't be made.
+  bool ListKeptCopy(TReaderMemory::TListing How);
+  // The chain ends without a listing: a prepared kept copy goes.
+  void DropPending();
 
   IDialogService &FDialogs;
   const TProxy &FProxy;
@@ -103,6 +125,17 @@ private:
   TTempFile FTempFile;        // the receive stream while a body is stored
   int64_t FProgressTag = 0;   // the stage's denominator (64-bit: downloads past 21 MB)
   bool FChainRunning = false; // from WMFeedDownload to the chain's last stage
+  // The memory's part of the chain in progress.
+  TReaderMemory *FMemory = nullptr;
+  std::string FKey; // the feed's memory key; empty: nothing is recorded
+  TReaderMemory::TListing FHow = TReaderMemory::TListing::Downloaded;
+  TValidators FValidators;   // to keep with this listing
+  bool FConditional = false; // the request sent validators
+  bool FAskedPlain = false;  // a 304 without a kept copy was asked again
+  std::string FPending;      // a good download's copy waiting for the listing
+  std::string FPendingNote;  // the status line's note for this listing
+  std::vector<bool> FUnread;
+  std::string FListedKey, FListingNote;
   // Last, so they go first: no event of theirs reaches a state already gone.
   THttpCli FHttpCli;
   TXmlDocument FXMLDoc;

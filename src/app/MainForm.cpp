@@ -41,7 +41,8 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
 )";
 
-// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 a feed whose last fetch failed.
+// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item, 3 a feed whose last
+// fetch failed.
 Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
   auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
   auto Cr = Cairo::Context::create(Surface);
@@ -58,7 +59,7 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
     Cr->stroke();
     Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
     Cr->stroke();
-  } else if (Index == 2) {
+  } else if (Index == 3) {
     // The feed's square, greyed, with a red cross.
     Cr->set_source_rgb(0.6, 0.6, 0.6);
     Cr->rectangle(1, 1, 14, 14);
@@ -84,6 +85,12 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
       Cr->line_to(11, y + 0.5);
       Cr->stroke();
     }
+    if (Index == 2) {
+      // The same page with a blue dot at its corner: not read yet.
+      Cr->set_source_rgb(0.2, 0.467, 0.8);
+      Cr->arc(11.5, 4.5, 3.5, 0, 2 * G_PI);
+      Cr->fill();
+    }
   }
   return Gdk::Pixbuf::create(Surface, 0, 0, 16, 16);
 }
@@ -97,7 +104,8 @@ void SetHandCursor(Gtk::Widget &Widget) {
 
 } // namespace
 
-TMainForm::TMainForm(IDialogService &Dialogs) : FDialogs(Dialogs), FFeeds(std::make_unique<TFeedList>()) {
+TMainForm::TMainForm(IDialogService &Dialogs)
+    : FDialogs(Dialogs), FFeeds(std::make_unique<TFeedList>()), FMemory(std::make_unique<TReaderMemory>()) {
   BuildControls();
   FormCreate();
 }
@@ -176,10 +184,16 @@ void TMainForm::BuildControls() {
     Column->set_fixed_width(230);
     Column->set_resizable(true);
     SiteList.append_column(*Column);
-    SiteList.append_column("Address", FSiteColumns.Address);
+    // The unread count, narrow, right after the name.
+    SiteList.append_column("New", FSiteColumns.New);
     SiteList.get_column(1)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    SiteList.get_column(1)->set_fixed_width(230);
-    SiteList.get_column(1)->set_resizable(true);
+    SiteList.get_column(1)->set_fixed_width(40);
+    SiteList.get_column(1)->set_alignment(1.0);
+    SiteList.get_column_cell_renderer(1)->set_alignment(1.0, 0.5);
+    SiteList.append_column("Address", FSiteColumns.Address);
+    SiteList.get_column(2)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    SiteList.get_column(2)->set_fixed_width(230);
+    SiteList.get_column(2)->set_resizable(true);
   }
   SiteList.set_tooltip_column(FSiteColumns.Hint.index());
   SiteList.set_headers_clickable(false);
@@ -187,6 +201,8 @@ void TMainForm::BuildControls() {
   SiteList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   SiteList.get_selection()->signal_changed().connect([this] { Guarded([this] { SiteListSelectItem(); }); });
   SiteList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::SiteListButtonPress), false);
+  SiteList.signal_button_press_event().connect(
+      [this](GdkEventButton *Event) { return ListButtonPress(SiteList, SiteMenu, Event); }, false);
   FSiteScroll.add(SiteList);
   FSiteScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   SitesTab.pack_start(FSiteScroll, Gtk::PACK_EXPAND_WIDGET);
@@ -217,19 +233,14 @@ void TMainForm::BuildControls() {
   // "Items": the item list; its columns are set by each listing.
   FItemStore = Gtk::ListStore::create(FItemColumns);
   ItemList.set_model(FItemStore);
-  {
-    auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
-    Column->pack_start(FItemColumns.Image, false);
-    Column->pack_start(FItemColumns.Title, true);
-    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    Column->set_fixed_width(210);
-    ItemList.append_column(*Column);
-  }
+  ItemList.append_column(*NewTitleColumn());
   ItemList.set_headers_clickable(false);
   ItemList.set_enable_search(false);
   ItemList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   ItemList.get_selection()->signal_changed().connect([this] { Guarded([this] { ItemListSelectItem(); }); });
   ItemList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::ItemListButtonPress), false);
+  ItemList.signal_button_press_event().connect(
+      [this](GdkEventButton *Event) { return ListButtonPress(ItemList, ItemMenu, Event); }, false);
   FItemScroll.add(ItemList);
   FItemScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   ItemTab.pack_start(FItemScroll, Gtk::PACK_EXPAND_WIDGET);
@@ -245,6 +256,7 @@ void TMainForm::BuildControls() {
 
   add(FFormBox);
   ApplyLook();
+  BuildContextMenus();
   SetUpAccess();
   FFormBox.show_all();
 
@@ -262,6 +274,7 @@ void TMainForm::BuildControls() {
   Loader.ProcessMessages = [] { ProcessMessages(); };
   Loader.Guarded = [this](const std::function<void()> &Handler) { Guarded(Handler); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
+  FLoader->SetMemory(FMemory.get());
   SetUpRefresh();
 }
 
@@ -291,6 +304,7 @@ void TMainForm::MakeImageList() {
   FImageList1.push_back(MakeSmallImage(0));
   FImageList1.push_back(MakeSmallImage(1));
   FImageList1.push_back(MakeSmallImage(2));
+  FImageList1.push_back(MakeSmallImage(3));
 }
 
 void TMainForm::FormCreate() {
@@ -328,8 +342,14 @@ void TMainForm::LoadSettingsAndFeeds() {
   auto Seal = NewUserPasswordSeal();
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
+  // The memory first: the site list shows its counts.
+  const TStoreOpen Opened = FMemory->Open(FStorePath.empty() ? GetStorePath() : FStorePath,
+                                          FStorePath.empty() ? GetKeptCopyFolder() : FKeptFolder);
   Settings.StartSequence();
   FReader = ReadReaderSettings(TIniFile(FSettingsPath).Load());
+  if (Opened == TStoreOpen::Recreated)
+    FDialogs.ShowPlain(SStoreRecreated);
+  TellStoreFailure();
   StartRefresh();
 }
 

@@ -58,6 +58,8 @@ public:
   Gtk::Fixed BottomPanel;
   Gtk::Button AddBt, EditBt, DeleteBt, AboutBt;
   Gtk::TreeView ItemList;
+  // The lists' context menus (right click, the Menu key, Shift+F10).
+  Gtk::Menu SiteMenu, ItemMenu;
 
   // Handlers; public so tests can drive the window as a user would.
   void FormShow();
@@ -71,6 +73,9 @@ public:
   void MinimizeBtClick();
   void ExitBtClick();
   void ItemListDblClick();
+  // Marks every item of a feed read: on the "Sites" tab the selected feed, on the "Items" tab the
+  // feed listed there (the context menus' entry and Ctrl+M).
+  void MarkAllReadClick();
   // The drop target's events: a dragged link becomes a feed.
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
@@ -110,6 +115,15 @@ public:
   // Settings and feed list (start sequence, saving, the site list).
   void LoadSettingsAndFeeds();
   void FillSiteList();
+  // Shows Count in the "New" cell of every row whose feed has the memory key FeedKey (see
+  // TReaderMemory::FeedKey); an empty cell at zero.
+  void SetNewCount(const std::string &FeedKey, int Count);
+
+  // Where the reader's memory lives; set before the window is shown (tests), else the user's
+  // data and cache folders are used.
+  void SetStorePaths(std::string StorePath, std::string KeptFolder);
+  // The reader's memory; opened when the window is first shown.
+  TReaderMemory &Memory() { return *FMemory; }
 
   // State, for the window's own parts and for tests.
   const TFeedList &Feeds() const { return *FFeeds; }
@@ -125,12 +139,14 @@ public:
   int SiteListSelected() const;
   void SelectSiteRow(int Index);
   int SiteListCount() const;
-  std::string SiteListCell(int Row, int Column) const;
+  std::string SiteListCell(int Row, int Column) const; // 0 the name, 1 the address
+  std::string SiteListNewCell(int Row) const;
   int ItemListSelected() const;
   void SelectItemRow(int Index);
   int ItemListCount() const;
   std::vector<std::string> ItemListColumns() const;
   std::string ItemListCell(int Row, int Column) const;
+  bool ItemListUnread(int Row) const;
 
   // Runs a handler; an exception escaping it reaches the dialog service's error box.
   void Guarded(const std::function<void()> &Handler);
@@ -156,6 +172,7 @@ private:
   struct TSiteColumns : Gtk::TreeModelColumnRecord {
     Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Image;
     Gtk::TreeModelColumn<Glib::ustring> Name;
+    Gtk::TreeModelColumn<Glib::ustring> New; // the unread count, empty at zero
     Gtk::TreeModelColumn<Glib::ustring> Address;
     Gtk::TreeModelColumn<TFeed *> Feed; // not owned
     Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
@@ -163,6 +180,7 @@ private:
     TSiteColumns() {
       add(Image);
       add(Name);
+      add(New);
       add(Address);
       add(Feed);
       add(Hint);
@@ -175,12 +193,14 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Date;
     Gtk::TreeModelColumn<Glib::ustring> Category;
     Gtk::TreeModelColumn<TRssItem *> Item; // not owned
+    Gtk::TreeModelColumn<bool> Unread;
     TItemColumnsRec() {
       add(Image);
       add(Title);
       add(Date);
       add(Category);
       add(Item);
+      add(Unread);
     }
   };
 
@@ -201,6 +221,21 @@ private:
   void ItemListSelectItem();
   void ShowChannelPage();
   void ShowItemPage(const TRssItem *Item);
+  // The item list's Title column (picture and title, bold while unread).
+  Gtk::TreeViewColumn *NewTitleColumn();
+  // Shows the page of the item in row Index and marks it read.
+  void ShowItemRow(int Index);
+
+  // The reader's memory in the window (MainFormMemory.cpp).
+  void BuildContextMenus();
+  bool ListButtonPress(Gtk::TreeView &List, Gtk::Menu &Menu, GdkEventButton *Event);
+  void PopUpMenu(Gtk::TreeView &List, Gtk::Menu &Menu, const GdkEvent *Event);
+  // The row's key and count refreshed after its feed's marks changed.
+  void NewCountChanged(const std::string &FeedKey);
+  // A feed's memory goes when no feed of the list has its address any more.
+  void ForgetUnusedFeed(const std::string &FeedKey);
+  // Says once, in the status line, that the store can't be written (when it can't).
+  void TellStoreFailure();
   void ShowPage(const std::string &Html);
 
   // Keyboard use and what screen readers see (MainFormAccess.cpp).
@@ -249,17 +284,17 @@ private:
   std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // ItemsLabel's changes, read out
 
   std::unique_ptr<TFeedList> FFeeds;
+  std::string FStorePath, FKeptFolder;    // empty: the user's folders
+  std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
-  // The background refresh and what it records into; after FProxy and FTempFolder, which it reads.
-  TReaderMemory FRefreshMemory; // the store the refresh records into (opened with the settings)
+  // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.
   std::unique_ptr<IRefreshStore> FRefreshStore;
   std::unique_ptr<TRefresher> FRefresher;
   sigc::connection FRefreshTimer;
   INotifier *FNotifier = nullptr;             // not owned
   IPreferencesDialog *FPreferences = nullptr; // not owned
   std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
-  std::map<std::string, int> FNewCounts; // address -> unread items counted by the refresh
 
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;

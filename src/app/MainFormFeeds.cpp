@@ -12,10 +12,16 @@ void TMainForm::FillSiteList() {
   // refills it with thousands).
   SiteList.unset_model();
   FSiteStore->clear();
+  const std::map<std::string, int> Counts = FMemory->UnreadCounts();
   for (const auto &Feed : *FFeeds) {
     Gtk::TreeModel::Row Row = *FSiteStore->append();
     Row[FSiteColumns.Image] = FImageList1[0];
     Row[FSiteColumns.Name] = Feed->Name;
+    if (!Counts.empty()) {
+      const auto Count = Counts.find(TReaderMemory::FeedKey(Feed->Address));
+      if (Count != Counts.end())
+        Row[FSiteColumns.New] = std::to_string(Count->second);
+    }
     Row[FSiteColumns.Address] = Feed->Address;
     Row[FSiteColumns.Feed] = Feed.get();
     ShowFeedState(Row);
@@ -62,7 +68,10 @@ void TMainForm::EditBtClick() {
   const int Position = FeedPosition(Selected);
   if (Position < 0)
     return;
+  const std::string OldKey = TReaderMemory::FeedKey(Feed->Address);
   ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
+  // A renamed feed keeps its memory; a new address starts afresh.
+  ForgetUnusedFeed(OldKey);
   FocusSiteRow(Selected);
 }
 
@@ -77,8 +86,11 @@ void TMainForm::DeleteBtClick() {
   if (FDialogs.Confirm(DeleteQuestionText(Name))) {
     const int Next = RowAfterDelete(Selected, SiteListCount());
     const int Position = FeedPosition(Selected);
-    if (Position >= 0)
+    if (Position >= 0) {
+      const std::string Key = TReaderMemory::FeedKey((*FFeeds)[static_cast<size_t>(Position)]->Address);
       ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
+      ForgetUnusedFeed(Key);
+    }
     if (Next >= 0)
       FocusSiteRow(Next);
   }

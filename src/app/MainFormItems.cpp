@@ -5,6 +5,7 @@
 #include "app/PipelineRules.h"
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/PageBuilder.h"
+#include "controls/ItemTitleCell.h"
 
 namespace vesk {
 
@@ -18,19 +19,17 @@ void TMainForm::WMFeedShow() {
   if (!FLoader->RssItems())
     return;
   const TRssItemList &Items = *FLoader->RssItems();
-  ItemsLabel.set_text(ItemsReadyText(Items.size()));
+  ItemsLabel.set_text(ItemsReadyText(Items.size()) + FLoader->ListingNote());
 
   const TItemColumns Columns = ItemColumnsOf(Items);
   ItemList.remove_all_columns();
   for (const TColumnSpec &Spec : ItemColumnSpecs(Columns)) {
-    auto *Column = Gtk::manage(new Gtk::TreeViewColumn(Spec.Title));
+    Gtk::TreeViewColumn *Column = nullptr;
     if (Spec.Title == "Title") {
-      Column->pack_start(FItemColumns.Image, false);
-      Column->pack_start(FItemColumns.Title, true);
-    } else if (Spec.Title == "Date") {
-      Column->pack_start(FItemColumns.Date, true);
+      Column = NewTitleColumn();
     } else {
-      Column->pack_start(FItemColumns.Category, true);
+      Column = Gtk::manage(new Gtk::TreeViewColumn(Spec.Title));
+      Column->pack_start(Spec.Title == "Date" ? FItemColumns.Date : FItemColumns.Category, true);
     }
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(Spec.Width);
@@ -55,18 +54,21 @@ void TMainForm::WMFeedShow() {
     // Each row goes in with all its cells in one call: setting cells one by one costs a change
     // signal per cell, which dominates a long list.
     GtkListStore *Store = FItemStore->gobj();
-    GdkPixbuf *Picture = FImageList1[1]->gobj();
+    GdkPixbuf *Picture = FImageList1[1]->gobj(), *UnreadPicture = FImageList1[2]->gobj();
     const int CImage = FItemColumns.Image.index(), CTitle = FItemColumns.Title.index();
     const int CDate = FItemColumns.Date.index(), CCategory = FItemColumns.Category.index();
-    const int CItem = FItemColumns.Item.index();
+    const int CItem = FItemColumns.Item.index(), CUnread = FItemColumns.Unread.index();
+    const std::vector<bool> &Unread = FLoader->Unread();
     for (size_t i = 0; i < Items.size(); ++i) {
       TRssItem *Item = Items[i].get();
       const std::string Title = HtmlToText(Item->Title);
       // An empty text still fills its cell, so the columns stay aligned.
       const char *Date = Columns.HasDates ? Item->PubDate.c_str() : "";
       const char *Category = Columns.HasCategories ? Item->Category.c_str() : "";
-      gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, Picture, CTitle, Title.c_str(), CDate, Date,
-                                        CCategory, Category, CItem, static_cast<gpointer>(Item), -1);
+      const gboolean New = i < Unread.size() && Unread[i];
+      gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, New ? UnreadPicture : Picture, CTitle,
+                                        Title.c_str(), CDate, Date, CCategory, Category, CItem,
+                                        static_cast<gpointer>(Item), CUnread, New, -1);
       FLoader->ShowProgress(static_cast<int64_t>(i));
     }
   }
@@ -76,7 +78,66 @@ void TMainForm::WMFeedShow() {
   PageControl.set_current_page(1);
   ItemList.get_selection()->unselect_all();
   FFillingItems = false;
+  if (!FLoader->ListedKey().empty())
+    NewCountChanged(FLoader->ListedKey());
+  TellStoreFailure();
   ShowChannelPage();
+}
+
+Gtk::TreeViewColumn *TMainForm::NewTitleColumn() {
+  auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
+  Column->pack_start(FItemColumns.Image, false);
+  // The title's own renderer: bold, and "unread" for screen readers, while the item is unread.
+  Gtk::CellRenderer *Title = Gtk::manage(Glib::wrap(NewItemTitleCell()));
+  Column->pack_start(*Title, true);
+  Column->add_attribute(*Title, "text", FItemColumns.Title);
+  Column->add_attribute(*Title, "unread", FItemColumns.Unread);
+  Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  Column->set_fixed_width(210);
+  return Column;
+}
+
+void TMainForm::ShowItemRow(int Index) {
+  Gtk::TreeModel::Row Row = *FItemStore->children()[static_cast<unsigned>(Index)];
+  const TRssItem *Item = Row[FItemColumns.Item];
+  ShowItemPage(Item);
+  // Shown is read.
+  if (!Item || !Row[FItemColumns.Unread])
+    return;
+  Row[FItemColumns.Unread] = false;
+  Row[FItemColumns.Image] = FImageList1[1];
+  const std::string &Key = FLoader->ListedKey();
+  if (Key.empty())
+    return;
+  FMemory->MarkRead(Key, *Item);
+  NewCountChanged(Key);
+  TellStoreFailure();
+}
+
+void TMainForm::MarkAllReadClick() {
+  std::string Key;
+  if (PageControl.get_current_page() == 1) {
+    Key = FLoader->ListedKey();
+  } else {
+    const int Selected = SiteListSelected();
+    if (Selected < 0) {
+      FDialogs.ShowInformation(SSelectFeed);
+      return;
+    }
+    const TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
+    if (Feed)
+      Key = TReaderMemory::FeedKey(Feed->Address);
+  }
+  if (Key.empty())
+    return;
+  FMemory->MarkAllRead(Key);
+  if (Key == FLoader->ListedKey())
+    for (auto &Row : FItemStore->children()) {
+      Row[FItemColumns.Unread] = false;
+      Row[FItemColumns.Image] = FImageList1[1];
+    }
+  NewCountChanged(Key);
+  TellStoreFailure();
 }
 
 void TMainForm::ItemListSelectItem() {
@@ -85,13 +146,13 @@ void TMainForm::ItemListSelectItem() {
   const int Index = ItemListSelected();
   if (Index < 0)
     return; // a row lost its selection: nothing new is shown
-  ShowItemPage((*FItemStore->children()[static_cast<unsigned>(Index)])[FItemColumns.Item]);
+  ShowItemRow(Index);
 }
 
 void TMainForm::ItemListDblClick() {
   const int Index = ItemListSelected();
   if (Index >= 0)
-    ShowItemPage((*FItemStore->children()[static_cast<unsigned>(Index)])[FItemColumns.Item]);
+    ShowItemRow(Index);
 }
 
 bool TMainForm::ItemListButtonPress(GdkEventButton *Event) {
@@ -145,6 +206,12 @@ std::string TMainForm::ItemListCell(int Row, int Column) const {
   if (Title == "Category")
     return Glib::ustring(R[FItemColumns.Category]);
   return Glib::ustring(R[FItemColumns.Title]);
+}
+
+bool TMainForm::ItemListUnread(int Row) const {
+  if (Row < 0 || Row >= ItemListCount())
+    return false;
+  return (*FItemStore->children()[static_cast<unsigned>(Row)])[FItemColumns.Unread];
 }
 
 } // namespace vesk

@@ -5,13 +5,12 @@
 
 #include "app/PipelineRules.h"
 #include "app/RefreshStore.h"
-#include "support/DataFolder.h"
 #include "support/IniFile.h"
 
 namespace vesk {
 
 void TMainForm::SetUpRefresh() {
-  FRefreshStore = std::make_unique<TStoreRefreshStore>(FRefreshMemory);
+  FRefreshStore = std::make_unique<TStoreRefreshStore>(*FMemory);
   TRefresher::THost Host;
   Host.Addresses = [this] {
     std::vector<std::string> Addresses;
@@ -55,8 +54,6 @@ void TMainForm::SetUpRefresh() {
 }
 
 void TMainForm::StartRefresh() {
-  // Without a store the refresh runs on, remembering for this run only.
-  FRefreshMemory.Open(GetStorePath(), GetKeptCopyFolder());
   FRefresher->SetInterval(FReader.RefreshMinutes);
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->Start();
@@ -65,7 +62,7 @@ void TMainForm::StartRefresh() {
 void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
-  FNewCounts[Address] = FRefreshStore->Unread(Address);
+  NewCountChanged(TReaderMemory::FeedKey(Address));
   for (Gtk::TreeModel::Row Row : FSiteStore->children()) {
     const TFeed *Feed = Row[FSiteColumns.Feed];
     if (Feed && Feed->Address == Address)
@@ -78,7 +75,7 @@ void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
   const TFeedSchedule *S = Feed && FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
   const bool Failed = S && !S->LastError.empty();
   const bool Gone = S && S->Discontinued;
-  Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 2 : 0];
+  Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 3 : 0];
   Row[FSiteColumns.Discontinued] = Gone;
   Row[FSiteColumns.Hint] = Gone     ? "Discontinued: the server says this feed is gone. " + S->LastError
                            : Failed ? "The last refresh failed: " + S->LastError
@@ -86,9 +83,10 @@ void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
 }
 
 int TMainForm::SiteListNewCount(int Row) const {
-  const std::string Address = SiteListCell(Row, 1);
-  auto It = FNewCounts.find(Address);
-  return It == FNewCounts.end() ? 0 : It->second;
+  if (Row < 0 || Row >= SiteListCount())
+    return 0;
+  const Glib::ustring Text = (*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.New];
+  return Text.empty() ? 0 : std::stoi(Text);
 }
 
 std::string TMainForm::SiteListHint(int Row) const {

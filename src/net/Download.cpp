@@ -33,21 +33,7 @@ bool TTempFile::Create(const std::string &FileName) {
   return FFd >= 0;
 }
 
-bool TTempFile::Write(const char *Data, size_t Len) {
-  if (FFd < 0)
-    return false;
-  while (Len > 0) {
-    ssize_t N = ::write(FFd, Data, Len);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    Data += N;
-    Len -= static_cast<size_t>(N);
-  }
-  return true;
-}
+bool TTempFile::Write(const char *Data, size_t Len) { return FFd >= 0 && WriteAll(FFd, Data, Len); }
 
 bool TTempFile::Close() {
   if (FFd < 0)

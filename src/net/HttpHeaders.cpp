@@ -1,32 +1,19 @@
 #include "net/HttpHeaders.h"
 
-namespace vesk {
+#include "support/Support.h"
 
-bool SameHeaderName(const std::string &A, const std::string &B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z')
-      X = static_cast<char>(X - 'A' + 'a');
-    if (Y >= 'A' && Y <= 'Z')
-      Y = static_cast<char>(Y - 'A' + 'a');
-    if (X != Y)
-      return false;
-  }
-  return true;
-}
+namespace vesk {
 
 std::string THttpHeaders::Value(const std::string &Name) const {
   for (const TLine &L : FLines)
-    if (SameHeaderName(L.first, Name))
+    if (SameAsciiName(L.first, Name))
       return L.second;
   return std::string();
 }
 
 bool THttpHeaders::Has(const std::string &Name) const {
   for (const TLine &L : FLines)
-    if (SameHeaderName(L.first, Name))
+    if (SameAsciiName(L.first, Name))
       return true;
   return false;
 }

@@ -26,7 +26,4 @@ private:
   std::vector<TLine> FLines;
 };
 
-// True when A and B are the same header name (ASCII case ignored).
-bool SameHeaderName(const std::string &A, const std::string &B);
-
 } // namespace vesk

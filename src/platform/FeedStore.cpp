@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -238,26 +239,50 @@ bool TFeedStore::RecordFetch(const std::string &Address, const TFetchRecord &Fet
           .Run();
     if (Fetch.KeptAt > 0)
       TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
-    // Every item is taken as gone, then each one still in the feed comes back.
+    // What the store holds of the feed, read in one pass, so a feed that did not change costs no
+    // write at all and a changed one only the rows that changed.
+    struct TKnown {
+      bool Read;
+      int64_t GoneSince;
+      bool Seen = false;
+    };
+    std::unordered_map<std::string, TKnown> Known;
+    {
+      TStatement All(FDb, "SELECT key, read, gone_since FROM item WHERE feed_id = ?1");
+      All.Bind(1, Id);
+      while (All.Step())
+        Known.emplace(All.Text(0), TKnown{All.Int(1) != 0, All.Int(2), false});
+    }
     const int64_t Now = Fetch.Now > 0 ? Fetch.Now : 1;
-    TStatement(FDb, "UPDATE item SET gone_since = ?2 WHERE feed_id = ?1 AND gone_since = 0")
-        .Bind(1, Id)
-        .Bind(2, Now)
-        .Run();
-    TStatement Seen(FDb, "INSERT INTO item (feed_id, key) VALUES (?1, ?2) "
-                         "ON CONFLICT (feed_id, key) DO UPDATE SET gone_since = 0 RETURNING read");
-    Seen.Bind(1, Id);
+    TStatement Add(FDb, "INSERT INTO item (feed_id, key) VALUES (?1, ?2)");
+    TStatement Gone(FDb, "UPDATE item SET gone_since = ?3 WHERE feed_id = ?1 AND key = ?2");
+    Add.Bind(1, Id);
+    Gone.Bind(1, Id);
     Flags.reserve(Fetch.ItemKeys.size());
     for (const std::string &Key : Fetch.ItemKeys) {
-      Seen.Bind(2, Key);
-      Flags.push_back(Seen.Step() && Seen.Int(0) == 0);
-      Seen.Reset();
+      auto It = Known.find(Key);
+      if (It == Known.end()) {
+        Add.Bind(2, Key).Run();
+        It = Known.emplace(Key, TKnown{false, 0, false}).first;
+      } else if (It->second.GoneSince != 0) {
+        Gone.Bind(2, Key).Bind(3, int64_t{0}).Run(); // back in the feed
+        It->second.GoneSince = 0;
+      }
+      It->second.Seen = true;
+      Flags.push_back(!It->second.Read);
+    }
+    int64_t Unread = 0;
+    for (auto &[Key, Item] : Known) {
+      if (!Item.Seen && Item.GoneSince == 0)
+        Gone.Bind(2, Key).Bind(3, Now).Run(); // it left the feed now
+      else if (Item.Seen && !Item.Read)
+        ++Unread;
     }
     TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1 AND gone_since > 0 AND gone_since < ?2")
         .Bind(1, Id)
         .Bind(2, Now - ReadMemorySeconds)
         .Run();
-    CountUnread(Id);
+    TStatement(FDb, "UPDATE feed SET unread = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Unread).Run();
     return !Also || Also(Id);
   });
   if (Ok)

@@ -1,6 +1,7 @@
 #include "support/IniFile.h"
 
 #include "support/Errors.h"
+#include "support/Support.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,20 +28,7 @@ std::string Trim(const std::string &S) {
   return S.substr(B, E - B);
 }
 
-bool SameName(const std::string &A, const std::string &B) {
-  if (A.size() != B.size())
-    return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'A' && X <= 'Z')
-      X = static_cast<char>(X - 'A' + 'a');
-    if (Y >= 'A' && Y <= 'Z')
-      Y = static_cast<char>(Y - 'A' + 'a');
-    if (X != Y)
-      return false;
-  }
-  return true;
-}
+bool SameName(const std::string &A, const std::string &B) { return SameAsciiName(A, B); }
 
 std::string LowerName(std::string S) {
   for (char &C : S)

@@ -1,5 +1,7 @@
 #include "support/KeptCopy.h"
 
+#include "support/Support.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -33,20 +35,6 @@ public:
 private:
   int FFd;
 };
-
-bool WriteAll(int Fd, const char *Data, size_t Len) {
-  while (Len > 0) {
-    const ssize_t N = ::write(Fd, Data, Len);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    Data += N;
-    Len -= static_cast<size_t>(N);
-  }
-  return true;
-}
 
 // Copies everything readable from In to Out.
 bool CopyAll(int In, int Out) {

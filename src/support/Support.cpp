@@ -1,8 +1,11 @@
-// Small support routines: random names, file sizes, size texts, progress arithmetic.
+// Small support routines: random names, file sizes, size texts, progress arithmetic, names without
+// case, whole writes.
 #include "support/Support.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -75,6 +78,35 @@ int ProgressPosition(int64_t Value, int64_t Tag) {
   // Here 0 < Value < Tag, so Value * 100 / Tag < 100; work in 128 bits so Value * 100 can't overflow.
   __extension__ typedef __int128 TWide;
   return static_cast<int>(static_cast<TWide>(Value) * 100 / Tag);
+}
+
+bool SameAsciiName(const std::string &A, const std::string &B) {
+  if (A.size() != B.size())
+    return false;
+  for (size_t I = 0; I < A.size(); ++I) {
+    char X = A[I], Y = B[I];
+    if (X >= 'A' && X <= 'Z')
+      X = static_cast<char>(X - 'A' + 'a');
+    if (Y >= 'A' && Y <= 'Z')
+      Y = static_cast<char>(Y - 'A' + 'a');
+    if (X != Y)
+      return false;
+  }
+  return true;
+}
+
+bool WriteAll(int Fd, const char *Data, size_t Len) {
+  while (Len > 0) {
+    const ssize_t N = ::write(Fd, Data, Len);
+    if (N < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    Data += N;
+    Len -= static_cast<size_t>(N);
+  }
+  return true;
 }
 
 } // namespace vesk

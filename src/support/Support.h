@@ -1,6 +1,8 @@
-// Small support routines: random names, file sizes, size texts, progress arithmetic.
+// Small support routines: random names, file sizes, size texts, progress arithmetic, names compared
+// without regard to ASCII case, writing a whole buffer to a file descriptor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,5 +20,11 @@ std::string SizeText(int64_t Size);
 // The progress bar position for Value against the stage's denominator Tag: Value * 100 / Tag,
 // capped at 100; -1 (leave the bar alone) when Tag is 0 or negative. 64-bit, so large downloads do not overflow.
 int ProgressPosition(int64_t Value, int64_t Tag);
+
+// True when A and B differ at most in the case of ASCII letters (INI keys, HTTP header names).
+bool SameAsciiName(const std::string &A, const std::string &B);
+
+// Writes all Len bytes of Data to Fd, going on after interruptions; false on any failure.
+bool WriteAll(int Fd, const char *Data, size_t Len);
 
 } // namespace vesk

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
@@ -346,6 +348,9 @@ TEST(ProgramStart, OpmlImportAndExportFromTheCommandLine) {
   EXPECT_EQ(0u, Exported.rfind("0|<?xml", 0)) << Exported;
   EXPECT_NE(Exported.find("<title>Vesk RSS News Reader feeds</title>"), std::string::npos) << Exported;
   EXPECT_LT(Exported.find("xmlUrl=\"http://one.example/rss\""), Exported.find("xmlUrl=\"http://two.example/rss\""));
+  // The command line never opens the reader's store.
+  for (const auto &E : std::filesystem::recursive_directory_iterator(Home.Path()))
+    EXPECT_EQ(E.path().filename().string().find("reader.db"), std::string::npos) << E.path();
 
   // With a copy running, the import goes to it (it saves and shows its summary); the export runs here.
   TProgram First(Home.Path());

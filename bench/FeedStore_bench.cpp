@@ -1,0 +1,124 @@
+// The reader's memory at scale: a store of 1,000 feeds with 200 items each (a quarter of them
+// read). Opening it and loading every feed's unread count, as the start does before the site list
+// is filled (with the per-row lookup of each feed's count), against the same work on an empty
+// store; and recording a feed of 10,000 items, the first time and again.
+#include "app/ReaderMemory.h"
+#include "feedtext/ItemKey.h"
+#include "platform/FeedStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+using namespace vesk;
+
+constexpr int Feeds = 1000, ItemsPerFeed = 200;
+constexpr int64_t Now = 1796000000;
+
+std::string Address(int Feed) { return "https://example.com/feeds/" + std::to_string(Feed) + "/rss.xml"; }
+
+std::vector<std::string> Keys(int Count, const std::string &Prefix) {
+  std::vector<std::string> K;
+  for (int I = 0; I < Count; ++I) {
+    TRssItem Item;
+    Item.Guid = "tag:example.com,2026:" + Prefix + "/" + std::to_string(I);
+    K.push_back(TItemKey(Item).Text());
+  }
+  return K;
+}
+
+// A folder removed at the end of the run, holding an empty store and a full one.
+struct TStores {
+  std::string Folder, Empty, Full;
+  TStores() {
+    char Pattern[] = "/tmp/vesk-store-bench-XXXXXX";
+    Folder = ::mkdtemp(Pattern);
+    Empty = Folder + "/empty.db";
+    Full = Folder + "/full.db";
+    TStoreOpen Result;
+    std::string Error;
+    TFeedStore::Open(Empty, Result, Error).reset();
+    auto Store = TFeedStore::Open(Full, Result, Error);
+    for (int F = 0; F < Feeds; ++F) {
+      TFetchRecord Fetch;
+      Fetch.ItemKeys = Keys(ItemsPerFeed, std::to_string(F));
+      Fetch.Now = Now;
+      Fetch.Validators = TValidators{"\"" + std::to_string(F) + "\"", "Mon, 14 Dec 2026 10:00:00 GMT"};
+      std::vector<bool> Unread;
+      Store->RecordFetch(Address(F), Fetch, Unread);
+      for (int I = 0; I < ItemsPerFeed; I += 4)
+        Store->MarkRead(Address(F), Fetch.ItemKeys[static_cast<size_t>(I)]);
+    }
+  }
+  ~TStores() { std::filesystem::remove_all(Folder); }
+};
+
+TStores &Stores() {
+  static TStores S;
+  return S;
+}
+
+// What the start does with the memory: open it, load all counts, look each feed's count up.
+void StartWork(benchmark::State &State, const std::string &Path) {
+  for (auto _ : State) {
+    TReaderMemory Memory;
+    Memory.Open(Path, "");
+    const auto Counts = Memory.UnreadCounts();
+    int Shown = 0;
+    for (int F = 0; F < Feeds; ++F)
+      Shown += Counts.count(TReaderMemory::FeedKey(Address(F))) ? 1 : 0;
+    benchmark::DoNotOptimize(Shown);
+  }
+}
+
+void BM_StartWithEmptyStore(benchmark::State &State) { StartWork(State, Stores().Empty); }
+BENCHMARK(BM_StartWithEmptyStore)->Unit(benchmark::kMillisecond);
+
+void BM_StartWithFullStore(benchmark::State &State) { StartWork(State, Stores().Full); }
+BENCHMARK(BM_StartWithFullStore)->Unit(benchmark::kMillisecond);
+
+// The counts of all feeds on an open store (the goal: at most 20 ms with opening included above).
+void BM_AllCounts(benchmark::State &State) {
+  TStoreOpen Result;
+  std::string Error;
+  auto Store = TFeedStore::Open(Stores().Full, Result, Error);
+  for (auto _ : State) {
+    auto Counts = Store->UnreadCounts();
+    if (!Counts || Counts->size() != static_cast<size_t>(Feeds))
+      State.SkipWithError("wrong counts");
+  }
+}
+BENCHMARK(BM_AllCounts)->Unit(benchmark::kMillisecond);
+
+// A 10,000-item feed recorded in one transaction: new (every key inserted) and again (every key
+// found, none new).
+void BM_RecordTenThousandItems(benchmark::State &State) {
+  TStoreOpen Result;
+  std::string Error;
+  auto Store = TFeedStore::Open(Stores().Full, Result, Error);
+  const std::vector<std::string> Big = Keys(10000, "big");
+  const bool Again = State.range(0) != 0;
+  int Round = 0;
+  if (Again) {
+    std::vector<bool> Unread;
+    Store->RecordFetch("https://example.com/big.xml", {TValidators{}, 0, Big, Now}, Unread);
+  }
+  for (auto _ : State) {
+    const std::string Feed =
+        Again ? "https://example.com/big.xml" : "https://example.com/big/" + std::to_string(Round++);
+    std::vector<bool> Unread;
+    if (!Store->RecordFetch(Feed, {TValidators{"\"e\"", ""}, Now, Big, Now + Round}, Unread))
+      State.SkipWithError(Store->LastError().c_str());
+  }
+}
+BENCHMARK(BM_RecordTenThousandItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,16 @@
+// The cell renderer of an item's title: a text renderer with an "unread" property that shows the
+// title in bold, and whose cells tell screen readers the state: an unread item's cell is named
+// "<title>, unread" and described "unread".
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace vesk {
+
+// A new title renderer (floating, as GTK's own renderers are).
+GtkCellRenderer *NewItemTitleCell();
+
+// The words screen readers hear after an unread item's title.
+constexpr const char *SUnreadState = "unread";
+
+} // namespace vesk
