@@ -248,6 +248,8 @@ private:
   void SetUpRefresh();
   void StartRefresh(); // once the feed list is loaded
   void RefreshFeedChanged(const std::string &Address);
+  // The round's notification goes once every item is read.
+  void WithdrawNoticeWhenAllRead();
   // The row's picture, hint and text from its feed's last background fetch.
   void ShowFeedState(Gtk::TreeModel::Row &Row);
   bool MoveFeedAddress(const std::string &Address, const std::string &NewAddress);

@@ -122,7 +122,12 @@ void TMainForm::SetNewCount(const std::string &FeedKey, int Count) {
   }
 }
 
-void TMainForm::NewCountChanged(const std::string &FeedKey) { SetNewCount(FeedKey, FMemory->UnreadCount(FeedKey)); }
+void TMainForm::NewCountChanged(const std::string &FeedKey) {
+  const int Count = FMemory->UnreadCount(FeedKey);
+  SetNewCount(FeedKey, Count);
+  if (Count == 0)
+    WithdrawNoticeWhenAllRead();
+}
 
 void TMainForm::ForgetUnusedFeed(const std::string &FeedKey) {
   for (const auto &Feed : *FFeeds)

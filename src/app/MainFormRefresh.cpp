@@ -70,6 +70,15 @@ void TMainForm::RefreshFeedChanged(const std::string &Address) {
   }
 }
 
+void TMainForm::WithdrawNoticeWhenAllRead() {
+  if (!FNotifier)
+    return;
+  for (const auto &[Key, Count] : FMemory->UnreadCounts())
+    if (Count > 0)
+      return;
+  FNotifier->Withdraw();
+}
+
 void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
   const TFeed *Feed = Row[FSiteColumns.Feed];
   const TFeedSchedule *S = Feed && FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;

@@ -264,7 +264,17 @@ TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
   // Nothing new: nothing shown.
   RefreshAllAndWait();
   EXPECT_EQ(Service.Shown.size(), 1u);
-  // A click on it reaches the window.
+  // Once everything is read, it is withdrawn.
+  Form->Memory().MarkAllRead(TReaderMemory::FeedKey(A.Url("/b")));
+  EXPECT_EQ(Service.Closed, 0);
+  Form->SelectSiteRow(0);
+  Form->MarkAllReadClick();
+  EXPECT_TRUE(test::PumpUntil([&] { return Service.Closed == 1; }, 5000));
+  // The next round's notification, clicked, brings the window forward.
+  ATitles.push_back("a6");
+  RefreshAllAndWait();
+  ASSERT_EQ(Service.Shown.size(), 2u);
+  EXPECT_EQ(Service.Shown[1].Summary, "1 new item");
   Service.Click();
   EXPECT_TRUE(test::PumpUntil([&] { return Activated == 1; }, 5000));
 }
