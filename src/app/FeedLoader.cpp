@@ -36,6 +36,22 @@ std::string CopyNote(int64_t KeptAt) {
 
 } // namespace
 
+void SetUpFeedRequest(THttpCli &Cli, const TProxy &Proxy, const std::string &Address) {
+  if (Proxy.Enabled) {
+    Cli.Proxy = Proxy.Address;
+    Cli.ProxyPort = Proxy.Port;
+    Cli.ProxyUsername = Proxy.Authenticate ? Proxy.Username : std::string();
+    Cli.ProxyPassword = Proxy.Authenticate ? Proxy.Password : std::string();
+  } else {
+    Cli.Proxy.clear();
+    Cli.ProxyPort.clear();
+    Cli.ProxyUsername.clear();
+    Cli.ProxyPassword.clear();
+  }
+  Cli.URL = EncodeFeedURL(Address);
+  Cli.Agent = UnscrambleText(SUserAgent);
+}
+
 TFeedLoader::TFeedLoader(IDialogService &Dialogs, const TProxy &Proxy, const std::string &TempFolder, THost Host)
     : FDialogs(Dialogs), FProxy(Proxy), FTempFolder(TempFolder), FHost(std::move(Host)) {
   auto Guarded = [this](const std::function<void()> &Handler) {
@@ -88,19 +104,7 @@ void TFeedLoader::Download(const std::string &Address) {
   FHost.EnableDownload(false);
 
   FHttpCli.RcvdStream = nullptr;
-  if (FProxy.Enabled) {
-    FHttpCli.Proxy = FProxy.Address;
-    FHttpCli.ProxyPort = FProxy.Port;
-    FHttpCli.ProxyUsername = FProxy.Authenticate ? FProxy.Username : std::string();
-    FHttpCli.ProxyPassword = FProxy.Authenticate ? FProxy.Password : std::string();
-  } else {
-    FHttpCli.Proxy.clear();
-    FHttpCli.ProxyPort.clear();
-    FHttpCli.ProxyUsername.clear();
-    FHttpCli.ProxyPassword.clear();
-  }
-  FHttpCli.URL = EncodeFeedURL(Address);
-  FHttpCli.Agent = UnscrambleText(SUserAgent);
+  SetUpFeedRequest(FHttpCli, FProxy, Address);
   FKey = FMemory && FMemory->Available() ? FHttpCli.URL : std::string();
   FAskedPlain = false;
   TReaderMemory::DiscardCopy(FPending);

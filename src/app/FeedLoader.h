@@ -30,6 +30,10 @@ namespace vesk {
 
 class IDialogService;
 
+// What every feed request carries: the proxy in force (none when the settings say so), the URL
+// made from Address, the built-in agent.
+void SetUpFeedRequest(THttpCli &Cli, const TProxy &Proxy, const std::string &Address);
+
 class TFeedLoader {
 public:
   // What the window does for the chain.

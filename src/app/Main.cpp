@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/OpmlCommands.h"
 #include "content/ContentForm.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
 #include "platform/SessionBus.h"
@@ -84,6 +85,12 @@ int main(int argc, char **argv) {
   Dialogs.SetParent(&MainForm);
   TContentForm ContentForm;
   MainForm.SetContentForm(&ContentForm);
+  // Notifications of the background refresh; without a session bus the reader runs without them.
+  TDesktopNotifier Notifier;
+  std::string NotifierError;
+  if (Notifier.Start(NotifierError))
+    MainForm.SetNotifier(&Notifier);
+  Notifier.OnActivate = [&MainForm] { MainForm.present(); };
 
   // Links and imports run once the start sequence has loaded the feed list; those handed over
   // before then wait, so the list they join is the stored one.

@@ -41,7 +41,8 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
 )";
 
-// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item.
+// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item, 3 a feed whose last
+// fetch failed.
 Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
   auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
   auto Cr = Cairo::Context::create(Surface);
@@ -57,6 +58,18 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
     Cr->arc(4, 12, 5, -G_PI / 2, 0);
     Cr->stroke();
     Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
+    Cr->stroke();
+  } else if (Index == 3) {
+    // The feed's square, greyed, with a red cross.
+    Cr->set_source_rgb(0.6, 0.6, 0.6);
+    Cr->rectangle(1, 1, 14, 14);
+    Cr->fill();
+    Cr->set_source_rgb(0.85, 0.0, 0.0);
+    Cr->set_line_width(2.5);
+    Cr->move_to(4, 4);
+    Cr->line_to(12, 12);
+    Cr->move_to(12, 4);
+    Cr->line_to(4, 12);
     Cr->stroke();
   } else {
     // A small page with lines of text.
@@ -160,6 +173,13 @@ void TMainForm::BuildControls() {
     auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Name"));
     Column->pack_start(FSiteColumns.Image, false);
     Column->pack_start(FSiteColumns.Name, true);
+    // A discontinued feed's row says so after its name (the model keeps the name alone).
+    if (auto *Text = dynamic_cast<Gtk::CellRendererText *>(Column->get_first_cell() ? Column->get_cells().back() : nullptr))
+      Column->set_cell_data_func(*Text, [this, Text](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
+        const Glib::ustring Name = (*It)[FSiteColumns.Name];
+        const bool Gone = (*It)[FSiteColumns.Discontinued];
+        Text->property_text() = Gone ? Name + " (discontinued)" : Name;
+      });
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(230);
     Column->set_resizable(true);
@@ -175,6 +195,7 @@ void TMainForm::BuildControls() {
     SiteList.get_column(2)->set_fixed_width(230);
     SiteList.get_column(2)->set_resizable(true);
   }
+  SiteList.set_tooltip_column(FSiteColumns.Hint.index());
   SiteList.set_headers_clickable(false);
   SiteList.set_enable_search(false);
   SiteList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
@@ -257,6 +278,7 @@ void TMainForm::BuildControls() {
   Loader.FeedRead = [this](const std::string &Address, const TRssHead &Head) { NameAfterChannel(Address, Head); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
+  SetUpRefresh();
 }
 
 void TMainForm::BuildButtons() {
@@ -285,6 +307,7 @@ void TMainForm::MakeImageList() {
   FImageList1.push_back(MakeSmallImage(0));
   FImageList1.push_back(MakeSmallImage(1));
   FImageList1.push_back(MakeSmallImage(2));
+  FImageList1.push_back(MakeSmallImage(3));
 }
 
 void TMainForm::FormCreate() {
@@ -331,6 +354,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();
+  StartRefresh();
 }
 
 bool TMainForm::on_delete_event(GdkEventAny *) {
@@ -353,6 +377,8 @@ void TMainForm::FormDestroy() {
   if (FDestroyed)
     return;
   FDestroyed = true;
+  FRefreshTimer.disconnect();
+  FRefresher.reset(); // its fetches end before the records they would report to
   FLoader->FreeRssItems();
   if (FFeeds)
     FreeFeedList(*FFeeds);

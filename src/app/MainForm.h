@@ -6,16 +6,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "app/FeedList.h"
 #include "app/FeedLoader.h"
+#include "app/PreferencesDialog.h"
 #include "app/ReaderMemory.h"
+#include "app/Refresher.h"
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
 #include "feedtext/RssRecords.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageQueue.h"
 #include "support/ReaderSettings.h"
@@ -80,6 +84,19 @@ public:
   // Adds the feeds of an OPML file (a dropped file, or one handed over by a second start): one
   // atomic save, the Sites tab with the new rows, a box with the summary or the refusal.
   void ImportOpmlFile(const std::string &File);
+
+  // The background refresh (MainFormRefresh.cpp): every feed now, and the preferences dialog.
+  void RefreshAllClick();
+  void PreferencesClick();
+  // Where notifications go (not owned; none: no notification) and who answers the preferences
+  // dialog (not owned; none: the GTK dialog). Both must outlive the window.
+  void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
+  void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
+  TRefresher &Refresher() { return *FRefresher; }
+  // The unread items the background refresh counted for a row's feed, and the row's hint (the
+  // last fetch's failure, or that the feed is discontinued; empty when well).
+  int SiteListNewCount(int Row) const;
+  std::string SiteListHint(int Row) const;
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
   // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
@@ -159,12 +176,16 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> New; // the unread count, empty at zero
     Gtk::TreeModelColumn<Glib::ustring> Address;
     Gtk::TreeModelColumn<TFeed *> Feed; // not owned
+    Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
+    Gtk::TreeModelColumn<bool> Discontinued;
     TSiteColumns() {
       add(Image);
       add(Name);
       add(New);
       add(Address);
       add(Feed);
+      add(Hint);
+      add(Discontinued);
     }
   };
   struct TItemColumnsRec : Gtk::TreeModelColumnRecord {
@@ -228,6 +249,14 @@ private:
   bool ItemListKeyPress(GdkEventKey *Event);
 
   std::vector<std::string> SiteNames() const;
+  void SetUpRefresh();
+  void StartRefresh(); // once the feed list is loaded
+  void RefreshFeedChanged(const std::string &Address);
+  // The round's notification goes once every item is read.
+  void WithdrawNoticeWhenAllRead();
+  // The row's picture, hint and text from its feed's last background fetch.
+  void ShowFeedState(Gtk::TreeModel::Row &Row);
+  bool MoveFeedAddress(const std::string &Address, const std::string &NewAddress);
   // A dropped link's feed: the name rule, the "Sites" tab, the list saved and shown.
   void AddLinkFeed(const std::string &Url, const std::string &Title);
   void FocusSiteRow(int Index);
@@ -269,6 +298,13 @@ private:
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
+  // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.
+  std::unique_ptr<IRefreshStore> FRefreshStore;
+  std::unique_ptr<TRefresher> FRefresher;
+  sigc::connection FRefreshTimer;
+  INotifier *FNotifier = nullptr;             // not owned
+  IPreferencesDialog *FPreferences = nullptr; // not owned
+  std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
 
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;

@@ -1,7 +1,8 @@
 // The main window for keyboard and screen-reader users: names of the controls that show no text,
 // the status label read out as it changes, and the keys: Enter or Space on a feed downloads it as
 // a double-click does, Delete deletes it, Enter on an item shows its page, Ctrl+1 and Ctrl+2 switch
-// between the "Sites" and "Items" tabs, Ctrl+M marks the feed of the tab shown all read.
+// between the "Sites" and "Items" tabs, Ctrl+M marks the feed of the tab shown all read, F5 refreshes every
+// feed, Ctrl+comma opens the preferences.
 #include "app/MainForm.h"
 
 namespace vesk {
@@ -41,8 +42,16 @@ void TMainForm::SetUpAccess() {
 }
 
 bool TMainForm::FormKeyPress(GdkEventKey *Event) {
+  if (Event->keyval == GDK_KEY_F5 && !(Event->state & ModifierKeys)) {
+    Guarded([this] { RefreshAllClick(); });
+    return true;
+  }
   if ((Event->state & ModifierKeys) != GDK_CONTROL_MASK)
     return false;
+  if (Event->keyval == GDK_KEY_comma) {
+    Guarded([this] { PreferencesClick(); });
+    return true;
+  }
   if (Event->keyval == GDK_KEY_m || Event->keyval == GDK_KEY_M) {
     Guarded([this] { MarkAllReadClick(); });
     return true;

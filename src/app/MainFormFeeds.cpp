@@ -24,6 +24,7 @@ void TMainForm::FillSiteList() {
     }
     Row[FSiteColumns.Address] = Feed->Address;
     Row[FSiteColumns.Feed] = Feed.get();
+    ShowFeedState(Row);
   }
   SiteList.set_model(FSiteStore);
   SiteList.get_selection()->unselect_all();

@@ -48,7 +48,9 @@ void TMainForm::BuildContextMenus() {
             {"Edit", 0, Gdk::ModifierType(0), [this] { EditBtClick(); }},
             {"Delete", GDK_KEY_Delete, Gdk::ModifierType(0), [this] { DeleteBtClick(); }},
             {nullptr, 0, Gdk::ModifierType(0), {}},
-            {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }}},
+            {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
+            {"Refresh all", GDK_KEY_F5, Gdk::ModifierType(0), [this] { RefreshAllClick(); }},
+            {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }}},
            Guard);
   FillMenu(ItemMenu,
            {{"Show", 0, Gdk::ModifierType(0), [this] { ItemListDblClick(); }},
@@ -120,7 +122,12 @@ void TMainForm::SetNewCount(const std::string &FeedKey, int Count) {
   }
 }
 
-void TMainForm::NewCountChanged(const std::string &FeedKey) { SetNewCount(FeedKey, FMemory->UnreadCount(FeedKey)); }
+void TMainForm::NewCountChanged(const std::string &FeedKey) {
+  const int Count = FMemory->UnreadCount(FeedKey);
+  SetNewCount(FeedKey, Count);
+  if (Count == 0)
+    WithdrawNoticeWhenAllRead();
+}
 
 void TMainForm::ForgetUnusedFeed(const std::string &FeedKey) {
   for (const auto &Feed : *FFeeds)

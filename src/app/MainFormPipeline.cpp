@@ -26,6 +26,16 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
   TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Index)])[FSiteColumns.Feed];
   if (!Feed)
     return;
+  if (FRefresher->Refreshing(Feed->Address)) {
+    // The feed is being fetched in the background: the visible chain follows that fetch instead
+    // of asking the server twice at once.
+    DownloadBt.set_sensitive(false);
+    FRefresher->WhenFetched(Feed->Address, [this, Index] {
+      DownloadBt.set_sensitive(true);
+      FMessages.Post(WM_FEEDDOWNLOAD, Index);
+    });
+    return;
+  }
 
   FFillingItems = true;
   FItemStore->clear();

@@ -67,10 +67,16 @@ void TReaderMemory::DiscardCopy(std::string &Pending) {
 
 void TReaderMemory::Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
                            const TRssItemList &Items, std::vector<bool> &Unread) {
+  Record(Key, How, Validators, Pending, Items, Unread, {});
+}
+
+bool TReaderMemory::Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
+                           const TRssItemList &Items, std::vector<bool> &Unread,
+                           const std::function<bool(int64_t FeedId)> &Also) {
   Unread.assign(Items.size(), false);
   if (!FStore || Key.empty()) {
     DiscardCopy(Pending);
-    return;
+    return false;
   }
   TFetchRecord Fetch;
   Fetch.Now = Clock();
@@ -88,10 +94,11 @@ void TReaderMemory::Record(const std::string &Key, TListing How, const TValidato
   for (const auto &Item : Items)
     Fetch.ItemKeys.push_back(TItemKey(*Item).Text());
   std::vector<bool> Flags;
-  const bool Ok = FStore->RecordFetch(Key, Fetch, Flags);
+  const bool Ok = FStore->RecordFetch(Key, Fetch, Flags, Also);
   Check(Ok);
   if (Ok)
     Unread = std::move(Flags);
+  return Ok;
 }
 
 std::map<std::string, int> TReaderMemory::UnreadCounts() {

@@ -61,6 +61,10 @@ public:
   // items. Unread gets each item's state (all false when the store is off or failed).
   void Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
               const TRssItemList &Items, std::vector<bool> &Unread);
+  // The same, with Also run inside the transaction for the feed's other columns (false: nothing
+  // of the fetch is kept). False when the store is off or the record failed.
+  bool Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
+              const TRssItemList &Items, std::vector<bool> &Unread, const std::function<bool(int64_t FeedId)> &Also);
 
   std::map<std::string, int> UnreadCounts();
   int UnreadCount(const std::string &Key); // 0 when off

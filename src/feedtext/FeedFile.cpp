@@ -168,4 +168,20 @@ TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::u
   return {};
 }
 
+std::string ReadChannelTtl(const std::string &FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  std::string Head(64 * 1024, '\0');
+  In.read(&Head[0], static_cast<std::streamsize>(Head.size()));
+  Head.resize(static_cast<size_t>(In.gcount()));
+  const size_t Item = Head.find("<item");
+  const size_t Open = Head.find("<ttl>");
+  if (Open == std::string::npos || (Item != std::string::npos && Open > Item))
+    return {};
+  const size_t Start = Open + 5;
+  const size_t Close = Head.find("</ttl>", Start);
+  if (Close == std::string::npos || Close - Start > 32)
+    return {};
+  return Head.substr(Start, Close - Start);
+}
+
 } // namespace vesk

@@ -51,5 +51,8 @@ constexpr size_t MaxOtherFeedSize = size_t{256} * 1024 * 1024;
 
 // The whole file in Bytes; false when it can't be read or is larger than MaxOtherFeedSize.
 bool ReadFeedBytes(const std::string &FileName, std::string &Bytes);
+// The channel's ttl as written (the text of the first <ttl> before the first item, within the
+// file's first 64 KiB); empty when there is none. The reader's records don't carry it.
+std::string ReadChannelTtl(const std::string &FileName);
 
 } // namespace vesk

@@ -21,6 +21,14 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  gone_since INTEGER NOT NULL DEFAULT 0,"
       "  PRIMARY KEY (feed_id, key)) WITHOUT ROWID;"
       "CREATE INDEX item_gone ON item(feed_id, gone_since) WHERE gone_since > 0;",
+      // 2: the background refresh: each feed's schedule and the hosts that asked for a rest.
+      "ALTER TABLE feed ADD COLUMN next_due INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN failures INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN discontinued INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN last_error TEXT NOT NULL DEFAULT '';"
+      "ALTER TABLE feed ADD COLUMN move_streak INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN move_target TEXT NOT NULL DEFAULT '';"
+      "CREATE TABLE host (name TEXT PRIMARY KEY, cool_until INTEGER NOT NULL) WITHOUT ROWID;",
   };
   return Steps;
 }

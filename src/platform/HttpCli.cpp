@@ -113,6 +113,7 @@ struct TRequest {
   int64_t Announced = -1; // the final body's Content-Length, -1 when none
   bool ProxyAuthAnswered = false;
   bool Aborted = false;
+  bool KeepCookies = true;
 
   ~TRequest() { DropMessage(); }
   void DropMessage() {
@@ -186,6 +187,7 @@ bool THttpCli::GetASync() {
   Req->ProxyUser = ProxyUsername;
   Req->ProxyPass = ProxyPassword;
   Req->Limit = FollowRelocationLimit;
+  Req->KeepCookies = KeepCookies;
   Req->Extra = RequestHeaders;
 
   Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
@@ -207,6 +209,7 @@ bool THttpCli::GetASync() {
   FReasonPhrase.clear();
   FRcvdCount = 0;
   FLocation = URL;
+  FHops.clear();
   FResponseHeaders.Clear();
   FRelocationStatuses.clear();
   FImpl->Current = Req;
@@ -242,7 +245,7 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
     soup_message_headers_replace(H, "Accept", Req->Accept.c_str());
   if (!Req->Agent.empty())
     soup_message_headers_replace(H, "User-Agent", Req->Agent.c_str());
-  TCharPtr CookieText(soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE));
+  TCharPtr CookieText(Req->KeepCookies ? soup_cookie_jar_get_cookies(Req->Jar.get(), Uri, TRUE) : nullptr);
   if (CookieText)
     soup_message_headers_replace(H, "Cookie", CookieText.get());
   for (const THttpHeaders::TLine &Line : Req->Extra.Lines())
@@ -255,6 +258,8 @@ void THttpCli::TImpl::Send(const TRequestRef &Req, GUri *Uri) {
 // Raises the cookie events of the response in hand and keeps the accepted cookies.
 // False when the request was aborted meanwhile.
 bool THttpCli::TImpl::Cookies(const TRequestRef &Req) {
+  if (!Req->KeepCookies)
+    return true;
   GUri *Uri = soup_message_get_uri(Req->Msg.get());
   std::vector<std::string> Lines;
   SoupMessageHeadersIter It;
@@ -323,6 +328,7 @@ void THttpCli::TImpl::OnSent(GObject *Source, GAsyncResult *Res, gpointer Data) 
         CloseBody(*Req); // the relocation's own body is discarded
         TCharPtr Text(g_uri_to_string(Next.get()));
         Cli.FLocation = Text.get();
+        Cli.FHops.push_back({Cli.FStatusCode, Cli.FLocation});
         Send(Req, Next.get());
         return;
       }

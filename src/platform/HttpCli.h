@@ -14,6 +14,7 @@
 // client's life and go only to the hosts that set them. TLS certificates are verified.
 #pragma once
 
+#include "net/FeedSchedule.h"
 #include "net/HttpErrors.h"
 #include "net/HttpHeaders.h"
 
@@ -46,6 +47,8 @@ public:
   // Seconds the server may stay silent (connecting, before the answer's headers, between pieces of
   // the body) before the request ends with HttpErr::TimedOut. 60, the HTTP library's own limit.
   unsigned Timeout = 60;
+  // False: no Cookie header is sent and no Set-Cookie is kept or reported (background fetches).
+  bool KeepCookies = true;
   // Extra header lines sent with the request (and with each relocation it follows), in order; a
   // name the client sets itself (Accept, User-Agent, Cookie) is replaced by the one given here.
   // Values must hold no control characters (see AcceptableValidator for the conditional ones).
@@ -74,6 +77,8 @@ public:
   int64_t RcvdCount() const { return FRcvdCount; }
   // The URL of the last response (after relocations).
   const std::string &Location() const { return FLocation; }
+  // The relocations the last request followed, in order, with the address each led to.
+  const std::vector<TRelocationHop> &Hops() const { return FHops; }
   // The header lines of the last response (the final one after relocations), as received; empty
   // until the first response of a request arrives.
   const THttpHeaders &ResponseHeaders() const { return FResponseHeaders; }
@@ -90,6 +95,7 @@ private:
   std::string FReasonPhrase;
   int64_t FRcvdCount = 0;
   std::string FLocation;
+  std::vector<TRelocationHop> FHops;
   THttpHeaders FResponseHeaders;
   std::vector<int> FRelocationStatuses;
 };

@@ -2,6 +2,8 @@
 
 #include "support/IniFile.h"
 
+#include <cctype>
+
 namespace vesk {
 
 namespace {
@@ -26,6 +28,41 @@ void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader) {
   Batch.WriteBool(SReader, "Notify", Reader.Notify);
   Batch.WriteString(SReader, "Formats", Reader.Formats);
   Batch.WriteBool(SReader, "Discover", Reader.Discover);
+}
+
+const std::vector<int> &RefreshChoices() {
+  static const std::vector<int> Choices = {0, 30, 60, 120, 240, 480, 1440};
+  return Choices;
+}
+
+std::string RefreshChoiceText(int Minutes) {
+  if (Minutes <= 0)
+    return "Off";
+  if (Minutes % 60 != 0)
+    return std::to_string(Minutes) + (Minutes == 1 ? " minute" : " minutes");
+  const int Hours = Minutes / 60;
+  return std::to_string(Hours) + (Hours == 1 ? " hour" : " hours");
+}
+
+bool ReadsMoreFormats(const std::string &Formats) {
+  std::string Word;
+  auto IsMore = [](const std::string &W) { return W == "atom" || W == "rdf"; };
+  for (char C : Formats) {
+    if (C == ',') {
+      if (IsMore(Word))
+        return true;
+      Word.clear();
+    } else if (C != ' ' && C != '\t') {
+      Word += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+    }
+  }
+  return IsMore(Word);
+}
+
+std::string FormatsWithMore(const std::string &Formats, bool More) {
+  if (!More)
+    return "rss";
+  return ReadsMoreFormats(Formats) ? Formats : "rss,atom,rdf";
 }
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -21,5 +22,15 @@ struct TReaderSettings {
 TReaderSettings ReadReaderSettings(const TIniText &Ini);
 // Writes every [Reader] key; the caller commits the batch (one atomic write).
 void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader);
+
+// The refresh intervals offered, in minutes (0: off), and how each reads.
+const std::vector<int> &RefreshChoices();
+std::string RefreshChoiceText(int Minutes);
+
+// Whether a Formats list reads more than RSS (names in any letter case, blanks ignored).
+bool ReadsMoreFormats(const std::string &Formats);
+// The Formats value after the "more than RSS" choice: a list that already reads more keeps its
+// own words when the choice stays on; on from RSS alone is "rss,atom,rdf"; off is "rss".
+std::string FormatsWithMore(const std::string &Formats, bool More);
 
 } // namespace vesk

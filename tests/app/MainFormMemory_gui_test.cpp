@@ -348,7 +348,8 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
         Labels.push_back(Item->get_label());
         EXPECT_EQ(atk_object_get_name(AccessibleOf(*Item)), Item->get_label());
       }
-  EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read"}));
+  EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Refresh all",
+                                              "Preferences..."}));
   Gtk::MenuItem *MarkAll = MenuEntry(Form->SiteMenu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
   Form->SelectSiteRow(0);

@@ -55,7 +55,7 @@ inline std::string StartGtkWithPrivateFolders() {
 // ---- The settings file the window starts from. ----
 
 // A settings file of the current format at the settings path holding these feeds, with the proxy taken
-// from the file (so the machine's own proxy settings never reach a test).
+// from the file (so the machine's own proxy settings never reach a test) and the background refresh off.
 inline void WriteCurrentSettings(const std::vector<TFeed> &Initial) {
   const std::string SettingsPath = GetSettingsPath();
   ::unlink(SettingsPath.c_str());
@@ -66,6 +66,8 @@ inline void WriteCurrentSettings(const std::vector<TFeed> &Initial) {
   TIniFile Ini(SettingsPath);
   Ini.WriteString(VersionSectionName(), "Version", "021000");
   Ini.WriteBool("Proxy", "Autodetect", false);
+  // No background fetch comes at a random moment of a test.
+  Ini.WriteInteger("Reader", "RefreshMinutes", 0);
 }
 
 // The feeds in the settings file, as "Name=Address".

@@ -1,4 +1,4 @@
-// HTTP on 127.0.0.1 for the tests: a loopback server whose answers the test writes byte by byte
+// HTTP on 127.0.0.1 (or another loopback address) for the tests: a loopback server whose answers the test writes byte by byte
 // (cut-off bodies, slow bodies, proxies), a port where nobody listens, and one test resolver that
 // either knows no host at all or leads every name but "*.invalid" and "*.offline" to 127.0.0.1.
 #pragma once
@@ -35,15 +35,16 @@ class TLoopbackServer {
 public:
   using TRoute = std::function<void(int Fd, const THttpRequest &Request)>;
 
-  TLoopbackServer() {
+  // Address: any address of the loopback network (127.0.0.2 stands for a second host).
+  explicit TLoopbackServer(const std::string &Address = "127.0.0.1") : FAddress(Address) {
     FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int One = 1;
     ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
     sockaddr_in A{};
     A.sin_family = AF_INET;
-    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, FAddress.c_str(), &A.sin_addr);
     ::bind(FListen, reinterpret_cast<sockaddr *>(&A), sizeof A);
-    ::listen(FListen, 16);
+    ::listen(FListen, 64);
     socklen_t L = sizeof A;
     ::getsockname(FListen, reinterpret_cast<sockaddr *>(&A), &L);
     FPort = ntohs(A.sin_port);
@@ -59,7 +60,12 @@ public:
   }
 
   int Port() const { return FPort; }
-  std::string Url(const std::string &Path) const { return "http://127.0.0.1:" + std::to_string(FPort) + Path; }
+  std::string Url(const std::string &Path) const { return "http://" + FAddress + ":" + std::to_string(FPort) + Path; }
+  // The headers of every request to Path, in arrival order.
+  std::vector<std::string> HeadersOf(const std::string &Path) {
+    std::lock_guard<std::mutex> G(FLock);
+    return FHeaders[Path];
+  }
   void Route(const std::string &Path, TRoute R) {
     std::lock_guard<std::mutex> G(FLock);
     FRoutes[Path] = std::move(R);
@@ -149,6 +155,7 @@ private:
       std::lock_guard<std::mutex> G(FLock);
       FLines.push_back(In.empty() ? "(connected, sent nothing)" : Line);
       ++FCounts[R.Path];
+      FHeaders[R.Path].push_back(R.Headers);
       auto It = FRoutes.find(R.Path);
       if (It != FRoutes.end())
         Route = It->second;
@@ -163,6 +170,7 @@ private:
     ::close(Fd);
   }
 
+  std::string FAddress;
   int FListen = -1;
   int FPort = 0;
   std::atomic<bool> FStop{false};
@@ -171,6 +179,7 @@ private:
   std::vector<std::thread> FWorkers;
   std::map<std::string, TRoute> FRoutes;
   std::map<std::string, int> FCounts;
+  std::map<std::string, std::vector<std::string>> FHeaders;
   std::vector<std::string> FLines;
 };
 

@@ -61,3 +61,28 @@ TEST(ReaderSettings, WriteReadsBack) {
   EXPECT_TRUE(Back.Discover);
   EXPECT_EQ(1, Batch.Text().ReadInteger("Positions", "MainX", 0));
 }
+
+TEST(ReaderSettings, PreferencesChoicesKeepTheListsMeaning) {
+  std::vector<std::string> Texts;
+  for (int M : RefreshChoices())
+    Texts.push_back(RefreshChoiceText(M));
+  EXPECT_EQ(Texts, (std::vector<std::string>{"Off", "30 minutes", "1 hour", "2 hours", "4 hours", "8 hours", "24 hours"}));
+  EXPECT_EQ(RefreshChoiceText(45), "45 minutes"); // a value typed into the file is shown as it is
+
+  struct {
+    const char *Formats;
+    bool ReadsMore;
+    const char *On;
+  } Cases[] = {
+      {"rss", false, "rss,atom,rdf"},      {"RSS", false, "rss,atom,rdf"},
+      {"rss,atom", true, "rss,atom"},      {"Atom, RSS", true, "Atom, RSS"},
+      {" rdf ", true, " rdf "},            {"rss,atomic", false, "rss,atom,rdf"},
+      {"", false, "rss,atom,rdf"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Formats);
+    EXPECT_EQ(ReadsMoreFormats(C.Formats), C.ReadsMore);
+    EXPECT_EQ(FormatsWithMore(C.Formats, true), C.On);
+    EXPECT_EQ(FormatsWithMore(C.Formats, false), "rss");
+  }
+}

@@ -1,0 +1,146 @@
+// The background refresh in the main window: its timer, Refresh all (F5), the counts it keeps for
+// the feed rows, a feed's permanent move, the round's notification and the Preferences dialog
+// (Ctrl+comma). The schedule and the round's limits are the refresher's; the window only shows.
+#include "app/MainForm.h"
+
+#include "app/PipelineRules.h"
+#include "app/RefreshStore.h"
+#include "support/IniFile.h"
+
+namespace vesk {
+
+void TMainForm::SetUpRefresh() {
+  FRefreshStore = std::make_unique<TStoreRefreshStore>(*FMemory);
+  TRefresher::THost Host;
+  Host.Addresses = [this] {
+    std::vector<std::string> Addresses;
+    for (const auto &Feed : *FFeeds)
+      Addresses.push_back(Feed->Address);
+    return Addresses;
+  };
+  Host.FeedName = [this](const std::string &Address) {
+    for (const auto &Feed : *FFeeds)
+      if (Feed->Address == Address)
+        return Feed->Name;
+    return Address;
+  };
+  Host.Now = [] { return static_cast<TUnixTime>(g_get_real_time() / G_USEC_PER_SEC); };
+  Host.Random = [] { return g_random_double(); };
+  Host.ArmTimer = [this](int64_t Seconds) {
+    FRefreshTimer.disconnect();
+    if (Seconds < 0)
+      return;
+    FRefreshTimer = Glib::signal_timeout().connect_seconds(
+        [this] {
+          Guarded([this] { FRefresher->Tick(); });
+          return false; // the tick arms the next one
+        },
+        static_cast<unsigned>(std::min<int64_t>(Seconds, MaxInterval)));
+  };
+  Host.FeedChanged = [this](const std::string &Address) { Guarded([&] { RefreshFeedChanged(Address); }); };
+  Host.SetStatus = [this](const std::string &Text) {
+    // The loading chain's texts come first while it runs.
+    if (!FLoader->ChainRunning())
+      ItemsLabel.set_text(Text);
+  };
+  Host.Notify = [this](const TRefreshNotice &Notice) {
+    if (FNotifier)
+      FNotifier->Send(Notice.Title, Notice.Body);
+  };
+  Host.MoveFeed = [this](const std::string &Address, const std::string &NewAddress) {
+    return MoveFeedAddress(Address, NewAddress);
+  };
+  FRefresher = std::make_unique<TRefresher>(*FRefreshStore, FProxy, FTempFolder, std::move(Host));
+}
+
+void TMainForm::StartRefresh() {
+  FRefresher->SetInterval(FReader.RefreshMinutes);
+  FRefresher->SetNotify(FReader.Notify);
+  FRefresher->Start();
+}
+
+void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
+
+void TMainForm::RefreshFeedChanged(const std::string &Address) {
+  NewCountChanged(TReaderMemory::FeedKey(Address));
+  for (Gtk::TreeModel::Row Row : FSiteStore->children()) {
+    const TFeed *Feed = Row[FSiteColumns.Feed];
+    if (Feed && Feed->Address == Address)
+      ShowFeedState(Row);
+  }
+}
+
+void TMainForm::WithdrawNoticeWhenAllRead() {
+  if (!FNotifier)
+    return;
+  for (const auto &[Key, Count] : FMemory->UnreadCounts())
+    if (Count > 0)
+      return;
+  FNotifier->Withdraw();
+}
+
+void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
+  const TFeed *Feed = Row[FSiteColumns.Feed];
+  const TFeedSchedule *S = Feed && FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
+  const bool Failed = S && !S->LastError.empty();
+  const bool Gone = S && S->Discontinued;
+  Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 3 : 0];
+  Row[FSiteColumns.Discontinued] = Gone;
+  Row[FSiteColumns.Hint] = Gone     ? "Discontinued: the server says this feed is gone. " + S->LastError
+                           : Failed ? "The last refresh failed: " + S->LastError
+                                    : std::string();
+}
+
+int TMainForm::SiteListNewCount(int Row) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return 0;
+  const Glib::ustring Text = (*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.New];
+  return Text.empty() ? 0 : std::stoi(Text);
+}
+
+std::string TMainForm::SiteListHint(int Row) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return {};
+  return Glib::ustring((*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.Hint]);
+}
+
+bool TMainForm::MoveFeedAddress(const std::string &Address, const std::string &NewAddress) {
+  std::string Name;
+  const int Selected = SiteListSelected(); // a move in the background keeps the user's selection
+  try {
+    ChangeFeeds([&](TFeedList &Feeds) {
+      for (auto &Feed : Feeds)
+        if (Feed->Address == Address) {
+          Name = Feed->Name;
+          Feed->Address = NewAddress;
+        }
+    });
+  } catch (const std::exception &) {
+    // The list stays as it was; the move is tried again after the next three moves.
+    return false;
+  }
+  SelectSiteRow(Selected);
+  if (!FLoader->ChainRunning())
+    ItemsLabel.set_text(Name + " has moved to " + NewAddress);
+  return true;
+}
+
+void TMainForm::PreferencesClick() {
+  if (!FPreferences) {
+    FGtkPreferences = std::make_unique<TGtkPreferencesDialog>(this);
+    FPreferences = FGtkPreferences.get();
+  }
+  TReaderSettings Settings = FReader;
+  if (!FPreferences->Edit(Settings))
+    return;
+  // One atomic write; a refusal reaches the error box and nothing changes.
+  TIniFile Ini(FSettingsPath);
+  TIniBatch Batch(Ini);
+  WriteReaderSettings(Batch, Settings);
+  Batch.Commit();
+  FReader = Settings;
+  FRefresher->SetNotify(FReader.Notify);
+  FRefresher->SetInterval(FReader.RefreshMinutes);
+}
+
+} // namespace vesk

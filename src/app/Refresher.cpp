@@ -1,0 +1,293 @@
+#include "app/Refresher.h"
+
+#include "net/URI.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+namespace vesk {
+
+namespace {
+
+// An item's identity within its feed: its link with its date, else its link, else its text.
+std::string ItemIdentity(const TRssItem &Item) {
+  if (!Item.Link.empty())
+    return "l\n" + Item.Link + "\n" + Item.PubDate;
+  return "t\n" + Item.Title + "\n" + Item.Description;
+}
+
+} // namespace
+
+// ---- The store of a run without a database. ----
+
+TFeedSchedule TMemoryRefreshStore::Schedule(const std::string &Address) { return FFeeds[Address].Schedule; }
+
+IRefreshStore::TRecorded TMemoryRefreshStore::Record(const std::string &Address, TFetchedFeed &Fetched,
+                                                     const TFeedSchedule &Schedule) {
+  TFeedMemory &M = FFeeds[Address];
+  M.Schedule = Schedule;
+  TRecorded R;
+  if (!Fetched.Items)
+    return R;
+  R.FirstFetch = !M.Fetched;
+  M.Fetched = true;
+  for (const auto &Item : *Fetched.Items) {
+    if (M.Seen.insert(ItemIdentity(*Item)).second)
+      ++R.NewItems;
+  }
+  M.Unread += R.NewItems;
+  return R;
+}
+
+int TMemoryRefreshStore::Unread(const std::string &Address) {
+  auto It = FFeeds.find(Address);
+  return It == FFeeds.end() ? 0 : It->second.Unread;
+}
+
+// ---- The refresher. ----
+
+TRefresher::TRefresher(IRefreshStore &Store, const TProxy &Proxy, const std::string &TempFolder, THost Host)
+    : FStore(Store), FProxy(Proxy), FTempFolder(TempFolder), FHost(std::move(Host)) {
+  FSlots.resize(MaxRunningFetches);
+}
+
+TRefresher::~TRefresher() = default;
+
+std::string FeedHost(const std::string &Address) {
+  GError *Error = nullptr;
+  GUri *Uri = g_uri_parse(EncodeFeedURL(Address).c_str(), G_URI_FLAGS_NONE, &Error);
+  // Deliberately dropped: an address that doesn't parse has no host, and its fetch fails at its start.
+  g_clear_error(&Error);
+  std::string Host = Uri && g_uri_get_host(Uri) ? g_uri_get_host(Uri) : "";
+  if (Uri)
+    g_uri_unref(Uri);
+  for (char &C : Host)
+    C = g_ascii_tolower(C);
+  return Host;
+}
+
+const std::string &TRefresher::HostOf(const std::string &Address) {
+  auto It = FHosts.find(Address);
+  if (It == FHosts.end())
+    It = FHosts.emplace(Address, FeedHost(Address)).first;
+  return It->second;
+}
+
+void TRefresher::SetInterval(int Minutes) {
+  FInterval = std::max(0, Minutes);
+  if (FStarted)
+    Arm();
+}
+
+void TRefresher::Start() {
+  FStarted = true;
+  const TUnixTime Now = FHost.Now();
+  FCoolDowns = FStore.CoolDowns();
+  FCoolDowns.Forget(Now);
+  std::vector<TFeedSchedule *> Due;
+  for (const std::string &Address : FHost.Addresses()) {
+    TFeedSchedule &S = ScheduleFor(Address);
+    if (!S.Discontinued)
+      Due.push_back(&S);
+  }
+  SpreadDueFeeds(Due, Now, FHost.Random);
+  Arm();
+}
+
+TFeedSchedule &TRefresher::ScheduleFor(const std::string &Address) {
+  auto It = FSchedules.find(Address);
+  if (It == FSchedules.end())
+    It = FSchedules.emplace(Address, FStore.Schedule(Address)).first;
+  return It->second;
+}
+
+int TRefresher::KeyOf(const std::string &Address) {
+  auto It = FKeyOf.find(Address);
+  if (It != FKeyOf.end())
+    return It->second;
+  FKeys.push_back(Address);
+  return FKeyOf[Address] = static_cast<int>(FKeys.size() - 1);
+}
+
+bool TRefresher::Queue(const std::string &Address) {
+  return FRound.Queue(KeyOf(Address), HostOf(Address));
+}
+
+void TRefresher::Tick() {
+  const TUnixTime Now = FHost.Now();
+  if (FInterval > 0) {
+    // Everything due within the wake-up's margin goes now, so the next wake is never sooner.
+    for (const std::string &Address : FHost.Addresses()) {
+      const TFeedSchedule &S = ScheduleFor(Address);
+      if (!S.Discontinued && S.NextDue <= Now + MinWakeSeconds && !FCoolDowns.Cooling(HostOf(Address), Now))
+        Queue(Address);
+    }
+  }
+  StartWhatMay();
+  if (FRound.Idle() && !FRoundFeeds.empty())
+    EndRound();
+  Arm();
+}
+
+void TRefresher::RefreshAll() {
+  const TUnixTime Now = FHost.Now();
+  for (const std::string &Address : FHost.Addresses()) {
+    if (!ScheduleFor(Address).Discontinued && !FCoolDowns.Cooling(HostOf(Address), Now))
+      Queue(Address);
+  }
+  FShowProgress = true;
+  ShowProgress();
+  StartWhatMay();
+  if (FRound.Idle())
+    EndRound();
+}
+
+void TRefresher::RefreshFeed(const std::string &Address) {
+  ScheduleFor(Address);
+  Queue(Address);
+  StartWhatMay();
+}
+
+bool TRefresher::Refreshing(const std::string &Address) const {
+  auto It = FKeyOf.find(Address);
+  return It != FKeyOf.end() && FRound.Running(It->second);
+}
+
+const TFeedSchedule *TRefresher::Schedule(const std::string &Address) const {
+  auto It = FSchedules.find(Address);
+  return It == FSchedules.end() ? nullptr : &It->second;
+}
+
+void TRefresher::WhenFetched(const std::string &Address, std::function<void()> Then) {
+  if (!Refreshing(Address)) {
+    Then();
+    return;
+  }
+  FWaiters.emplace(Address, std::move(Then));
+}
+
+void TRefresher::StartWhatMay() {
+  const TUnixTime Now = FHost.Now();
+  std::vector<int> Refused;
+  for (TSlot &Slot : FSlots) {
+    int Key;
+    while (Slot.Key < 0 && (Key = FRound.StartNext(FCoolDowns, Now)) >= 0) {
+      if (!Slot.Fetch)
+        Slot.Fetch = std::make_unique<TBackgroundFetch>(FProxy, FTempFolder);
+      const std::string &Address = FKeys[static_cast<size_t>(Key)];
+      if (Slot.Fetch->Start(Address, FStore.RequestHeaders(Address), [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))
+        Slot.Key = Key;
+      else {
+        FRound.Finished(Key); // frees its host for the next one at once
+        Refused.push_back(Key);
+      }
+    }
+  }
+  // An address that can't be asked for fails at once, as a download would.
+  for (int Key : Refused) {
+    TFetchedFeed F;
+    F.Result.RequestUrl = FKeys[static_cast<size_t>(Key)];
+    F.Result.ErrorText = "Error downloading file.";
+    Record(Key, F);
+  }
+}
+
+void TRefresher::Fetched(TSlot &Slot, TFetchedFeed &F) {
+  const int Key = Slot.Key;
+  Slot.Key = -1;
+  const std::string Address = FKeys[static_cast<size_t>(Key)];
+  Record(Key, F);
+
+  auto [First, Last] = FWaiters.equal_range(Address);
+  std::vector<std::function<void()>> Then;
+  for (auto It = First; It != Last; ++It)
+    Then.push_back(std::move(It->second));
+  FWaiters.erase(First, Last);
+
+  StartWhatMay();
+  ShowProgress();
+  if (FRound.Idle())
+    EndRound();
+  for (auto &Job : Then)
+    Job();
+  Arm();
+}
+
+void TRefresher::Record(int Key, TFetchedFeed &F) {
+  FRound.Finished(Key);
+  const std::string Address = FKeys[static_cast<size_t>(Key)];
+  const TUnixTime Now = FHost.Now();
+  TFeedSchedule &S = FSchedules[Address];
+  const TScheduleDecision D = ScheduleNextCheck(S, F.Result, FInterval, Now, FHost.Random);
+  if (D.HostCoolDownUntil > Now) {
+    const std::string &Host = HostOf(Address);
+    FCoolDowns.CoolDown(Host, D.HostCoolDownUntil);
+    FRound.DropHost(Host);
+    FStore.SaveCoolDowns(FCoolDowns);
+  }
+  const IRefreshStore::TRecorded Recorded = FStore.Record(Address, F, S);
+  ++FRoundFetched;
+  FRoundFeeds.push_back({FHost.FeedName ? FHost.FeedName(Address) : Address, Recorded.NewItems, Recorded.FirstFetch});
+  std::string Current = Address;
+  if (!D.NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, D.NewAddress)) {
+    FStore.Moved(Address, D.NewAddress);
+    FSchedules[D.NewAddress] = S;
+    FSchedules.erase(Address);
+    Current = D.NewAddress;
+  }
+  if (FHost.FeedChanged)
+    FHost.FeedChanged(Current);
+}
+
+void TRefresher::ShowProgress() {
+  if (!FShowProgress || !FHost.SetStatus)
+    return;
+  const int Left = FRound.Left();
+  FHost.SetStatus(Left == 1 ? "refreshing... 1 feed left" : "refreshing... " + std::to_string(Left) + " feeds left");
+}
+
+void TRefresher::EndRound() {
+  if (FShowProgress && FHost.SetStatus)
+    FHost.SetStatus(FRoundFetched == 1 ? "refresh done: 1 feed" : "refresh done: " + std::to_string(FRoundFetched) + " feeds");
+  FShowProgress = false;
+  FRoundFetched = 0;
+  std::vector<TRoundFeed> Feeds;
+  Feeds.swap(FRoundFeeds);
+  if (FNotify && FHost.Notify) {
+    const TRefreshNotice Notice = RefreshNoticeText(Feeds);
+    if (Notice.Show)
+      FHost.Notify(Notice);
+  }
+}
+
+void TRefresher::Arm() {
+  if (!FHost.ArmTimer || !FStarted)
+    return;
+  const TUnixTime Now = FHost.Now();
+  TUnixTime Next = 0;
+  if (FInterval > 0)
+    for (const auto &[Address, S] : FSchedules) {
+      if (S.Discontinued)
+        continue;
+      // A feed of a cooling host is due when the cool-down ends.
+      TUnixTime Due = S.NextDue;
+      if (Due <= Now && FCoolDowns.Cooling(HostOf(Address), Now))
+        Due = FCoolDowns.All().at(HostOf(Address));
+      if (Next == 0 || Due < Next)
+        Next = Due;
+    }
+  // A round waiting for a host to cool down wakes when it ends.
+  if (!FRound.Idle()) {
+    const TUnixTime CoolEnd = FCoolDowns.NextEnd(Now);
+    if (CoolEnd && (Next == 0 || CoolEnd < Next))
+      Next = CoolEnd;
+  }
+  if (Next == 0) {
+    FHost.ArmTimer(-1);
+    return;
+  }
+  FHost.ArmTimer(std::max<int64_t>(Next - Now, MinWakeSeconds));
+}
+
+} // namespace vesk

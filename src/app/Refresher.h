@@ -1,0 +1,148 @@
+// The background refresh: keeps every feed's schedule, starts the fetches that are due (at most
+// four at once, one per host, none to a cooling host), records what they bring through the
+// refresh store, and ends each round with one notification of the new items. "Refresh all" queues
+// every feed now within the same limits and reports the feeds left on the status line. One timer
+// waits for the next due time, never sooner than MinWakeSeconds, so an idle reader with many feeds
+// seldom wakes. The clock, the random spread, the timer and the window are the host's.
+#pragma once
+
+#include "app/BackgroundFetch.h"
+#include "feedtext/RefreshNotice.h"
+#include "net/FeedSchedule.h"
+#include "net/RefreshRound.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace vesk {
+
+constexpr int64_t MinWakeSeconds = 10;
+
+// What a refresh records and remembers between runs (the reader's store, or memory in tests).
+class IRefreshStore {
+public:
+  virtual ~IRefreshStore() = default;
+  struct TRecorded {
+    int NewItems = 0;        // items never seen before in this feed
+    bool FirstFetch = false; // the feed had no items recorded before
+  };
+  virtual TFeedSchedule Schedule(const std::string &Address) = 0;
+  virtual THostCoolDowns CoolDowns() = 0;
+  virtual void SaveCoolDowns(const THostCoolDowns &CoolDowns) = 0;
+  // Records a finished fetch with the feed's new schedule, all in one go.
+  virtual TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &Schedule) = 0;
+  virtual int Unread(const std::string &Address) = 0;
+  // The feed's memory follows its address's permanent move.
+  virtual void Moved(const std::string &, const std::string &) {}
+  // Header lines for the feed's request (the conditional ones); none by default.
+  virtual THttpHeaders RequestHeaders(const std::string &) { return {}; }
+};
+
+// The store of a run without a database: schedules, cool-downs and item identities in memory.
+class TMemoryRefreshStore : public IRefreshStore {
+public:
+  TFeedSchedule Schedule(const std::string &Address) override;
+  THostCoolDowns CoolDowns() override { return FCoolDowns; }
+  void SaveCoolDowns(const THostCoolDowns &CoolDowns) override { FCoolDowns = CoolDowns; }
+  TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &Schedule) override;
+  int Unread(const std::string &Address) override;
+
+private:
+  struct TFeedMemory {
+    TFeedSchedule Schedule;
+    bool Fetched = false;
+    std::unordered_set<std::string> Seen; // item identities
+    int Unread = 0;
+  };
+  std::map<std::string, TFeedMemory> FFeeds;
+  THostCoolDowns FCoolDowns;
+};
+
+// A feed address's host as the limits count it: lower case, without the port.
+std::string FeedHost(const std::string &Address);
+
+class TRefresher {
+public:
+  struct THost {
+    std::function<std::vector<std::string>()> Addresses;  // the feed list's addresses, in order
+    std::function<std::string(const std::string &Address)> FeedName;
+    std::function<TUnixTime()> Now;                        // the clock (seconds)
+    std::function<double()> Random;                        // [0, 1)
+    std::function<void(int64_t Seconds)> ArmTimer;         // one timer: Tick after Seconds (replaces any)
+    std::function<void(const std::string &Address)> FeedChanged; // counts, failure or state changed
+    std::function<void(const std::string &Text)> SetStatus;       // Refresh all's progress
+    std::function<void(const TRefreshNotice &Notice)> Notify;     // a round brought news
+    // The feed has moved for good: its stored address becomes NewAddress (false: it could not be saved).
+    std::function<bool(const std::string &Address, const std::string &NewAddress)> MoveFeed;
+  };
+
+  // Proxy and TempFolder are read at each fetch; they and Store must outlive this object.
+  TRefresher(IRefreshStore &Store, const TProxy &Proxy, const std::string &TempFolder, THost Host);
+  ~TRefresher();
+  TRefresher(const TRefresher &) = delete;
+  TRefresher &operator=(const TRefresher &) = delete;
+
+  // The user's interval in minutes (0: no automatic fetch) and whether rounds notify.
+  void SetInterval(int Minutes);
+  void SetNotify(bool Notify) { FNotify = Notify; }
+  // Reads the feeds' schedules, spreads the due ones over the first minutes and arms the timer.
+  void Start();
+  // The timer's end: queues what is due, starts what may start, arms the timer again.
+  void Tick();
+  // Queues every feed now (cooling hosts and discontinued feeds aside).
+  void RefreshAll();
+  // Runs one fetch of Address now, as part of the round, whatever its schedule.
+  void RefreshFeed(const std::string &Address);
+
+  bool Refreshing(const std::string &Address) const;
+  bool RoundRunning() const { return !FRound.Idle(); }
+  int FeedsLeft() const { return FRound.Left(); }
+  const TFeedSchedule *Schedule(const std::string &Address) const;
+  const THostCoolDowns &CoolDowns() const { return FCoolDowns; }
+  // Ends every cool-down now (tests; a server's own word is otherwise kept).
+  void ForgetCoolDowns() { FCoolDowns = THostCoolDowns(); }
+  // Waiters for one feed's fetch (a double-click on a feed being refreshed): run once it ends.
+  void WhenFetched(const std::string &Address, std::function<void()> Then);
+
+
+private:
+  struct TSlot {
+    std::unique_ptr<TBackgroundFetch> Fetch;
+    int Key = -1;
+  };
+  int KeyOf(const std::string &Address);
+  TFeedSchedule &ScheduleFor(const std::string &Address); // read from the store the first time
+  const std::string &HostOf(const std::string &Address); // lower case, no port; remembered
+  void Record(int Key, TFetchedFeed &Fetched);
+  bool Queue(const std::string &Address);
+  void StartWhatMay();
+  void Fetched(TSlot &Slot, TFetchedFeed &Fetched);
+  void Arm();
+  void ShowProgress();
+  void EndRound();
+
+  IRefreshStore &FStore;
+  const TProxy &FProxy;
+  const std::string &FTempFolder;
+  THost FHost;
+  int FInterval = 60;
+  bool FNotify = true;
+  bool FStarted = false;
+  bool FShowProgress = false; // a Refresh all runs: the status line counts down
+  int FRoundFetched = 0;
+  std::map<std::string, TFeedSchedule> FSchedules; // by address
+  std::vector<std::string> FKeys;                  // key -> address
+  std::map<std::string, int> FKeyOf;               // address -> key
+  std::map<std::string, std::string> FHosts; // address -> host
+  THostCoolDowns FCoolDowns;
+  TRefreshRound FRound;
+  std::vector<TRoundFeed> FRoundFeeds;
+  std::multimap<std::string, std::function<void()>> FWaiters;
+  std::vector<TSlot> FSlots;
+};
+
+} // namespace vesk

@@ -1,0 +1,360 @@
+// The background refresh in the window, against loopback servers on two hosts (127.0.0.1 and
+// 127.0.0.2) and a stand-in notification service on a private session bus: Refresh all sets the
+// counts and leaves the item list alone, a 429 keeps its host quiet while the other host is
+// fetched, no cookie is sent, one notification per round reaches the service, and the
+// Preferences dialog saves the [Reader] keys in one write.
+#include "app/MainFormTestKit.h"
+
+#include "content/ContentForm.h"
+#include "common/TestSupport.h"
+
+#include <gio/gio.h>
+
+#include <fstream>
+
+using namespace vesk;
+
+namespace {
+
+// org.freedesktop.Notifications on its own connection: records every Notify and CloseNotification.
+class TNotificationService {
+public:
+  struct TNotice {
+    std::string Summary, Body;
+  };
+  std::vector<TNotice> Shown;
+  int Closed = 0;
+
+  bool Start() {
+    GError *Err = nullptr;
+    gchar *Address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &Err);
+    if (!Address) {
+      g_clear_error(&Err);
+      return false;
+    }
+    FConnection = g_dbus_connection_new_for_address_sync(
+        Address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &Err);
+    g_free(Address);
+    if (!FConnection) {
+      g_clear_error(&Err);
+      return false;
+    }
+    static const char Xml[] = R"(<node><interface name="org.freedesktop.Notifications">
+      <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/>
+        <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="s" direction="in"/>
+        <arg type="as" direction="in"/><arg type="a{sv}" direction="in"/><arg type="i" direction="in"/>
+        <arg type="u" direction="out"/></method>
+      <method name="CloseNotification"><arg type="u" direction="in"/></method>
+      <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+      <method name="GetServerInformation"><arg type="s" direction="out"/><arg type="s" direction="out"/>
+        <arg type="s" direction="out"/><arg type="s" direction="out"/></method>
+      <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+      <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+    </interface></node>)";
+    GDBusNodeInfo *Node = g_dbus_node_info_new_for_xml(Xml, nullptr);
+    static const GDBusInterfaceVTable VTable = {&TNotificationService::Call, nullptr, nullptr, {}};
+    FRegistration = g_dbus_connection_register_object(FConnection, "/org/freedesktop/Notifications",
+                                                      Node->interfaces[0], &VTable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(Node);
+    GVariant *Reply = g_dbus_connection_call_sync(
+        FConnection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &Err);
+    if (!Reply) {
+      g_clear_error(&Err);
+      return false;
+    }
+    g_variant_unref(Reply);
+    return FRegistration != 0;
+  }
+  // A click on the last notification, as the desktop reports it.
+  void Click() {
+    g_dbus_connection_emit_signal(FConnection, nullptr, "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", "ActionInvoked",
+                                  g_variant_new("(us)", FLastId, "default"), nullptr);
+  }
+  ~TNotificationService() {
+    if (FConnection) {
+      if (FRegistration)
+        g_dbus_connection_unregister_object(FConnection, FRegistration);
+      g_dbus_connection_close_sync(FConnection, nullptr, nullptr);
+      g_object_unref(FConnection);
+    }
+  }
+
+private:
+  static void Call(GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *Method,
+                   GVariant *Parameters, GDBusMethodInvocation *Invocation, gpointer Data) {
+    auto *Self = static_cast<TNotificationService *>(Data);
+    if (g_strcmp0(Method, "Notify") == 0) {
+      const gchar *Summary = nullptr, *Body = nullptr;
+      g_variant_get_child(Parameters, 3, "&s", &Summary);
+      g_variant_get_child(Parameters, 4, "&s", &Body);
+      Self->Shown.push_back({Summary, Body});
+      g_dbus_method_invocation_return_value(Invocation, g_variant_new("(u)", ++Self->FLastId));
+    } else if (g_strcmp0(Method, "CloseNotification") == 0) {
+      ++Self->Closed;
+      g_dbus_method_invocation_return_value(Invocation, nullptr);
+    } else if (g_strcmp0(Method, "GetCapabilities") == 0) {
+      const gchar *Caps[] = {"body", "actions", nullptr};
+      g_dbus_method_invocation_return_value(Invocation, g_variant_new("(^as)", Caps));
+    } else {
+      g_dbus_method_invocation_return_value(Invocation, g_variant_new("(ssss)", "stand-in", "vesk", "1", "1.2"));
+    }
+  }
+  GDBusConnection *FConnection = nullptr;
+  guint FRegistration = 0;
+  guint32 FLastId = 0;
+};
+
+std::string FeedXml(const std::vector<std::string> &Titles) {
+  std::string Xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
+  for (const std::string &T : Titles)
+    Xml += "<item><title>" + T + "</title><link>http://example.com/" + T + "</link></item>";
+  return Xml + "</channel></rss>";
+}
+
+class MainFormRefresh : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    // The private bus first: GLib reads its address once.
+    // The private bus takes DISPLAY away (so a test can't reach the desktop's bus through X): the
+    // test's own display comes back.
+    const std::string Display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+    Bus = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(Bus);
+    if (!Display.empty())
+      g_setenv("DISPLAY", Display.c_str(), TRUE);
+  }
+  static void TearDownTestSuite() {
+    g_test_dbus_down(Bus);
+    g_object_unref(Bus);
+  }
+
+  void SetUp() override {
+    test::StartGtkWithPrivateFolders();
+    ASSERT_TRUE(Service.Start()) << "no stand-in notification service";
+    std::string Error;
+    ASSERT_TRUE(Notifier.Start(Error)) << Error;
+
+    A.Route("/a", [this](int Fd, const test::THttpRequest &) {
+      test::TLoopbackServer::Reply(Fd, 200, "OK", FeedXml(ATitles), "Set-Cookie: visit=1\r\n");
+    });
+    A.Route("/b", [](int Fd, const test::THttpRequest &R) {
+      if (R.HasHeader("If-None-Match: \"v1\""))
+        test::TLoopbackServer::Reply(Fd, 304, "Not Modified", "", "ETag: \"v1\"\r\n", false);
+      else
+        test::TLoopbackServer::Reply(Fd, 200, "OK", FeedXml({"b1"}), "ETag: \"v1\"\r\n");
+    });
+    B.Route("/a", [](int Fd, const test::THttpRequest &) {
+      test::TLoopbackServer::Reply(Fd, 429, "Too Many Requests", "slow down", "Retry-After: 120\r\n");
+    });
+    B.Route("/b", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
+
+    // Each test starts with an empty store: cool-downs and schedules of an earlier test stay there.
+    for (const char *Suffix : {"", "-wal", "-shm"})
+      ::unlink((GetStorePath() + Suffix).c_str());
+    Form = std::make_unique<TMainForm>(Dialogs);
+    test::WriteCurrentSettings({{"Alpha <b>one</b>", A.Url("/a")},
+                                {"Alpha two", A.Url("/b")},
+                                {"Beta one", B.Url("/a")},
+                                {"Beta two", B.Url("/b")}});
+    Form->SetTempFolder(Downloads.Path() + "/");
+    Form->SetNotifier(&Notifier);
+    Notifier.OnActivate = [this] { ++Activated; };
+    Form->show();
+    test::PumpFor(50);
+    ASSERT_EQ(Form->SiteListCount(), 4);
+  }
+  void TearDown() override {
+    Form.reset();
+    test::PumpFor(20);
+  }
+
+  void RefreshAllAndWait() {
+    Form->RefreshAllClick();
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000)) << "the round never ended";
+    test::PumpFor(100); // the notification's call reaches the stand-in
+  }
+
+  static GTestDBus *Bus;
+  test::TLoopbackServer A{"127.0.0.1"};
+  test::TLoopbackServer B{"127.0.0.2"};
+  std::vector<std::string> ATitles{"a1", "a2", "a3"};
+  TNotificationService Service;
+  TDesktopNotifier Notifier;
+  int Activated = 0;
+  test::TTempDir Downloads;
+  test::TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+};
+
+GTestDBus *MainFormRefresh::Bus = nullptr;
+
+TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
+  // An item list from a feed read before.
+  const std::string File = Downloads.Path() + "/shown.xml";
+  std::ofstream(File) << FeedXml({"shown one", "shown two"});
+  ASSERT_TRUE(Form->LoadDownloadedFile(File));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 10000));
+  ASSERT_EQ(Form->ItemListCount(), 2);
+  const int Page = Form->PageControl.get_current_page();
+
+  std::vector<std::string> Labels;
+  Form->ItemsLabel.property_label().signal_changed().connect([&] { Labels.push_back(Form->ItemsLabel.get_text()); });
+  RefreshAllAndWait();
+
+  EXPECT_EQ(Form->SiteListNewCount(0), 3);
+  EXPECT_EQ(Form->SiteListNewCount(1), 1);
+  EXPECT_EQ(Form->SiteListNewCount(2), 0); // the busy host
+  EXPECT_EQ(Form->SiteListNewCount(3), 0); // its other feed waits for the cool-down
+  ASSERT_EQ(Form->ItemListCount(), 2);
+  EXPECT_EQ(Form->ItemListCell(0, 0), "shown one");
+  EXPECT_EQ(Form->PageControl.get_current_page(), Page);
+  EXPECT_EQ(Form->ProgressBar.Position(), 0);
+  ASSERT_FALSE(Labels.empty());
+  EXPECT_EQ(Labels.front(), "refreshing... 4 feeds left");
+  EXPECT_EQ(Labels.back(), "refresh done: 3 feeds");
+  // A feed's first fetch is no news.
+  EXPECT_TRUE(Service.Shown.empty());
+}
+
+TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
+  RefreshAllAndWait();
+  EXPECT_EQ(B.Requests("/a"), 1);
+  EXPECT_EQ(B.Requests("/b"), 0);
+  const TUnixTime Now = g_get_real_time() / G_USEC_PER_SEC;
+  EXPECT_TRUE(Form->Refresher().CoolDowns().Cooling("127.0.0.2", Now));
+  EXPECT_FALSE(Form->Refresher().CoolDowns().Cooling("127.0.0.2", Now + 125));
+  const TFeedSchedule *Busy = Form->Refresher().Schedule(B.Url("/a"));
+  ASSERT_NE(Busy, nullptr);
+  EXPECT_EQ(Busy->FailuresInRow, 0);
+
+  RefreshAllAndWait();
+  EXPECT_EQ(A.Requests("/a"), 2);
+  EXPECT_EQ(A.Requests("/b"), 2);
+  EXPECT_EQ(B.Requests("/a"), 1);
+  EXPECT_EQ(B.Requests("/b"), 0);
+  // The row of the busy host's feed says its last fetch failed.
+  EXPECT_EQ(Form->SiteListHint(2), "The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(Form->SiteListHint(0), "");
+  // The second fetch of a feed with a kept copy is conditional; its 304 keeps the count.
+  const auto BHeaders = A.HeadersOf("/b");
+  ASSERT_EQ(BHeaders.size(), 2u);
+  EXPECT_EQ(BHeaders[0].find("If-None-Match"), std::string::npos);
+  EXPECT_NE(BHeaders[1].find("If-None-Match: \"v1\""), std::string::npos);
+  EXPECT_EQ(Form->SiteListNewCount(1), 1);
+  // Background fetches send no cookie, though the server set one.
+  for (const std::string &Headers : A.HeadersOf("/a"))
+    EXPECT_EQ(Headers.find("Cookie:"), std::string::npos) << Headers;
+}
+
+TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
+  RefreshAllAndWait();
+  EXPECT_TRUE(Service.Shown.empty());
+  ATitles.push_back("a4");
+  ATitles.push_back("a5");
+  RefreshAllAndWait();
+  ASSERT_EQ(Service.Shown.size(), 1u);
+  EXPECT_EQ(Service.Shown[0].Summary, "2 new items");
+  EXPECT_EQ(Service.Shown[0].Body, "Alpha one");
+  // Nothing new: nothing shown.
+  RefreshAllAndWait();
+  EXPECT_EQ(Service.Shown.size(), 1u);
+  // Once everything is read, it is withdrawn.
+  Form->Memory().MarkAllRead(TReaderMemory::FeedKey(A.Url("/b")));
+  EXPECT_EQ(Service.Closed, 0);
+  Form->SelectSiteRow(0);
+  Form->MarkAllReadClick();
+  EXPECT_TRUE(test::PumpUntil([&] { return Service.Closed == 1; }, 5000));
+  // The next round's notification, clicked, brings the window forward.
+  ATitles.push_back("a6");
+  RefreshAllAndWait();
+  ASSERT_EQ(Service.Shown.size(), 2u);
+  EXPECT_EQ(Service.Shown[1].Summary, "1 new item");
+  Service.Click();
+  EXPECT_TRUE(test::PumpUntil([&] { return Activated == 1; }, 5000));
+}
+
+TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
+  B.Route("/b", test::TLoopbackServer::Fixed(410, "Gone", "gone"));
+  RefreshAllAndWait(); // the busy host's other feed waits for its cool-down
+  EXPECT_EQ(B.Requests("/b"), 0);
+  const TFeedSchedule *Gone = Form->Refresher().Schedule(B.Url("/b"));
+  ASSERT_NE(Gone, nullptr);
+  EXPECT_FALSE(Gone->Discontinued);
+  // Once the host may be asked again, the 410 marks the feed; Refresh all leaves it out after that.
+  B.Route("/a", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
+  Form->Refresher().ForgetCoolDowns();
+  RefreshAllAndWait();
+  EXPECT_EQ(B.Requests("/b"), 1);
+  EXPECT_TRUE(Form->Refresher().Schedule(B.Url("/b"))->Discontinued);
+  EXPECT_EQ(Form->SiteListHint(3).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
+  RefreshAllAndWait();
+  EXPECT_EQ(B.Requests("/b"), 1);
+}
+
+TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
+  struct TAnswer : IPreferencesDialog {
+    bool Edit(TReaderSettings &S) override {
+      Seen = S;
+      S.RefreshMinutes = 240;
+      S.Notify = false;
+      S.Formats = FormatsWithMore(S.Formats, true);
+      S.Discover = true;
+      return true;
+    }
+    TReaderSettings Seen;
+  } Answer;
+  Form->SetPreferencesDialog(&Answer);
+  // Ctrl+comma opens it.
+  GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
+  Key->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+  Key->key.keyval = GDK_KEY_comma;
+  Key->key.state = GDK_CONTROL_MASK;
+  gtk_widget_event(GTK_WIDGET(Form->gobj()), Key);
+  gdk_event_free(Key);
+  EXPECT_EQ(Answer.Seen.RefreshMinutes, 0); // as the test's settings file says
+  const TIniText Ini = TIniFile(Form->SettingsPath()).Load();
+  EXPECT_EQ(Ini.ReadString("Reader", "RefreshMinutes", ""), "240");
+  EXPECT_EQ(Ini.ReadString("Reader", "Notify", ""), "0");
+  EXPECT_EQ(Ini.ReadString("Reader", "Formats", ""), "rss,atom,rdf");
+  EXPECT_EQ(Ini.ReadString("Reader", "Discover", ""), "1");
+  EXPECT_EQ(Form->Reader().RefreshMinutes, 240);
+  // The feeds and the rest of the file are as they were.
+  EXPECT_EQ(test::StoredFeeds().size(), 4u);
+}
+
+TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
+  TGtkPreferencesDialog Dialog(Form.get());
+  std::vector<std::string> Names;
+  Dialog.Answer = [&](Gtk::Dialog &D) {
+    std::function<void(Gtk::Widget &)> Walk = [&](Gtk::Widget &W) {
+      if (auto *Check = dynamic_cast<Gtk::CheckButton *>(&W)) {
+        Names.push_back(Check->get_accessible()->get_name());
+        if (Check->get_label() == SFormatsLabel)
+          Check->set_active(false);
+      } else if (auto *Combo = dynamic_cast<Gtk::ComboBoxText *>(&W)) {
+        Names.push_back(Combo->get_accessible()->get_name());
+        Combo->set_active(3); // Off, 30 minutes, 45 minutes, 1 hour
+      }
+      if (auto *C = dynamic_cast<Gtk::Container *>(&W))
+        for (Gtk::Widget *Child : C->get_children())
+          Walk(*Child);
+    };
+    Walk(D);
+    return static_cast<int>(Gtk::RESPONSE_OK);
+  };
+  TReaderSettings S;
+  S.RefreshMinutes = 45; // typed into the file: offered as it is
+  S.Formats = "rss,atom";
+  ASSERT_TRUE(Dialog.Edit(S));
+  EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SDiscoverLabel}));
+  EXPECT_EQ(S.RefreshMinutes, 60);
+  EXPECT_EQ(S.Formats, "rss");
+}
+
+} // namespace

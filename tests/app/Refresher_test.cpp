@@ -1,0 +1,91 @@
+// The refresher's timer over a fake clock: an idle reader with 1,000 feeds asks for one timer at a
+// time and never for a wake sooner than ten seconds, every due feed is fetched once, a gone feed
+// never, and a round ends with at most one notice. Addresses that can't be asked for fail at once,
+// so no network is needed.
+#include "app/Refresher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vesk;
+
+namespace {
+
+constexpr TUnixTime T0 = 1'800'000'000;
+
+// Schedules as a store would give them back after a run: due times one second apart.
+class TSpreadStore : public TMemoryRefreshStore {
+public:
+  TFeedSchedule Schedule(const std::string &Address) override {
+    TFeedSchedule S;
+    const int N = std::stoi(Address.substr(Address.find('#') + 1));
+    S.NextDue = T0 + 60 + N * 3;
+    S.Discontinued = N == 7;
+    return S;
+  }
+  TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &S) override {
+    Recorded.push_back(Address);
+    return TMemoryRefreshStore::Record(Address, Fetched, S);
+  }
+  std::vector<std::string> Recorded;
+};
+
+TEST(Refresher, AnIdleReaderWakesAtMostOnceEveryTenSeconds) {
+  TSpreadStore Store;
+  TProxy Proxy;
+  const std::string Temp = "/tmp/";
+  TUnixTime Now = T0;
+  std::vector<int64_t> Arms;
+  int Notices = 0;
+  std::vector<std::string> Addresses;
+  for (int I = 0; I < 1000; ++I)
+    Addresses.push_back("no address #" + std::to_string(I));
+  TRefresher::THost Host;
+  Host.Addresses = [&] { return Addresses; };
+  Host.Now = [&] { return Now; };
+  Host.Random = [] { return 0.5; };
+  Host.ArmTimer = [&](int64_t Seconds) { Arms.push_back(Seconds); };
+  Host.Notify = [&](const TRefreshNotice &) { ++Notices; };
+  TRefresher R(Store, Proxy, Temp, Host);
+  R.SetInterval(60);
+  R.Start();
+  ASSERT_FALSE(Arms.empty());
+  // An hour of the fake clock, the timer's ends run as the main loop would run them.
+  int Wakes = 0;
+  while (true) {
+    const int64_t Seconds = Arms.back();
+    ASSERT_GE(Seconds, MinWakeSeconds);
+    if (Now + Seconds > T0 + 3600)
+      break;
+    Now += Seconds;
+    Arms.clear();
+    R.Tick();
+    ++Wakes;
+    ASSERT_FALSE(Arms.empty()) << "the tick armed no timer";
+  }
+  EXPECT_LE(Wakes, 3600 / MinWakeSeconds);
+  // Every feed but the gone one was fetched, each once (failing, so it backs off for hours).
+  EXPECT_EQ(Store.Recorded.size(), 999u);
+  EXPECT_EQ(std::count(Store.Recorded.begin(), Store.Recorded.end(), "no address #7"), 0);
+  EXPECT_EQ(Notices, 0); // failures bring no news
+  EXPECT_FALSE(R.RoundRunning());
+}
+
+TEST(Refresher, RefreshAllCountsDownAndSaysWhenDone) {
+  TMemoryRefreshStore Store;
+  TProxy Proxy;
+  const std::string Temp = "/tmp/";
+  std::vector<std::string> Texts;
+  TRefresher::THost Host;
+  Host.Addresses = [] { return std::vector<std::string>{"bad one", "bad two"}; };
+  Host.Now = [] { return T0; };
+  Host.Random = [] { return 0.5; };
+  Host.SetStatus = [&](const std::string &T) { Texts.push_back(T); };
+  TRefresher R(Store, Proxy, Temp, Host);
+  R.RefreshAll();
+  EXPECT_EQ(Texts, (std::vector<std::string>{"refreshing... 2 feeds left", "refresh done: 2 feeds"}));
+  EXPECT_EQ(R.Schedule("bad one")->FailuresInRow, 1);
+}
+
+} // namespace
