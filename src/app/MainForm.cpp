@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "content/ContentForm.h"
 #include "controls/DropURLTarget.h"
+#include "controls/ItemTitleCell.h"
 #include "controls/WindowFrame.h"
 #include "feedtext/PageBuilder.h"
 #include "platform/PasswordSeal.h"
@@ -172,14 +173,16 @@ void TMainForm::BuildControls() {
   {
     auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Name"));
     Column->pack_start(FSiteColumns.Image, false);
-    Column->pack_start(FSiteColumns.Name, true);
+    // The name's renderer tells screen readers the row's hint (a failed or discontinued feed's).
+    auto *Text = Gtk::manage(Glib::wrap(GTK_CELL_RENDERER_TEXT(NewItemTitleCell())));
+    Column->pack_start(*Text, true);
+    Column->add_attribute(*Text, "state", FSiteColumns.Hint);
     // A discontinued feed's row says so after its name (the model keeps the name alone).
-    if (auto *Text = dynamic_cast<Gtk::CellRendererText *>(Column->get_first_cell() ? Column->get_cells().back() : nullptr))
-      Column->set_cell_data_func(*Text, [this, Text](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
-        const Glib::ustring Name = (*It)[FSiteColumns.Name];
-        const bool Gone = (*It)[FSiteColumns.Discontinued];
-        Text->property_text() = Gone ? Name + " (discontinued)" : Name;
-      });
+    Column->set_cell_data_func(*Text, [this, Text](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
+      const Glib::ustring Name = (*It)[FSiteColumns.Name];
+      const bool Gone = (*It)[FSiteColumns.Discontinued];
+      Text->property_text() = Gone ? Name + " (discontinued)" : Name;
+    });
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(230);
     Column->set_resizable(true);

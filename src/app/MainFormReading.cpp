@@ -11,7 +11,7 @@ void TMainForm::UsePageFeed(const std::string &OldAddress, const std::string &Ne
   if (Position < 0)
     return;
   const int Selected = SiteListSelected();
-  ChangeFeeds([&](TFeedList &Feeds) { MoveFeedAddress(*Feeds[static_cast<size_t>(Position)], NewAddress); });
+  ChangeFeeds([&](TFeedList &Feeds) { vesk::MoveFeedAddress(*Feeds[static_cast<size_t>(Position)], NewAddress); });
   if (Selected >= 0)
     SelectSiteRow(Selected);
 }

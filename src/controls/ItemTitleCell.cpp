@@ -1,6 +1,6 @@
-// GTK's text renderer extended by one property. Its accessible is GTK's text cell with the state
+// GTK's text renderer extended by two properties. Its accessible is GTK's text cell with the state
 // added: the tree view sets each row's cell data on the real renderer before it asks the cell to
-// update its cache, so the cell reads "unread" there as it reads the text.
+// update its cache, so the cell reads the state there as it reads the text.
 #include "controls/ItemTitleCell.h"
 
 #include <gtk/gtk-a11y.h>
@@ -12,6 +12,7 @@ extern "C" {
 typedef struct {
   GtkCellRendererText Parent;
   gboolean Unread;
+  gchar *State; // owned
 } VeskItemTitleCell;
 typedef struct {
   GtkCellRendererTextClass Parent;
@@ -19,8 +20,8 @@ typedef struct {
 
 typedef struct {
   GtkTextCellAccessible Parent;
-  gboolean Unread;
-  gchar *Name; // the composed name while unread; owned
+  gchar *State; // the state told now ("" for none); owned
+  gchar *Name;  // the composed name while there is a state; owned
 } VeskItemTitleCellAccessible;
 typedef struct {
   GtkTextCellAccessibleClass Parent;
@@ -29,10 +30,15 @@ typedef struct {
 G_DEFINE_TYPE(VeskItemTitleCellAccessible, vesk_item_title_cell_accessible, GTK_TYPE_TEXT_CELL_ACCESSIBLE)
 G_DEFINE_TYPE(VeskItemTitleCell, vesk_item_title_cell, GTK_TYPE_CELL_RENDERER_TEXT)
 
-enum { PropUnread = 1 };
+enum { PropUnread = 1, PropState };
 
 static void vesk_item_title_cell_set_property(GObject *Object, guint Id, const GValue *Value, GParamSpec *Spec) {
   auto *Self = reinterpret_cast<VeskItemTitleCell *>(Object);
+  if (Id == PropState) {
+    g_free(Self->State);
+    Self->State = g_value_dup_string(Value);
+    return;
+  }
   if (Id != PropUnread) {
     G_OBJECT_WARN_INVALID_PROPERTY_ID(Object, Id, Spec);
     return;
@@ -45,18 +51,30 @@ static void vesk_item_title_cell_get_property(GObject *Object, guint Id, GValue 
   auto *Self = reinterpret_cast<VeskItemTitleCell *>(Object);
   if (Id == PropUnread)
     g_value_set_boolean(Value, Self->Unread);
+  else if (Id == PropState)
+    g_value_set_string(Value, Self->State);
   else
     G_OBJECT_WARN_INVALID_PROPERTY_ID(Object, Id, Spec);
 }
 
+static void vesk_item_title_cell_finalize(GObject *Object) {
+  g_free(reinterpret_cast<VeskItemTitleCell *>(Object)->State);
+  G_OBJECT_CLASS(vesk_item_title_cell_parent_class)->finalize(Object);
+}
+
 static void vesk_item_title_cell_class_init(VeskItemTitleCellClass *Class) {
   GObjectClass *Object = G_OBJECT_CLASS(Class);
+  Object->finalize = vesk_item_title_cell_finalize;
   Object->set_property = vesk_item_title_cell_set_property;
   Object->get_property = vesk_item_title_cell_get_property;
   g_object_class_install_property(
       Object, PropUnread,
       g_param_spec_boolean("unread", "Unread", "The item has not been read", FALSE,
                            static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+  g_object_class_install_property(
+      Object, PropState,
+      g_param_spec_string("state", "State", "What screen readers hear after the text; empty: unread or nothing",
+                          nullptr, static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
   gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(Class),
                                               vesk_item_title_cell_accessible_get_type());
 }
@@ -69,14 +87,18 @@ static void vesk_item_title_cell_accessible_update_cache(GtkCellAccessible *Cell
   GtkCellRenderer *Renderer = nullptr;
   g_object_get(Cell, "renderer", &Renderer, nullptr);
   gboolean Unread = FALSE;
+  gchar *Given = nullptr;
   if (Renderer) {
-    g_object_get(Renderer, "unread", &Unread, nullptr);
+    g_object_get(Renderer, "unread", &Unread, "state", &Given, nullptr);
     g_object_unref(Renderer);
   }
-  if (Unread == Self->Unread)
+  const std::string State = Given && *Given ? Given : Unread ? vesk::SUnreadState : "";
+  g_free(Given);
+  if (State == (Self->State ? Self->State : ""))
     return;
-  Self->Unread = Unread;
-  atk_object_set_description(ATK_OBJECT(Cell), Unread ? vesk::SUnreadState : "");
+  g_free(Self->State);
+  Self->State = g_strdup(State.c_str());
+  atk_object_set_description(ATK_OBJECT(Cell), Self->State);
   if (Emit)
     g_object_notify(G_OBJECT(Cell), "accessible-name");
 }
@@ -84,15 +106,16 @@ static void vesk_item_title_cell_accessible_update_cache(GtkCellAccessible *Cell
 static const gchar *vesk_item_title_cell_accessible_get_name(AtkObject *Object) {
   auto *Self = reinterpret_cast<VeskItemTitleCellAccessible *>(Object);
   const gchar *Text = ATK_OBJECT_CLASS(vesk_item_title_cell_accessible_parent_class)->get_name(Object);
-  if (!Self->Unread)
+  if (!Self->State || !*Self->State)
     return Text;
   g_free(Self->Name);
-  Self->Name = g_strconcat(Text ? Text : "", ", ", vesk::SUnreadState, nullptr);
+  Self->Name = g_strconcat(Text ? Text : "", ", ", Self->State, nullptr);
   return Self->Name;
 }
 
 static void vesk_item_title_cell_accessible_finalize(GObject *Object) {
   g_free(reinterpret_cast<VeskItemTitleCellAccessible *>(Object)->Name);
+  g_free(reinterpret_cast<VeskItemTitleCellAccessible *>(Object)->State);
   G_OBJECT_CLASS(vesk_item_title_cell_accessible_parent_class)->finalize(Object);
 }
 

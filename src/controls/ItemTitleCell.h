@@ -1,6 +1,7 @@
-// The cell renderer of an item's title: a text renderer with an "unread" property that shows the
-// title in bold, and whose cells tell screen readers the state: an unread item's cell is named
-// "<title>, unread" and described "unread".
+// The cell renderer of an item's title or a feed's name: a text renderer with an "unread" property
+// that shows the text in bold, and a "state" text, whose cells tell screen readers the state: an
+// unread item's cell is named "<title>, unread" and described "unread"; a cell with a state is
+// named "<text>, <state>" and described by the state.
 #pragma once
 
 #include <gtk/gtk.h>

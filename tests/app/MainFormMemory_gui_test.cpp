@@ -257,26 +257,7 @@ TEST_F(MainFormMemory, AFailedDownloadShowsItsBoxThenTheKeptCopy) {
 
 // The accessible of the Title cell's text in a row of ItemList.
 std::string TitleCellName(TMainForm &Form, int Row, std::string *Description = nullptr) {
-  AtkObject *Table = AccessibleOf(Form.ItemList);
-  AtkObject *Cell = atk_table_ref_at(ATK_TABLE(Table), Row, 0);
-  if (!Cell)
-    return "(no cell)";
-  std::string Name;
-  // The column holds a picture and the title: a container cell of two.
-  for (int I = 0; I < atk_object_get_n_accessible_children(Cell); ++I) {
-    AtkObject *Part = atk_object_ref_accessible_child(Cell, I);
-    if (ATK_IS_TEXT(Part)) {
-      const char *N = atk_object_get_name(Part);
-      Name = N ? N : "";
-      if (Description) {
-        const char *D = atk_object_get_description(Part);
-        *Description = D ? D : "";
-      }
-    }
-    g_object_unref(Part);
-  }
-  g_object_unref(Cell);
-  return Name;
+  return test::CellTextName(Form.ItemList, Row, 0, Description);
 }
 
 std::string SitesCellName(TMainForm &Form, int Row, int Column) {

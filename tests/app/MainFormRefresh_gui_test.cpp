@@ -241,6 +241,13 @@ TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
   // The row of the busy host's feed says its last fetch failed.
   EXPECT_EQ(Form->SiteListHint(2), "The last refresh failed: Error, cannot download (code 429)");
   EXPECT_EQ(Form->SiteListHint(0), "");
+  // A screen reader hears it too, in the name cell's name and description.
+  std::string Description;
+  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0, &Description),
+            Form->SiteListCell(2, 0) + ", The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(Description, "The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(test::CellTextName(Form->SiteList, 0, 0, &Description), Form->SiteListCell(0, 0));
+  EXPECT_EQ(Description, "");
   // The second fetch of a feed with a kept copy is conditional; its 304 keeps the count.
   const auto BHeaders = A.HeadersOf("/b");
   ASSERT_EQ(BHeaders.size(), 2u);

@@ -5,6 +5,7 @@
 
 #include "app/FeedList.h"
 #include "app/MainForm.h"
+#include "controls/Accessible.h"
 #include "common/RealPointer.h"
 #include "app/Settings.h"
 #include "common/LoopbackHttp.h"
@@ -226,6 +227,29 @@ inline std::vector<std::string> FilesIn(const std::string &Folder) {
     ::closedir(D);
   }
   return Names;
+}
+
+// The accessible name (and description) of the text in a list's cell that holds a picture and a
+// text (a container cell of two), as a screen reader reads it.
+inline std::string CellTextName(Gtk::TreeView &List, int Row, int Column, std::string *Description = nullptr) {
+  AtkObject *Cell = atk_table_ref_at(ATK_TABLE(AccessibleOf(List)), Row, Column);
+  if (!Cell)
+    return "(no cell)";
+  std::string Name;
+  for (int I = 0; I < atk_object_get_n_accessible_children(Cell); ++I) {
+    AtkObject *Part = atk_object_ref_accessible_child(Cell, I);
+    if (ATK_IS_TEXT(Part)) {
+      const char *N = atk_object_get_name(Part);
+      Name = N ? N : "";
+      if (Description) {
+        const char *D = atk_object_get_description(Part);
+        *Description = D ? D : "";
+      }
+    }
+    g_object_unref(Part);
+  }
+  g_object_unref(Cell);
+  return Name;
 }
 
 } // namespace vesk::test
