@@ -95,7 +95,7 @@ void TFeedLoader::StartReading(const std::string &Address) {
   FOtherFormat = false;
 }
 
-void TFeedLoader::Download(const std::string &Address) {
+void TFeedLoader::Download(const std::string &Address, bool JustFetched) {
   FHost.SetStatus(SDownloading);
   FreeRssItems();
   FChainRunning = true;
@@ -108,6 +108,13 @@ void TFeedLoader::Download(const std::string &Address) {
   FKey = FMemory && FMemory->Available() ? FHttpCli.URL : std::string();
   FAskedPlain = false;
   TReaderMemory::DiscardCopy(FPending);
+  if (JustFetched && !FKey.empty()) {
+    FValidators = FMemory->Validators(FKey);
+    RestoreDownloadControls();
+    if (ListKeptCopy(TReaderMemory::TListing::NotModified))
+      return;
+    FHost.SetStatus(SDownloading);
+  }
   // An empty URL (an address without "://" or host) is refused here, so it ends as a failed start.
   if (!StartRequest(true)) {
     RestoreDownloadControls();

@@ -69,7 +69,9 @@ public:
   // WM_FEEDDOWNLOAD's part once the window has found the feed: starts the download of Address.
   // With a memory, a feed that has validators is asked conditionally; a 304 lists the kept copy,
   // and a failed download lists it after its box.
-  void Download(const std::string &Address);
+  // JustFetched: a background fetch of this feed has just ended well, so its kept copy is listed as
+  // after a 304 and the server is not asked again (asked only when there is no copy to list).
+  void Download(const std::string &Address, bool JustFetched = false);
   // Starts the chain at its load stage with a file already downloaded (tools and benchmarks);
   // the file is deleted at the end as a download's would be. False while a chain runs.
   bool LoadDownloadedFile(const std::string &FileName);

@@ -306,6 +306,7 @@ private:
   IPreferencesDialog *FPreferences = nullptr; // not owned
   std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
 
+  std::string FJustFetched; // a feed whose background fetch a double-click waited for, and that ended well
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;
   bool FDestroyed = false;

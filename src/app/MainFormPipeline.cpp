@@ -30,7 +30,10 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
     // The feed is being fetched in the background: the visible chain follows that fetch instead
     // of asking the server twice at once.
     DownloadBt.set_sensitive(false);
-    FRefresher->WhenFetched(Feed->Address, [this, Index] {
+    const std::string Address = Feed->Address;
+    FRefresher->WhenFetched(Address, [this, Index, Address] {
+      const TFeedSchedule *S = FRefresher->Schedule(Address);
+      FJustFetched = S && S->LastError.empty() ? Address : std::string();
       DownloadBt.set_sensitive(true);
       FMessages.Post(WM_FEEDDOWNLOAD, Index);
     });
@@ -40,7 +43,9 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
   FFillingItems = true;
   FItemStore->clear();
   FFillingItems = false;
-  FLoader->Download(Feed->Address);
+  const bool JustFetched = !FJustFetched.empty() && FJustFetched == Feed->Address;
+  FJustFetched.clear();
+  FLoader->Download(Feed->Address, JustFetched);
 }
 
 bool TMainForm::LoadDownloadedFile(const std::string &FileName) {

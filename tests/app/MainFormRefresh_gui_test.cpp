@@ -10,7 +10,10 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace vesk;
 
@@ -220,6 +223,31 @@ TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
   EXPECT_EQ(Labels.back(), "refresh done: 3 feeds");
   // A feed's first fetch is no news.
   EXPECT_TRUE(Service.Shown.empty());
+}
+
+// A double-click on a feed being fetched in the background waits for that fetch and lists what it
+// brought: the server is asked once, and the visible chain shows no box.
+TEST_F(MainFormRefresh, ADoubleClickOnAFeedBeingRefreshedWaitsForThatFetch) {
+  std::atomic<bool> Release{false};
+  A.Route("/a", [&](int Fd, const test::THttpRequest &) {
+    for (int I = 0; I < 1000 && !Release; ++I)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::TLoopbackServer::Reply(Fd, 200, "OK", FeedXml({"s1", "s2"}), "ETag: \"s\"\r\n");
+  });
+  Form->Refresher().RefreshFeed(A.Url("/a"));
+  ASSERT_TRUE(test::PumpUntil([&] { return A.Requests("/a") == 1; }, 10000));
+  ASSERT_TRUE(Form->Refresher().Refreshing(A.Url("/a")));
+  Form->SelectSiteRow(0);
+  Form->DownloadBtClick();
+  test::PumpFor(200);
+  EXPECT_FALSE(Form->DownloadBt.get_sensitive()); // waiting for the fetch
+  EXPECT_EQ(Form->ItemListCount(), 0);
+  Release = true;
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->ItemListCount() == 2 && !Form->ChainRunning(); }, 20000));
+  EXPECT_EQ(Form->ItemListCell(0, 0), "s1");
+  EXPECT_EQ(A.Requests("/a"), 1);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
 }
 
 TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
