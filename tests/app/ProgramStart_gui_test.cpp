@@ -255,9 +255,14 @@ TEST(ProgramStart, LinksFromAStartReachTheRunningCopy) {
   // The windows carry the class the desktop entry names.
   const std::string WmClass = DesktopEntryValue("StartupWMClass");
   ASSERT_FALSE(WmClass.empty());
-  EXPECT_FALSE(Shell("xdotool search --all --onlyvisible --pid " + std::to_string(First.Pid()) + " --class '^" +
-                     WmClass + "$' 2>/dev/null")
-                   .empty());
+  // Polled: on a loaded machine a window can be listed before all its properties are set.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        return !Shell("xdotool search --all --onlyvisible --pid " + std::to_string(First.Pid()) + " --class '^" +
+                      WmClass + "$' 2>/dev/null")
+                    .empty();
+      },
+      10000));
 
   TProgram Second(Home.Path(), {"feed://127.0.0.1:9/news.rss", "Daily News.url"}, {}, Home.Path());
   ASSERT_TRUE(Second.WaitEnd(20000)) << "the second start did not end by itself";
