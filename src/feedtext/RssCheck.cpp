@@ -5,6 +5,7 @@
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/RssRebuild.h"
 #include "support/Errors.h"
+#include "support/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,21 +20,6 @@ namespace vesk {
 namespace {
 
 using rebuild::TView;
-
-class TFileDescriptor {
-public:
-  explicit TFileDescriptor(int Fd) : FFd(Fd) {}
-  ~TFileDescriptor() {
-    if (FFd >= 0)
-      ::close(FFd);
-  }
-  TFileDescriptor(const TFileDescriptor &) = delete;
-  TFileDescriptor &operator=(const TFileDescriptor &) = delete;
-  int Get() const { return FFd; }
-
-private:
-  int FFd;
-};
 
 struct TMapping {
   void *Address;

@@ -1,5 +1,6 @@
 #include "support/KeptCopy.h"
 
+#include "support/FileDescriptor.h"
 #include "support/Support.h"
 
 #include <glib.h>
@@ -14,27 +15,6 @@
 namespace vesk {
 
 namespace {
-
-class TFd {
-public:
-  explicit TFd(int Fd) : FFd(Fd) {}
-  ~TFd() {
-    if (FFd >= 0)
-      ::close(FFd);
-  }
-  TFd(const TFd &) = delete;
-  TFd &operator=(const TFd &) = delete;
-  int Get() const { return FFd; }
-  // Closes now, reporting the close's own failure (data that never reached the disk).
-  bool Close() {
-    const int R = ::close(FFd);
-    FFd = -1;
-    return R == 0;
-  }
-
-private:
-  int FFd;
-};
 
 // Copies everything readable from In to Out.
 bool CopyAll(int In, int Out) {
@@ -63,7 +43,7 @@ std::string KeptCopyName(const std::string &Address) {
 }
 
 std::string CopyIntoFolder(const std::string &From, const std::string &Folder) {
-  TFd In(::open(From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  TFileDescriptor In(::open(From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (In.Get() < 0)
     return std::string();
   std::string Name = Folder;
@@ -71,7 +51,7 @@ std::string CopyIntoFolder(const std::string &From, const std::string &Folder) {
     Name += '/';
   Name += ".pending-XXXXXX";
   // mkostemp makes the file 0600 and never reuses a name.
-  TFd Out(::mkostemp(&Name[0], O_CLOEXEC));
+  TFileDescriptor Out(::mkostemp(&Name[0], O_CLOEXEC));
   if (Out.Get() < 0)
     return std::string();
   const bool Ok = CopyAll(In.Get(), Out.Get()) && ::fsync(Out.Get()) == 0;
@@ -90,10 +70,10 @@ bool PutInPlace(const std::string &Pending, const std::string &To) {
 }
 
 bool CopyToNewFile(const std::string &From, const std::string &To) {
-  TFd In(::open(From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  TFileDescriptor In(::open(From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (In.Get() < 0)
     return false;
-  TFd Out(::open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  TFileDescriptor Out(::open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (Out.Get() < 0)
     return false;
   const bool Ok = CopyAll(In.Get(), Out.Get());
