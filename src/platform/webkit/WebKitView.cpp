@@ -5,12 +5,14 @@
 #include <webkit2/webkit2.h>
 #include <libsoup/soup.h>
 
+#include <EGL/egl.h>
 #include <glib/gstdio.h>
 #include <sys/utsname.h>
 
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <map>
 #include <set>
@@ -245,6 +247,35 @@ bool SandboxRuns() {
 }
 
 
+// Pages are drawn in this process without GL (acceleration is off), yet WebKit opens a GL
+// display here for its first settings, loading the system's GL driver for nothing (with Mesa,
+// its LLVM: 20-30 MB for the rest of the run). libglvnd reads its list of drivers once per
+// process, at the first EGL call: that call is made here with the list pointing at nothing, so
+// this process never loads a driver and WebKit finds no display, which it handles. The page
+// processes start later with the untouched environment and keep their GL. The environment is
+// swapped as a whole and put back, never edited in place, so a thread reading it meanwhile sees
+// one whole list or the other.
+extern "C" char **environ;
+void KeepGlDriversOut() {
+  static bool Done = false;
+  if (Done)
+    return;
+  Done = true;
+  // Somebody who chose drivers by hand keeps the choice.
+  if (g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") || g_getenv("__EGL_VENDOR_LIBRARY_DIRS"))
+    return;
+  static std::vector<char *> Hidden;
+  char **Own = environ;
+  for (char **Entry = Own; Entry && *Entry; ++Entry)
+    Hidden.push_back(*Entry);
+  static char NoDrivers[] = "__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null";
+  Hidden.push_back(NoDrivers);
+  Hidden.push_back(nullptr);
+  environ = Hidden.data();
+  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  environ = Own;
+}
+
 WebKitWebContext *SharedContext() {
   static WebKitWebContext *Context = nullptr;
   if (!Context) {
@@ -303,6 +334,7 @@ bool IsDownloadAnswer(WebKitResponsePolicyDecision *Decision) {
 } // namespace
 
 TWebKitView::TWebKitView() {
+  KeepGlDriversOut();
   WebKitSettings *Settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(Settings, FALSE);
   webkit_settings_set_enable_javascript_markup(Settings, FALSE);
