@@ -87,9 +87,6 @@ int main(int argc, char **argv) {
   MainForm.SetContentForm(&ContentForm);
   // Notifications of the background refresh; without a session bus the reader runs without them.
   TDesktopNotifier Notifier;
-  std::string NotifierError;
-  if (Notifier.Start(NotifierError))
-    MainForm.SetNotifier(&Notifier);
   Notifier.OnActivate = [&MainForm] { MainForm.present(); };
 
   // Links and imports run once the start sequence has loaded the feed list; those handed over
@@ -116,6 +113,10 @@ int main(int argc, char **argv) {
           // start keeps asking for the name meanwhile. Without a session bus this copy runs
           // alone; a later start with links says so in its box.
           Bus.Start(BusError);
+          // Registering for notifications waits for the bus too; the first round comes later.
+          std::string NotifierError;
+          if (Notifier.Start(NotifierError))
+            MainForm.SetNotifier(&Notifier);
           Ready = true;
           std::vector<std::function<void()>> Jobs;
           Jobs.swap(Waiting);
