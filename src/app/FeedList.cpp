@@ -9,7 +9,10 @@ namespace vesk {
 std::string FeedSectionName(size_t Position) { return "Feed" + std::to_string(Position); }
 
 void LoadFeedList(TFeedList &Feeds, const std::string &SettingsPath) {
-  TIniText Text = TIniFile(SettingsPath).Load();
+  LoadFeedList(Feeds, TIniFile(SettingsPath).Load());
+}
+
+void LoadFeedList(TFeedList &Feeds, const TIniText &Text) {
   for (size_t N = 1; Text.SectionExists(FeedSectionName(N)); ++N) {
     auto Feed = std::make_unique<TFeed>();
     Feed->Name = Text.ReadString(FeedSectionName(N), "Name", "");

@@ -2,6 +2,8 @@
 // from 1 without gaps, each with the keys Name and Address.
 #pragma once
 
+#include "support/IniFile.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ std::string FeedSectionName(size_t Position);
 // Appends the feeds of the sections Feed1, Feed2, ... up to the first one that is not present
 // (holds no key). Names and addresses are taken as they are; an absent key reads empty.
 void LoadFeedList(TFeedList &Feeds, const std::string &SettingsPath);
+// The same from a settings text already read.
+void LoadFeedList(TFeedList &Feeds, const TIniText &Text);
 
 // Erases the feed sections from Feed1 up to the first absent one, then writes one section per
 // feed in order. All of it reaches the file in one atomic write: on failure (EFileError) the

@@ -353,7 +353,7 @@ void TMainForm::LoadSettingsAndFeeds() {
                                           FStorePath.empty() ? GetKeptCopyFolder() : FKeptFolder);
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
-  FReader = ReadReaderSettings(TIniFile(FSettingsPath).Load());
+  FReader = ReadReaderSettings(Settings.Text());
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();

@@ -60,8 +60,9 @@ TSettings::TSettings(std::string SettingsPath, TProxy &Proxy, TPopups &Popups, T
     : FSettingsPath(std::move(SettingsPath)), FProxy(Proxy), FPopups(Popups), FFeeds(Feeds), FSeal(Seal),
       FProxySource(ProxySource), FHost(std::move(Host)) {}
 
-std::string TSettings::LoadSettings() {
-  TIniText Ini = TIniFile(FSettingsPath).Load();
+std::string TSettings::LoadSettings() { return LoadSettings(TIniFile(FSettingsPath).Load()); }
+
+std::string TSettings::LoadSettings(const TIniText &Ini) {
   std::string Version = Ini.ReadString(VersionSectionName(), "Version", "");
   FMainX = Ini.ReadInteger("Positions", "MainX", 100);
   FMainY = Ini.ReadInteger("Positions", "MainY", 100);
@@ -139,13 +140,16 @@ void TSettings::RewriteFile() {
   const bool PasswordKept = WriteSettings(Batch);
   WriteFeedSections(Batch, FFeeds);
   Batch.Commit();
+  FText = Batch.Text();
   if (!PasswordKept)
     ReportPasswordNotKept();
 }
 
 void TSettings::StartSequence() {
-  std::string Version = LoadSettings();
-  LoadFeedList(FFeeds, FSettingsPath);
+  // One read of the file serves the settings, the feed list and the caller's own keys.
+  FText = TIniFile(FSettingsPath).Load();
+  std::string Version = LoadSettings(FText);
+  LoadFeedList(FFeeds, FText);
   if (Version.empty())
     AddDefaultFeeds(FFeeds, FSettingsPath);
   if (Version != SettingsVersion)

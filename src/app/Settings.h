@@ -48,6 +48,7 @@ public:
   // Reads MainX/MainY (kept here), the proxy (from the system when Autodetect) and DateShown;
   // returns the stored Version ("" when absent).
   std::string LoadSettings();
+  std::string LoadSettings(const TIniText &Ini);
   // Writes every key, version first, in one atomic write; EFileError when it can't (the file then
   // stays as it was). A password that can't be sealed is never written in clear: the rest is saved,
   // the key left empty, and SPasswordNotKept goes to the host's ReportError.
@@ -64,6 +65,8 @@ public:
   // ContentX, ContentY, ContentW, ContentH as read; a missing key, or one that is no integer, stays empty.
   const TKeptPlace &ContentPlace() const { return FContentPlace; }
   const std::string &SettingsPath() const { return FSettingsPath; }
+  // The file's text as the start sequence left it (read once; what it wrote, when it rewrote it).
+  const TIniText &Text() const { return FText; }
 
 private:
   std::string FSettingsPath;
@@ -76,6 +79,7 @@ private:
   int FMainX = 100;
   int FMainY = 100;
   TKeptPlace FContentPlace;
+  TIniText FText;
 
   // False when the password could not be sealed (and was left out).
   bool WriteSettings(TIniBatch &Batch);
