@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -72,6 +73,14 @@ TEST_F(ContentFormTest, PageHandedOverAppearsAndWindowIsPlacedBesideTheMainWindo
   EXPECT_FALSE(Form->ProgressBar.get_visible());
   EXPECT_TRUE(Form->PrintBt.get_sensitive());
   EXPECT_FALSE(Form->StopBt.get_sensitive());
+  // Drawn without GL here: with a page up, this process has loaded no EGL driver (libEGL_<vendor>);
+  // only the page process has.
+  std::ifstream Maps("/proc/self/maps");
+  std::string Line, Drivers;
+  while (std::getline(Maps, Line))
+    if (Line.find("/libEGL_") != std::string::npos)
+      Drivers += Line + "\n";
+  EXPECT_EQ("", Drivers);
 }
 
 TEST_F(ContentFormTest, SecondPageReplacesTheFirstWithoutMovingTheWindow) {
