@@ -1,11 +1,11 @@
 // WebKitWebView behind the operations and events the content window uses: the WebKit module,
 // loaded by the program when it makes its first view (platform/WebViewLoader.cpp).
 #include "platform/WebView.h"
+#include "platform/webkit/GlDrivers.h"
 
 #include <webkit2/webkit2.h>
 #include <libsoup/soup.h>
 
-#include <EGL/egl.h>
 #include <glib/gstdio.h>
 #include <sys/utsname.h>
 
@@ -246,35 +246,6 @@ bool SandboxRuns() {
   return Runs;
 }
 
-
-// Pages are drawn in this process without GL (acceleration is off), yet WebKit opens a GL
-// display here for its first settings, loading the system's GL driver for nothing (with Mesa,
-// its LLVM: 20-30 MB for the rest of the run). libglvnd reads its list of drivers once per
-// process, at the first EGL call: that call is made here with the list pointing at nothing, so
-// this process never loads a driver and WebKit finds no display, which it handles. The page
-// processes start later with the untouched environment and keep their GL. The environment is
-// swapped as a whole and put back, never edited in place, so a thread reading it meanwhile sees
-// one whole list or the other.
-extern "C" char **environ;
-void KeepGlDriversOut() {
-  static bool Done = false;
-  if (Done)
-    return;
-  Done = true;
-  // Somebody who chose drivers by hand keeps the choice.
-  if (g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES") || g_getenv("__EGL_VENDOR_LIBRARY_DIRS"))
-    return;
-  static std::vector<char *> Hidden;
-  char **Own = environ;
-  for (char **Entry = Own; Entry && *Entry; ++Entry)
-    Hidden.push_back(*Entry);
-  static char NoDrivers[] = "__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null";
-  Hidden.push_back(NoDrivers);
-  Hidden.push_back(nullptr);
-  environ = Hidden.data();
-  eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  environ = Own;
-}
 
 WebKitWebContext *SharedContext() {
   static WebKitWebContext *Context = nullptr;
