@@ -130,6 +130,24 @@ std::unique_ptr<TFeedStore> TFeedStore::Open(const std::string &Path, TStoreOpen
   return nullptr;
 }
 
+std::unique_ptr<TFeedStore> TFeedStore::OpenAnother(const std::string &Path, std::string &Error) {
+  Error.clear();
+  sqlite3 *Db = nullptr;
+  const int Rc = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<TFeedStore> Store(Db ? new TFeedStore(Db) : nullptr);
+  if (Rc != SQLITE_OK) {
+    Error = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
+    return nullptr;
+  }
+  try {
+    Store->Configure();
+    return Store;
+  } catch (const TStoreError &E) {
+    Error = E.what();
+    return nullptr;
+  }
+}
+
 TFeedStore::~TFeedStore() { sqlite3_close_v2(FDb); }
 
 void TFeedStore::Configure() {
