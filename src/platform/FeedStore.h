@@ -123,6 +123,10 @@ public:
 
 private:
   explicit TFeedStore(sqlite3 *Db) : FDb(Db) {}
+  // A connection to Path with the store's settings, then Prepare on it; null (Error, and the
+  // failure's result code in Code) when any of it fails.
+  static std::unique_ptr<TFeedStore> Connect(const std::string &Path, bool Create, std::string &Error, int &Code,
+                                             const std::function<void(TFeedStore &)> &Prepare);
   void Configure();
   void Migrate();
   int64_t FeedId(const std::string &Address, bool Create);

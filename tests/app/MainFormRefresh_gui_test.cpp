@@ -114,12 +114,7 @@ private:
   guint32 FLastId = 0;
 };
 
-std::string FeedXml(const std::vector<std::string> &Titles) {
-  std::string Xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
-  for (const std::string &T : Titles)
-    Xml += "<item><title>" + T + "</title><link>http://example.com/" + T + "</link></item>";
-  return Xml + "</channel></rss>";
-}
+std::string FeedXml(const std::vector<std::string> &Titles) { return test::RssWithItems(Titles); }
 
 class MainFormRefresh : public ::testing::Test {
 protected:

@@ -23,12 +23,7 @@ namespace {
 
 constexpr TUnixTime T0 = 1'800'000'000;
 
-std::string FeedXml(const std::vector<std::string> &Titles) {
-  std::string Xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
-  for (const std::string &T : Titles)
-    Xml += "<item><title>" + T + "</title><link>http://example.com/" + T + "</link></item>";
-  return Xml + "</channel></rss>";
-}
+std::string FeedXml(const std::vector<std::string> &Titles) { return test::RssWithItems(Titles); }
 
 class RefreshStore : public ::testing::Test {
 protected:
