@@ -71,6 +71,7 @@ void BM_WindowLoadToItemList(benchmark::State &State) {
   test::TScriptedDialogs Dialogs;
   TMainForm Form(Dialogs);
   Form.show();
+  Form.Refresher().SetInterval(0); // no background fetch of the feeds the window lists
   while (g_main_context_iteration(nullptr, FALSE)) {
   }
   double MaxStall = 0;

@@ -1,10 +1,11 @@
-// The background refresh against loopback servers on five hosts (127.0.0.1 to 127.0.0.5):
+// The background refresh against loopback servers on five hosts (127.0.0.1 to 127.0.0.5), recording
+// into a real store (SQLite file and kept copies in a temporary folder) as the reader does:
 // one Refresh all of 100 feeds of about 1 MB each, reporting the longest main-loop turn
 // (max_turn_ms: the main loop's own work in one turn, its waiting for events left out), and one
-// Refresh all of 500 feeds that all answer 304, in wall time and in the process's CPU time (the
-// servers' threads included). On a loaded machine a turn's wall time includes time the system gave to
+// Refresh all of 500 feeds that all answer 304 to their conditional requests (after a round that
+// kept their copies), in wall time and in the process's CPU time (the servers' threads included). On a loaded machine a turn's wall time includes time the system gave to
 // others, so the main thread's own CPU time per turn is reported too (max_turn_cpu_ms).
-#include "app/Refresher.h"
+#include "app/RefreshStore.h"
 #include "common/LoopbackHttp.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,9 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,12 +57,21 @@ struct TBench {
   std::vector<std::unique_ptr<test::TLoopbackServer>> Servers;
   std::vector<std::string> Addresses;
   TProxy Proxy;
-  std::string Temp = std::string(g_get_tmp_dir()) + "/";
-  TMemoryRefreshStore Store;
+  std::string Folder, Temp;
+  TReaderMemory Memory;
+  std::unique_ptr<TStoreRefreshStore> Store;
   std::unique_ptr<TRefresher> Refresher;
 
   TBench(int Feeds, const test::TLoopbackServer::TRoute &Route) {
     Proxy.Autodetect = false;
+    gchar *Made = g_dir_make_tmp("vesk-refresh-bench-XXXXXX", nullptr);
+    Folder = Made ? Made : "";
+    g_free(Made);
+    Temp = Folder + "/";
+    if (Memory.Open(Folder + "/reader.db", Folder + "/feeds") != TStoreOpen::Opened ||
+        g_mkdir_with_parents(Memory.KeptFolder().c_str(), 0700) != 0)
+      throw std::runtime_error("no store in " + Folder);
+    Store = std::make_unique<TStoreRefreshStore>(Memory);
     for (int H = 1; H <= 5; ++H)
       Servers.push_back(std::make_unique<test::TLoopbackServer>("127.0.0." + std::to_string(H)));
     for (int F = 0; F < Feeds; ++F) {
@@ -72,7 +84,7 @@ struct TBench {
     Host.Addresses = [this] { return Addresses; };
     Host.Now = [] { return static_cast<TUnixTime>(g_get_real_time() / G_USEC_PER_SEC); };
     Host.Random = [] { return g_random_double(); };
-    Refresher = std::make_unique<TRefresher>(Store, Proxy, Temp, std::move(Host));
+    Refresher = std::make_unique<TRefresher>(*Store, Proxy, Temp, std::move(Host));
     Refresher->SetInterval(0);
   }
 
@@ -81,10 +93,13 @@ struct TBench {
   // The client's connections close from the main loop; the servers wait for them before they go.
   ~TBench() {
     Refresher.reset();
+    Store.reset();
     const gint64 End = g_get_monotonic_time() + 500 * 1000;
     while (g_get_monotonic_time() < End)
       if (!g_main_context_iteration(nullptr, FALSE))
         g_usleep(2000);
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder, Ignored);
   }
 
   // One Refresh all to its end, keeping the longest turn's own work in milliseconds.
@@ -118,9 +133,15 @@ void BM_RefreshAll100FeedsOf1MB(benchmark::State &State) {
 BENCHMARK(BM_RefreshAll100FeedsOf1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_RefreshAll500FeedsAll304(benchmark::State &State) {
-  TBench Bench(500, [](int Fd, const test::THttpRequest &) {
-    test::TLoopbackServer::Reply(Fd, 304, "Not Modified", "", "", false);
+  static const std::string Body = BigFeed(20);
+  TBench Bench(500, [](int Fd, const test::THttpRequest &R) {
+    if (R.HasHeader("If-None-Match: \"v\""))
+      test::TLoopbackServer::Reply(Fd, 304, "Not Modified", "", "ETag: \"v\"\r\n", false);
+    else
+      test::TLoopbackServer::Reply(Fd, 200, "OK", Body, "ETag: \"v\"\r\n");
   });
+  Bench.RefreshAll(); // keeps every copy, so the rounds measured ask conditionally
+  Bench.MaxTurn = Bench.MaxTurnCpu = 0;
   for (auto _ : State)
     Bench.RefreshAll();
   Bench.Report(State);

@@ -63,6 +63,9 @@ void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
   NewCountChanged(TReaderMemory::FeedKey(Address));
+  // A record that could not be written is told once; while the chain runs, at its end.
+  if (!FLoader->ChainRunning())
+    TellStoreFailure();
   for (Gtk::TreeModel::Row Row : FSiteStore->children()) {
     const TFeed *Feed = Row[FSiteColumns.Feed];
     if (Feed && Feed->Address == Address)

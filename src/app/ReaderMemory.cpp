@@ -14,16 +14,31 @@ TReaderMemory::TReaderMemory() : Clock([] { return static_cast<int64_t>(std::tim
 
 TReaderMemory::~TReaderMemory() = default;
 
+namespace {
+
+std::string WithSlash(const std::string &Folder) {
+  return Folder.empty() || Folder.back() == '/' ? Folder : Folder + '/';
+}
+
+} // namespace
+
 TStoreOpen TReaderMemory::Open(const std::string &StorePath, const std::string &KeptFolder) {
-  FKeptFolder = KeptFolder;
-  if (!FKeptFolder.empty() && FKeptFolder.back() != '/')
-    FKeptFolder += '/';
+  FStorePath = StorePath;
+  FKeptFolder = WithSlash(KeptFolder);
   TStoreOpen Result;
   std::string Error;
   FStore = TFeedStore::Open(StorePath, Result, Error);
   // A store that can't be had is told as one that can't be written.
   FWriteFailed = FWriteFailed || !FStore;
   return Result;
+}
+
+bool TReaderMemory::OpenAnother(const std::string &StorePath, const std::string &KeptFolder) {
+  FStorePath = StorePath;
+  FKeptFolder = WithSlash(KeptFolder);
+  std::string Error;
+  FStore = TFeedStore::OpenAnother(StorePath, Error);
+  return FStore != nullptr;
 }
 
 std::string TReaderMemory::FeedKey(const std::string &Address) { return EncodeFeedURL(Address); }

@@ -32,6 +32,12 @@ public:
   // Opens the store file StorePath (see TFeedStore::Open) with the kept copies in KeptFolder (with
   // or without its "/"; empty: no copies are kept). Failed leaves the memory off.
   TStoreOpen Open(const std::string &StorePath, const std::string &KeptFolder);
+  // One more connection to the store another memory has opened (a worker thread's, see
+  // TFeedStore::OpenAnother); false leaves this memory off.
+  bool OpenAnother(const std::string &StorePath, const std::string &KeptFolder);
+  // Where the store and the kept copies are, as opened.
+  const std::string &StorePath() const { return FStorePath; }
+  const std::string &KeptFolder() const { return FKeptFolder; }
   bool Available() const { return FStore != nullptr; }
   // The store itself (null when off), for parts that add to it.
   TFeedStore *Store() { return FStore.get(); }
@@ -75,11 +81,13 @@ public:
 
   // True once after the store failed to open or to write (the window says so once).
   bool TakeWriteFailure();
+  // A write through another connection failed: told as this memory's own.
+  void WriteFailed() { FWriteFailed = true; }
 
 private:
   void Check(bool Ok);
 
-  std::string FKeptFolder;
+  std::string FStorePath, FKeptFolder;
   std::unique_ptr<TFeedStore> FStore;
   bool FWriteFailed = false, FWriteFailureTold = false;
 };

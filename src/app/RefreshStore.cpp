@@ -4,7 +4,12 @@
 #include "support/DataFolder.h"
 #include "support/KeptCopy.h"
 
+#include <glib.h>
+
+#include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace vesk {
 
@@ -64,8 +69,11 @@ void TStoreRefreshStore::SaveCoolDowns(const THostCoolDowns &CoolDowns) {
   });
 }
 
-void TStoreRefreshStore::WriteSchedule(const std::string &Key, const TFeedSchedule &S) {
-  sqlite3 *Db = FMemory.Store()->Handle();
+namespace {
+
+// Writes the schedule columns of the feed (made when missing); inside a transaction of the caller.
+void WriteSchedule(TFeedStore &Store, const std::string &Key, const TFeedSchedule &S) {
+  sqlite3 *Db = Store.Handle();
   TStatement(Db, "INSERT OR IGNORE INTO feed (address) VALUES (?)").Bind(1, Key).Run();
   TStatement Q(Db, "UPDATE feed SET next_due = ?, failures = ?, discontinued = ?, last_error = ?, move_streak = ?, "
                    "move_target = ? WHERE address = ?");
@@ -74,44 +82,146 @@ void TStoreRefreshStore::WriteSchedule(const std::string &Key, const TFeedSchedu
   Q.Run();
 }
 
-IRefreshStore::TRecorded TStoreRefreshStore::Record(const std::string &Address, TFetchedFeed &Fetched,
-                                                     const TFeedSchedule &Schedule) {
-  TFeedStore *Store = FMemory.Store();
-  if (!Store)
-    return FFallback.Record(Address, Fetched, Schedule);
+// One fetch handed to the worker, and its answer.
+struct TRecordJob {
+  std::string StorePath, KeptFolder, Address;
+  std::unique_ptr<TFetchedFeed> Fetched;
+  TFeedSchedule Schedule;
+  int64_t Now = 0;
+  IRefreshStore::TRecordDone Done;
+  TReaderMemory *Main = nullptr; // valid while Alive is
+  std::weak_ptr<int> Alive;
+  IRefreshStore::TRecorded Recorded;
+  bool Ok = false;
+};
+
+// Back on the main loop.
+gboolean Answer(gpointer Data) {
+  std::unique_ptr<TRecordJob> Job(static_cast<TRecordJob *>(Data));
+  if (Job->Alive.expired())
+    return G_SOURCE_REMOVE;
+  if (!Job->Ok)
+    Job->Main->WriteFailed();
+  Job->Done(Job->Recorded);
+  return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+// One worker (at most one thread at a time runs its jobs, in the order pushed) with its own
+// connection, so two writes of one feed never overtake each other and the main connection only
+// ever waits for one short transaction.
+struct TStoreRefreshStore::TRecorder {
+  GThreadPool *Pool = nullptr;
+  GMainContext *Context = nullptr;
+  std::unique_ptr<TReaderMemory> Memory; // the worker's; used by one job at a time
+  std::shared_ptr<int> Alive = std::make_shared<int>(0);
+
+  TRecorder() : Pool(g_thread_pool_new(&TRecorder::Run, this, 1, FALSE, nullptr)), Context(g_main_context_ref_thread_default()) {}
+  ~TRecorder() {
+    Alive.reset();
+    g_thread_pool_free(Pool, FALSE, TRUE); // what was handed over is still recorded
+    g_main_context_unref(Context);
+  }
+
+  static void Run(gpointer Data, gpointer Self) {
+    auto *Job = static_cast<TRecordJob *>(Data);
+    auto &R = *static_cast<TRecorder *>(Self);
+    if (!R.Memory || !R.Memory->Available() || R.Memory->StorePath() != Job->StorePath ||
+        R.Memory->KeptFolder() != Job->KeptFolder) {
+      R.Memory = std::make_unique<TReaderMemory>();
+      R.Memory->OpenAnother(Job->StorePath, Job->KeptFolder);
+    }
+    if (R.Memory->Available()) {
+      const int64_t Now = Job->Now;
+      R.Memory->Clock = [Now] { return Now; };
+      Job->Recorded = RecordInto(*R.Memory, Job->Address, *Job->Fetched, Job->Schedule, Job->Ok);
+    }
+    if (!Job->Fetched->BodyFile.empty())
+      ::unlink(Job->Fetched->BodyFile.c_str());
+    Job->Fetched.reset(); // the items are freed here too, not on the main loop
+    // An idle source, never g_main_context_invoke, which could run the answer on this thread.
+    GSource *Source = g_idle_source_new();
+    g_source_set_priority(Source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(Source, &Answer, Job, nullptr);
+    g_source_attach(Source, R.Context);
+    g_source_unref(Source);
+  }
+};
+
+TStoreRefreshStore::TStoreRefreshStore(TReaderMemory &Memory) : FMemory(Memory) {}
+
+TStoreRefreshStore::~TStoreRefreshStore() = default;
+
+IRefreshStore::TRecorded TStoreRefreshStore::RecordInto(TReaderMemory &Memory, const std::string &Address,
+                                                        TFetchedFeed &Fetched, const TFeedSchedule &Schedule,
+                                                        bool &Ok) {
+  TFeedStore &Store = *Memory.Store();
   const std::string Key = TReaderMemory::FeedKey(Address);
-  const TFeedMemory Before = Store->Feed(Key);
-  const int UnreadBefore = FMemory.UnreadCount(Key);
+  const TFeedMemory Before = Store.Feed(Key);
+  const int UnreadBefore = Memory.UnreadCount(Key);
   TRecorded R;
   if (Fetched.Items) {
     // A good download: the kept copy, the answer's validators, the items and the schedule together.
-    std::string Pending = FMemory.PrepareCopy(Fetched.BodyFile);
+    std::string Pending = Memory.PrepareCopy(Fetched.BodyFile);
     const TValidators Validators = ValidatorsAfter(Fetched.Result.Status, Fetched.ResponseHeaders, Before.Validators);
     std::vector<bool> Unread;
-    FMemory.Record(Key, TReaderMemory::TListing::Downloaded, Validators, Pending, *Fetched.Items, Unread,
-                   [&](int64_t) {
-                     WriteSchedule(Key, Schedule);
-                     return true;
-                   });
+    Ok = Memory.Record(Key, TReaderMemory::TListing::Downloaded, Validators, Pending, *Fetched.Items, Unread,
+                       [&](int64_t) {
+                         WriteSchedule(Store, Key, Schedule);
+                         return true;
+                       });
     R.FirstFetch = Before.KeptAt <= 0;
-    R.NewItems = std::max(0, FMemory.UnreadCount(Key) - UnreadBefore);
+    R.NewItems = std::max(0, Memory.UnreadCount(Key) - UnreadBefore);
     return R;
   }
   // A 304 or a failure: the schedule, and for a 304 of a kept copy its validators; items stay.
-  Store->Transaction([&] {
-    WriteSchedule(Key, Schedule);
+  Ok = Store.Transaction([&] {
+    WriteSchedule(Store, Key, Schedule);
     if (Fetched.Result.Status == 304 && Fetched.Result.ErrCode == 0 && Before.KeptAt > 0) {
       const TValidators V = ValidatorsAfter(304, Fetched.ResponseHeaders, Before.Validators);
-      TStatement(Store->Handle(), "UPDATE feed SET etag = ?, last_modified = ?, kept_at = ? WHERE address = ?")
+      TStatement(Store.Handle(), "UPDATE feed SET etag = ?, last_modified = ?, kept_at = ? WHERE address = ?")
           .Bind(1, V.ETag)
           .Bind(2, V.LastModified)
-          .Bind(3, FMemory.Clock())
+          .Bind(3, Memory.Clock())
           .Bind(4, Key)
           .Run();
     }
     return true;
   });
   return R;
+}
+
+IRefreshStore::TRecorded TStoreRefreshStore::Record(const std::string &Address, TFetchedFeed &Fetched,
+                                                     const TFeedSchedule &Schedule) {
+  if (!FMemory.Store())
+    return FFallback.Record(Address, Fetched, Schedule);
+  bool Ok = false;
+  const TRecorded R = RecordInto(FMemory, Address, Fetched, Schedule, Ok);
+  if (!Ok)
+    FMemory.WriteFailed();
+  return R;
+}
+
+void TStoreRefreshStore::RecordInBackground(const std::string &Address, std::unique_ptr<TFetchedFeed> Fetched,
+                                            const TFeedSchedule &Schedule, TRecordDone Done) {
+  if (!FMemory.Store()) {
+    IRefreshStore::RecordInBackground(Address, std::move(Fetched), Schedule, std::move(Done));
+    return;
+  }
+  if (!FRecorder)
+    FRecorder = std::make_unique<TRecorder>();
+  auto *Job = new TRecordJob;
+  Job->StorePath = FMemory.StorePath();
+  Job->KeptFolder = FMemory.KeptFolder();
+  Job->Address = Address;
+  Job->Fetched = std::move(Fetched);
+  Job->Schedule = Schedule;
+  Job->Now = FMemory.Clock();
+  Job->Done = std::move(Done);
+  Job->Main = &FMemory;
+  Job->Alive = FRecorder->Alive;
+  g_thread_pool_push(FRecorder->Pool, Job, nullptr);
 }
 
 int TStoreRefreshStore::Unread(const std::string &Address) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace vesk {
 
 namespace {
@@ -18,6 +20,14 @@ std::string ItemIdentity(const TRssItem &Item) {
 }
 
 } // namespace
+
+void IRefreshStore::RecordInBackground(const std::string &Address, std::unique_ptr<TFetchedFeed> Fetched,
+                                       const TFeedSchedule &Schedule, TRecordDone Done) {
+  const TRecorded Recorded = Record(Address, *Fetched, Schedule);
+  if (!Fetched->BodyFile.empty())
+    ::unlink(Fetched->BodyFile.c_str());
+  Done(Recorded);
+}
 
 // ---- The store of a run without a database. ----
 
@@ -195,9 +205,26 @@ void TRefresher::StartWhatMay() {
 
 void TRefresher::Fetched(TSlot &Slot, TFetchedFeed &F) {
   const int Key = Slot.Key;
-  Slot.Key = -1;
   const std::string Address = FKeys[static_cast<size_t>(Key)];
-  Record(Key, F);
+  const TScheduleDecision D = Decide(Key, F.Result);
+  // The fetch, its body file included, goes to the store; the feed counts as fetched (and its
+  // slot as taken) until the store has recorded it, so a double-click waits for the record too.
+  auto Owned = std::make_unique<TFetchedFeed>(std::move(F));
+  F.BodyFile.clear();
+  FStore.RecordInBackground(Address, std::move(Owned), FSchedules[Address],
+                            [this, Alive = std::weak_ptr<int>(FAlive), &Slot, Key, NewAddress = D.NewAddress](
+                                const IRefreshStore::TRecorded &Recorded) {
+                              if (!Alive.expired())
+                                FetchRecorded(Slot, Key, NewAddress, Recorded);
+                            });
+}
+
+void TRefresher::FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress,
+                               const IRefreshStore::TRecorded &Recorded) {
+  Slot.Key = -1;
+  FRound.Finished(Key);
+  const std::string Address = FKeys[static_cast<size_t>(Key)];
+  Counted(Address, NewAddress, Recorded);
 
   auto [First, Last] = FWaiters.equal_range(Address);
   std::vector<std::function<void()>> Then;
@@ -217,24 +244,34 @@ void TRefresher::Fetched(TSlot &Slot, TFetchedFeed &F) {
 void TRefresher::Record(int Key, TFetchedFeed &F) {
   FRound.Finished(Key);
   const std::string Address = FKeys[static_cast<size_t>(Key)];
+  const TScheduleDecision D = Decide(Key, F.Result);
+  Counted(Address, D.NewAddress, FStore.Record(Address, F, FSchedules[Address]));
+}
+
+TScheduleDecision TRefresher::Decide(int Key, const TFetchResult &Result) {
+  const std::string Address = FKeys[static_cast<size_t>(Key)];
   const TUnixTime Now = FHost.Now();
   TFeedSchedule &S = FSchedules[Address];
-  const TScheduleDecision D = ScheduleNextCheck(S, F.Result, FInterval, Now, FHost.Random);
+  const TScheduleDecision D = ScheduleNextCheck(S, Result, FInterval, Now, FHost.Random);
   if (D.HostCoolDownUntil > Now) {
     const std::string &Host = HostOf(Address);
     FCoolDowns.CoolDown(Host, D.HostCoolDownUntil);
     FRound.DropHost(Host);
     FStore.SaveCoolDowns(FCoolDowns);
   }
-  const IRefreshStore::TRecorded Recorded = FStore.Record(Address, F, S);
+  return D;
+}
+
+void TRefresher::Counted(const std::string &Address, const std::string &NewAddress,
+                         const IRefreshStore::TRecorded &Recorded) {
   ++FRoundFetched;
   FRoundFeeds.push_back({FHost.FeedName ? FHost.FeedName(Address) : Address, Recorded.NewItems, Recorded.FirstFetch});
   std::string Current = Address;
-  if (!D.NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, D.NewAddress)) {
-    FStore.Moved(Address, D.NewAddress);
-    FSchedules[D.NewAddress] = S;
+  if (!NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, NewAddress)) {
+    FStore.Moved(Address, NewAddress);
+    FSchedules[NewAddress] = FSchedules[Address];
     FSchedules.erase(Address);
-    Current = D.NewAddress;
+    Current = NewAddress;
   }
   if (FHost.FeedChanged)
     FHost.FeedChanged(Current);

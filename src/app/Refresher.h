@@ -33,8 +33,14 @@ public:
   virtual TFeedSchedule Schedule(const std::string &Address) = 0;
   virtual THostCoolDowns CoolDowns() = 0;
   virtual void SaveCoolDowns(const THostCoolDowns &CoolDowns) = 0;
-  // Records a finished fetch with the feed's new schedule, all in one go.
+  using TRecordDone = std::function<void(const TRecorded &Recorded)>;
+  // Records a finished fetch with the feed's new schedule, all in one go, on the calling thread.
   virtual TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &Schedule) = 0;
+  // The same where the store can do it off the main thread; Done runs on the main loop once the
+  // fetch is recorded, in the order the fetches were given (by default at once, from inside this
+  // call). The fetch's body file is the store's from here, deleted once recorded.
+  virtual void RecordInBackground(const std::string &Address, std::unique_ptr<TFetchedFeed> Fetched,
+                                  const TFeedSchedule &Schedule, TRecordDone Done);
   virtual int Unread(const std::string &Address) = 0;
   // The feed's memory follows its address's permanent move.
   virtual void Moved(const std::string &, const std::string &) {}
@@ -117,10 +123,16 @@ private:
   int KeyOf(const std::string &Address);
   TFeedSchedule &ScheduleFor(const std::string &Address); // read from the store the first time
   const std::string &HostOf(const std::string &Address); // lower case, no port; remembered
+  // A fetch that could not start, recorded at once.
   void Record(int Key, TFetchedFeed &Fetched);
+  // The feed's next check after Result (and its host's cool-down).
+  TScheduleDecision Decide(int Key, const TFetchResult &Result);
+  // A recorded fetch joins the round's count, and a feed that moved for good follows its address.
+  void Counted(const std::string &Address, const std::string &NewAddress, const IRefreshStore::TRecorded &Recorded);
   bool Queue(const std::string &Address);
   void StartWhatMay();
   void Fetched(TSlot &Slot, TFetchedFeed &Fetched);
+  void FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress, const IRefreshStore::TRecorded &Recorded);
   void Arm();
   void ShowProgress();
   void EndRound();
@@ -143,6 +155,7 @@ private:
   std::vector<TRoundFeed> FRoundFeeds;
   std::multimap<std::string, std::function<void()>> FWaiters;
   std::vector<TSlot> FSlots;
+  std::shared_ptr<int> FAlive = std::make_shared<int>(0); // the store's late answers look for it
 };
 
 } // namespace vesk

@@ -104,30 +104,50 @@ std::unique_ptr<TFeedStore> TFeedStore::Open(const std::string &Path, TStoreOpen
     return nullptr;
   }
   for (int Attempt = 0; Attempt < 2; ++Attempt) {
-    sqlite3 *Db = nullptr;
-    const int Rc =
-        sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<TFeedStore> Store(Db ? new TFeedStore(Db) : nullptr);
-    if (Rc != SQLITE_OK) {
-      Error = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
-      return nullptr;
-    }
-    try {
-      Store->Configure();
-      Store->Migrate();
+    int Code = SQLITE_OK;
+    auto Store = Connect(Path, true, Error, Code, [](TFeedStore &S) {
+      S.Migrate();
       // A read over every table finds most damage now rather than at the first download.
-      TStatement Check(Db, "SELECT count(*) FROM feed WHERE unread > 0");
+      TStatement Check(S.FDb, "SELECT count(*) FROM feed WHERE unread > 0");
       Check.Step();
+    });
+    if (Store) {
       Result = Attempt == 0 ? TStoreOpen::Opened : TStoreOpen::Recreated;
       return Store;
-    } catch (const TStoreError &E) {
-      Error = E.what();
-      Store.reset();
-      if (Attempt > 0 || !IsDamage(E.Code()) || !PutAside(Path))
-        return nullptr;
     }
+    if (Attempt > 0 || !IsDamage(Code) || !PutAside(Path))
+      return nullptr;
   }
   return nullptr;
+}
+
+std::unique_ptr<TFeedStore> TFeedStore::OpenAnother(const std::string &Path, std::string &Error) {
+  int Code = SQLITE_OK;
+  return Connect(Path, false, Error, Code, {});
+}
+
+std::unique_ptr<TFeedStore> TFeedStore::Connect(const std::string &Path, bool Create, std::string &Error, int &Code,
+                                                const std::function<void(TFeedStore &)> &Prepare) {
+  Error.clear();
+  sqlite3 *Db = nullptr;
+  const int Rc = sqlite3_open_v2(Path.c_str(), &Db,
+                                 SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<TFeedStore> Store(Db ? new TFeedStore(Db) : nullptr);
+  if (Rc != SQLITE_OK) {
+    Error = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
+    Code = Rc;
+    return nullptr;
+  }
+  try {
+    Store->Configure();
+    if (Prepare)
+      Prepare(*Store);
+    return Store;
+  } catch (const TStoreError &E) {
+    Error = E.what();
+    Code = E.Code();
+    return nullptr;
+  }
 }
 
 TFeedStore::~TFeedStore() { sqlite3_close_v2(FDb); }

@@ -89,6 +89,9 @@ public:
   // Opens the store at Path, made when missing. A file that is no database, or is damaged, is
   // renamed to Path + ".damaged-<seconds>" (with its -wal and -shm) and a new store made in its place.
   static std::unique_ptr<TFeedStore> Open(const std::string &Path, TStoreOpen &Result, std::string &Error);
+  // One more connection to a store that Open has opened already (a worker thread's): the file is
+  // never made or set aside here and no schema step runs; null (see Error) when it can't be had.
+  static std::unique_ptr<TFeedStore> OpenAnother(const std::string &Path, std::string &Error);
   ~TFeedStore();
   TFeedStore(const TFeedStore &) = delete;
   TFeedStore &operator=(const TFeedStore &) = delete;
@@ -120,6 +123,10 @@ public:
 
 private:
   explicit TFeedStore(sqlite3 *Db) : FDb(Db) {}
+  // A connection to Path with the store's settings, then Prepare on it; null (Error, and the
+  // failure's result code in Code) when any of it fails.
+  static std::unique_ptr<TFeedStore> Connect(const std::string &Path, bool Create, std::string &Error, int &Code,
+                                             const std::function<void(TFeedStore &)> &Prepare);
   void Configure();
   void Migrate();
   int64_t FeedId(const std::string &Address, bool Create);

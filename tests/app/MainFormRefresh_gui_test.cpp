@@ -10,6 +10,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -113,12 +114,7 @@ private:
   guint32 FLastId = 0;
 };
 
-std::string FeedXml(const std::vector<std::string> &Titles) {
-  std::string Xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
-  for (const std::string &T : Titles)
-    Xml += "<item><title>" + T + "</title><link>http://example.com/" + T + "</link></item>";
-  return Xml + "</channel></rss>";
-}
+std::string FeedXml(const std::vector<std::string> &Titles) { return test::RssWithItems(Titles); }
 
 class MainFormRefresh : public ::testing::Test {
 protected:
@@ -312,6 +308,73 @@ TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
   EXPECT_EQ(Service.Shown[1].Summary, "1 new item");
   Service.Click();
   EXPECT_TRUE(test::PumpUntil([&] { return Activated == 1; }, 5000));
+}
+
+// A feed whose whole relocation chain is permanent on three fetches in a row moves: the sites file
+// holds the final address, the status line says so and the feed's memory follows it. A chain with a
+// temporary hop, alone or among permanent ones, never moves it.
+TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
+  A.Route("/final", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"m1", "m2", "m3"})));
+  const std::string Old = A.Url("/b"), Final = A.Url("/final");
+  // /b, then /hop1, /hop2, ... answer with these statuses, the last hop leading to /final.
+  auto Chain = [&](const std::vector<int> &Statuses) {
+    for (size_t I = 0; I < Statuses.size(); ++I) {
+      const std::string To = I + 1 < Statuses.size() ? A.Url("/hop" + std::to_string(I + 1)) : Final;
+      A.Route(I == 0 ? "/b" : "/hop" + std::to_string(I), [Status = Statuses[I], To](int Fd, const test::THttpRequest &) {
+        test::TLoopbackServer::Reply(Fd, Status, "Moved", "", "Location: " + To + "\r\n");
+      });
+    }
+  };
+  auto Fetch = [&](int Times) {
+    for (int I = 0; I < Times; ++I) {
+      Form->Refresher().RefreshFeed(Form->SiteListCell(1, 1));
+      ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
+    }
+  };
+  for (const std::vector<int> &Statuses : {std::vector<int>{302}, std::vector<int>{301, 307, 308}}) {
+    SCOPED_TRACE(Statuses.size());
+    Chain(Statuses);
+    ASSERT_NO_FATAL_FAILURE(Fetch(3));
+    EXPECT_EQ(test::StoredFeeds()[1], "Alpha two=" + Old);
+    EXPECT_EQ(Form->SiteListCell(1, 1), Old);
+  }
+  EXPECT_EQ(Form->SiteListNewCount(1), 3);
+  TRssItem Read;
+  Read.Link = "http://example.com/m1";
+  Form->Memory().MarkRead(TReaderMemory::FeedKey(Old), Read);
+
+  Chain({301, 308});
+  ASSERT_NO_FATAL_FAILURE(Fetch(2));
+  EXPECT_EQ(Form->SiteListCell(1, 1), Old) << "moved before the third fetch";
+  ASSERT_NO_FATAL_FAILURE(Fetch(1));
+  EXPECT_EQ(test::StoredFeeds(), (std::vector<std::string>{"Alpha <b>one</b>=" + A.Url("/a"), "Alpha two=" + Final,
+                                                           "Beta one=" + B.Url("/a"), "Beta two=" + B.Url("/b")}));
+  EXPECT_EQ(Form->SiteListCell(1, 1), Final);
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "Alpha two has moved to " + Final);
+  EXPECT_EQ(Form->SiteListNewCount(1), 2) << "the read mark stayed behind";
+  EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(Old)), 0);
+  EXPECT_FALSE(Form->Memory().KeptCopy(TReaderMemory::FeedKey(Final)).empty());
+  // From now on the final address is asked directly.
+  const int Asked = A.Requests("/b");
+  ASSERT_NO_FATAL_FAILURE(Fetch(1));
+  EXPECT_EQ(A.Requests("/b"), Asked);
+  EXPECT_EQ(Form->SiteListNewCount(1), 2);
+}
+
+// A fetch the store can't record keeps nothing and says so once on the status line.
+TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
+  ASSERT_TRUE(Form->Memory().Store());
+  TStatement(Form->Memory().Store()->Handle(),
+             "CREATE TRIGGER refuse BEFORE INSERT ON item BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+      .Run();
+  std::vector<std::string> Labels;
+  Form->ItemsLabel.property_label().signal_changed().connect([&] { Labels.push_back(Form->ItemsLabel.get_text()); });
+  RefreshAllAndWait();
+  RefreshAllAndWait();
+  EXPECT_EQ(std::count(Labels.begin(), Labels.end(), SStoreNotWritable), 1);
+  EXPECT_EQ(Form->SiteListNewCount(0), 0);
+  EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(A.Url("/a"))), 0);
+  EXPECT_TRUE(Form->Memory().Validators(TReaderMemory::FeedKey(A.Url("/b"))).ETag.empty());
 }
 
 TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {

@@ -33,8 +33,11 @@ namespace vesk::test {
 
 // ---- GTK with private folders. ----
 
-// Points the user folders at a fresh folder (before GLib reads them) and starts GTK on X11.
+// Points the user folders at a fresh folder (before GLib reads them) and starts GTK on X11. No host
+// name resolves from here on, so nothing a window test starts (a first run's default feeds refreshed
+// in the background among them) can reach the internet; the tests' servers are addressed by number.
 inline std::string StartGtkWithPrivateFolders() {
+  InstallNoHostResolver();
   static std::string Home;
   static std::unique_ptr<Gtk::Main> Kit;
   if (Kit)

@@ -61,12 +61,16 @@ std::vector<std::string> Lines(const std::string &Text) {
   return L;
 }
 
+// The settings file of a program started with Home as its user folders.
+std::string SettingsFileUnder(const std::string &Home) { return Home + "/config/Vesk/VeskRSS/vesk-rss.ini"; }
+
 // A copy of the program with its own user folders; killed at the end of the test if still running.
 // Args follow the program's name; Env entries ("NAME=value") are set on top; Cwd is its folder.
 class TProgram {
 public:
   explicit TProgram(const std::string &Home, const std::vector<std::string> &Args = {},
                     const std::vector<std::string> &Env = {}, const std::string &Cwd = {}) {
+    KeepOffTheInternet(Home);
     FPid = ::fork();
     if (FPid == 0) {
       ::setenv("HOME", Home.c_str(), 1);
@@ -121,6 +125,22 @@ public:
   }
 
 private:
+  // A first start's default feeds are real addresses that the background refresh fetches after a
+  // few seconds: until a settings file holds its own proxy, it gets one on a local port where
+  // nobody listens. A first run keeps it (it rewrites the proxy it read), so every fetch of every
+  // start in Home fails here, and the start is still a first run (the file has no version).
+  static void KeepOffTheInternet(const std::string &Home) {
+    const std::string Settings = SettingsFileUnder(Home);
+    if (TIniFile(Settings).Load().SectionExists("Proxy"))
+      return;
+    g_mkdir_with_parents(Settings.substr(0, Settings.rfind('/')).c_str(), 0700);
+    TIniFile Ini(Settings);
+    Ini.WriteBool("Proxy", "Autodetect", false);
+    Ini.WriteBool("Proxy", "Enabled", true);
+    Ini.WriteString("Proxy", "Address", "127.0.0.1");
+    Ini.WriteString("Proxy", "Port", std::to_string(test::RefusedPort()));
+  }
+
   pid_t FPid = -1;
   int FStatus = 0;
   bool FEnded = false;
@@ -182,7 +202,7 @@ TEST(ProgramStart, SecondCopyShowsTheRunningMessageAndEnds) {
   TProgram First(Home.Path());
   ASSERT_TRUE(WaitFor([&] { return First.Windows().size() >= 1; }, 20000)) << "the first copy showed no window";
   // The first run writes the settings file and shows the about page beside the main window.
-  ASSERT_TRUE(WaitFor([&] { return !Shell("find '" + Home.Path() + "/config' -name vesk-rss.ini").empty(); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return TIniFile(SettingsFileUnder(Home.Path())).SectionExists(VersionSectionName()); }, 10000));
 
   TProgram Second(Home.Path());
   ASSERT_NO_FATAL_FAILURE(AnswerTheBoxAndEnd(Second));
@@ -227,9 +247,6 @@ TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainX", 0), 150);
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainY", 0), 160);
 }
-
-// The settings file of a program started with Home as its user folders.
-std::string SettingsFileUnder(const std::string &Home) { return Home + "/config/Vesk/VeskRSS/vesk-rss.ini"; }
 
 // The line "Key=value" of the desktop entry in the source tree; empty when absent.
 std::string DesktopEntryValue(const std::string &Key) {

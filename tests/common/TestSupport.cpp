@@ -81,6 +81,13 @@ static std::string Visible(const std::string &s, size_t from, size_t len) {
   return out;
 }
 
+std::string RssWithItems(const std::vector<std::string> &Titles) {
+  std::string Xml = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>";
+  for (const std::string &T : Titles)
+    Xml += "<item><title>" + T + "</title><link>http://example.com/" + T + "</link></item>";
+  return Xml + "</channel></rss>";
+}
+
 ::testing::AssertionResult BytesEqual(const std::string &expected, const std::string &actual) {
   if (expected == actual)
     return ::testing::AssertionSuccess();

@@ -31,6 +31,9 @@ void WriteFileBytes(const std::string &path, const std::string &bytes);
 // Path of a fixture under tests/data.
 std::string DataFile(const std::string &name);
 
+// An RSS 2.0 feed titled "T" with one item per title, each linked to http://example.com/<title>.
+std::string RssWithItems(const std::vector<std::string> &Titles);
+
 // Runs Body with the process's file size limit at Limit bytes: a disk that fills up while files
 // are written, which holds for root too. SIGXFSZ is ignored meanwhile, so writes fail with EFBIG.
 void WithFileSizeLimit(size_t Limit, const std::function<void()> &Body);

@@ -202,6 +202,33 @@ TEST(FeedStore, ASecondConnectionFromAnotherThreadWaitsForTheWriter) {
   EXPECT_EQ(Main->UnreadCounts(), (std::map<std::string, int>{{"http://main/", 2000}, {"http://worker/", 2000}}));
 }
 
+// Another connection shares what the first one holds, and never makes a file or puts one aside:
+// that is left to the connection that opened the store.
+TEST(FeedStore, AnotherConnectionNeverMakesOrSetsAsideAFile) {
+  TTempDir Dir;
+  std::string Error;
+  EXPECT_FALSE(TFeedStore::OpenAnother(Dir.File("reader.db"), Error));
+  EXPECT_NE(Error, "");
+  EXPECT_EQ(::access(Dir.File("reader.db").c_str(), F_OK), -1) << "a file was made";
+
+  auto Main = OpenAt(Dir.File("reader.db"));
+  Record(*Main, "http://a/", {"k1", "k2"});
+  auto Other = TFeedStore::OpenAnother(Dir.File("reader.db"), Error);
+  ASSERT_TRUE(Other) << Error;
+  EXPECT_EQ(Other->UnreadCount("http://a/"), 2);
+  EXPECT_TRUE(Other->MarkRead("http://a/", "k1"));
+  EXPECT_EQ(Main->UnreadCount("http://a/"), 1);
+  Other.reset();
+  Main.reset();
+
+  const std::string Garbage(8192, '\x5a');
+  test::WriteFileBytes(Dir.File("reader.db"), Garbage);
+  ::unlink(Dir.File("reader.db-wal").c_str());
+  ::unlink(Dir.File("reader.db-shm").c_str());
+  EXPECT_FALSE(TFeedStore::OpenAnother(Dir.File("reader.db"), Error));
+  EXPECT_EQ(test::ReadFileBytes(Dir.File("reader.db")), Garbage) << "the file was touched";
+}
+
 // ---- Faults ----
 
 TEST(FeedStore, ADamagedFileIsSetAsideAndANewStoreMade) {
