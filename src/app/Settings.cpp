@@ -3,6 +3,7 @@
 #include "support/IniFile.h"
 #include "platform/PasswordSeal.h"
 #include "support/BuiltinTexts.h"
+#include "support/ReaderSettings.h"
 #include "support/Scrambler.h"
 #include "support/SystemProxy.h"
 
@@ -139,6 +140,9 @@ void TSettings::RewriteFile() {
   TIniBatch Batch(File, TIniText());
   const bool PasswordKept = WriteSettings(Batch);
   WriteFeedSections(Batch, FFeeds);
+  // The reader's own preferences are ours too: a rewrite keeps them.
+  if (HasReaderSettings(FText))
+    WriteReaderSettings(Batch, ReadReaderSettings(FText));
   Batch.Commit();
   FText = Batch.Text();
   if (!PasswordKept)

@@ -10,6 +10,8 @@ namespace {
 const char *const SReader = "Reader";
 }
 
+bool HasReaderSettings(const TIniText &Ini) { return Ini.SectionExists(SReader); }
+
 TReaderSettings ReadReaderSettings(const TIniText &Ini) {
   TReaderSettings R;
   const int Minutes = Ini.ReadInteger(SReader, "RefreshMinutes", R.RefreshMinutes);

@@ -20,6 +20,8 @@ struct TReaderSettings {
 };
 
 TReaderSettings ReadReaderSettings(const TIniText &Ini);
+// Whether the text holds the section at all (a rewrite of the file keeps it then).
+bool HasReaderSettings(const TIniText &Ini);
 // Writes every [Reader] key; the caller commits the batch (one atomic write).
 void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader);
 

@@ -10,6 +10,7 @@
 #include "platform/PasswordSeal.h"
 #include "support/BuiltinTexts.h"
 #include "support/Errors.h"
+#include "support/ReaderSettings.h"
 #include "support/Scrambler.h"
 #include "support/SystemProxy.h"
 
@@ -173,12 +174,16 @@ TEST_F(SettingsTest, CurrentVersionIsNotRewritten) {
 TEST_F(SettingsTest, OlderVersionIsRewrittenWithoutDefaults) {
   WriteFileBytes(Path, "; written by an older version\n[VeskRSS]\nVersion=020000\nObsolete=1\n"
                        "[Positions]\nMainX=7\nMainY=8\nOldKey=x\n[Popups]\nDateShown=d\nSomething=else\n"
-                       "[Feed1]\nName=Mine\nAddress=http://mine/\nExtra=1\n[Unknown]\nK=v\n");
+                       "[Feed1]\nName=Mine\nAddress=http://mine/\nExtra=1\n[Unknown]\nK=v\n"
+                       "[Reader]\nRefreshMinutes=240\nNotify=0\nOld=1\n");
   Settings.StartSequence();
-  // The position written is the window's before it is placed; the file holds only what we write.
+  // The position written is the window's before it is placed; the file holds only what we write,
+  // the reader's preferences included.
   std::string Expected = SettingsPart;
   Expected.replace(Expected.find("DateShown=") + 10, 0, "d");
-  EXPECT_BYTES_EQ(Expected + FeedSections({{"Mine", "http://mine/"}}), ReadFileBytes(Path));
+  const std::string Reader = "[Reader]\nRefreshMinutes=240\nNotify=0\nFormats=rss\nDiscover=0\n";
+  EXPECT_BYTES_EQ(Expected + FeedSections({{"Mine", "http://mine/"}}) + Reader, ReadFileBytes(Path));
+  EXPECT_EQ(240, ReadReaderSettings(Settings.Text()).RefreshMinutes);
   EXPECT_EQ(std::vector<std::string>({"move 7,8", "fill 1"}), Events);
 }
 
