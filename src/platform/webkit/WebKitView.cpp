@@ -12,7 +12,6 @@
 #include <cmath>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include <map>
 #include <set>
