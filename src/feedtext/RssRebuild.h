@@ -103,8 +103,10 @@ inline TView Trim(TView S) {
   return S.substr(B, E - B);
 }
 
-// Text gathered from pieces of lines, joined with nothing between them; a single piece is
-// kept as a view and copied only when a second one arrives.
+// Text gathered from pieces of lines. A line's piece joins the text before it with one space, so
+// words wrapped over lines stay apart; no space is added where either side already has a blank
+// (a space or control character) at the join, nor for an empty piece. A single piece is kept as a
+// view and copied only when a second one arrives.
 class TPieces {
 public:
   void Clear() {
@@ -113,16 +115,20 @@ public:
     FBuf.clear();
   }
   void Add(TView Piece) {
+    if (Piece.empty())
+      return;
     if (FCount == 0)
       FFirst = Piece;
     else {
       if (FCount == 1)
         FBuf.assign(FFirst.data(), FFirst.size());
+      if (static_cast<unsigned char>(FBuf.back()) > ' ' && static_cast<unsigned char>(Piece.front()) > ' ')
+        FBuf.push_back(' ');
       FBuf.append(Piece.data(), Piece.size());
     }
     ++FCount;
   }
-  TView Text() const { return FCount <= 1 ? FFirst : TView(FBuf); }
+  TView Text() const { return FCount == 0 ? TView("", 0) : FCount == 1 ? FFirst : TView(FBuf); }
   // Whether Text() points into this object's own buffer, which the next Clear() reuses.
   bool Owned() const { return FCount > 1; }
 

@@ -109,6 +109,17 @@ bool SplitHead(TLineList &Lines, TLineList &Head) {
   return State == 3;
 }
 
+// One line's piece of an element's text joined to the text before it: with one space, unless
+// either side already has a blank at the join or the piece is empty.
+void JoinPiece(std::string &Content, const std::string &Piece) {
+  if (Piece.empty())
+    return;
+  if (!Content.empty() && static_cast<unsigned char>(Content.back()) > ' ' &&
+      static_cast<unsigned char>(Piece.front()) > ' ')
+    Content += ' ';
+  Content += Piece;
+}
+
 bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out) {
   int State = 0;
   size_t I = 0, First = 0;
@@ -146,11 +157,11 @@ bool ExtractElements(const std::string &Name, TLineList &Lines, TLineList &Out) 
     if (State == 2) {
       const size_t P = Lines[I].find("</" + Name);
       if (P == std::string::npos) {
-        Content += Lines[I];
+        JoinPiece(Content, Lines[I]);
         ++I;
         continue;
       }
-      Content += Lines[I].substr(0, P);
+      JoinPiece(Content, Lines[I].substr(0, P));
       Lines[I].erase(0, P);
       Out.push_back(Trim(Content));
       State = 3;
@@ -248,11 +259,11 @@ bool NormalizeChildren(const std::vector<std::string> &Tags, TLineList &Lines) {
       if (State == 3) {
         const size_t R = L.find("</" + T, Start);
         if (R != std::string::npos) {
-          Content += L.substr(Start, R - Start);
+          JoinPiece(Content, L.substr(Start, R - Start));
           Lines.push_back("<" + T + ">" + Trim(Content) + "</" + T + ">");
           State = 4;
         } else {
-          Content += L.substr(Start);
+          JoinPiece(Content, L.substr(Start));
           Start = 0;
         }
       }

@@ -33,7 +33,7 @@ const TLineList RebuiltSample = {
     "<channel>",
     "<title>Tom &amp; Jerry</title>",
     "<link><![CDATA[http://example.com/a?b=1&c=2]]></link>",
-    "<description>HelloWorld</description>",
+    "<description>Hello World</description>",
     "<copyright>(c) A &amp; B</copyright>",
     "<TTL>30</TTL>",
     "<image>",
@@ -63,6 +63,30 @@ TEST(CheckRssFile, RebuildsAFeedWhateverItsLineLayout) {
     TLineList Dest;
     ASSERT_EQ(rcOk, CheckRssFile(DataFile(Name), Dest)) << Name;
     EXPECT_BYTES_EQ(Joined(RebuiltSample), Joined(Dest)) << Name;
+  }
+}
+
+// Publishers wrap long texts over lines; the words on either side of each break stay apart,
+// whichever line break the file uses, in the channel's and an item's texts and inside CDATA.
+TEST(CheckRssFile, WordsWrappedOverLinesStayApart) {
+  for (const std::string Break : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(Break));
+    const std::string Text = "<rss version=\"2.0\">" + Break + "<channel>" + Break +        //
+                             "<title>A computational" + Break + "model</title>" + Break +    //
+                             "<description>" + Break + "  A sequence" + Break + "with" + Break +
+                             "words  " + Break + "</description>" + Break +                  //
+                             "<item><title>Item" + Break + "title</title>" + Break +         //
+                             "<description>first" + Break + "second <![CDATA[one" + Break + "two]]></description>" +
+                             Break + "</item>" + Break + "</channel></rss>";
+    TTempDir Dir;
+    WriteFileBytes(Dir.File("wrapped.xml"), Text);
+    TLineList Dest;
+    ASSERT_EQ(rcOk, CheckRssFile(Dir.File("wrapped.xml"), Dest));
+    EXPECT_EQ((TLineList{"<rss version=\"2.0\">", "<channel>", "<title>A computational model</title>",
+                         "<description>A sequence with words</description>", "<item>", "<title>Item title</title>",
+                         "<description><![CDATA[first second one two]]></description>", "</item>", "</channel>",
+                         "</rss>"}),
+              Dest);
   }
 }
 
@@ -188,7 +212,7 @@ TEST(ExtractElements, MovesElementsOutWithTheirContentOnOneLine) {
        {"after"},
        {"<item>", "Hello World", "</item>"}},
       {"empty", {"<item></item>"}, {}, {"<item>", "", "</item>"}},
-      {"unclosed stays, cut", {"x", "<item>a", "b</item"}, {"x", "a", "</item"}, {"<item>", "ab"}},
+      {"unclosed stays, cut", {"x", "<item>a", "b</item"}, {"x", "a", "</item"}, {"<item>", "a b"}},
       {"prefix match", {"<items>1</items>"}, {}, {"<item>", "1", "</item>"}},
   };
   for (const auto &C : Cases) {
@@ -208,7 +232,10 @@ TEST(NormalizeChildren, KeepsTheFirstOfEachTagInTableOrderAndRepairsText) {
       {"order and first only",
        {"<category domain=\"d\">News</category><category>Other</category><title> T </title><foo>x</foo>"},
        {"<title>T</title>", "<category>News</category>"}},
-      {"over lines", {"<description>", "Hello", "World", "</description>"}, {"<description>HelloWorld</description>"}},
+      {"over lines", {"<description>", "Hello", "World", "</description>"}, {"<description>Hello World</description>"}},
+      {"over lines with blanks at the join",
+       {"<description>Hello ", "World", "\tagain</description>"},
+       {"<description>Hello World\tagain</description>"}},
       {"unclosed gives nothing", {"<title>x"}, {}},
       {"link wrapped", {"<link>a?b=1&c=2</link>"}, {"<link><![CDATA[a?b=1&c=2]]></link>"}},
       {"link already cdata", {"<link><![CDATA[a&b]]></link>"}, {"<link><![CDATA[a&b]]></link>"}},

@@ -155,6 +155,22 @@ TEST(FeedDump, RebuiltLinesOnePerLine) {
             Run.Out);
 }
 
+// Texts wrapped over lines (CR LF here) come out with a space where each line broke.
+TEST(FeedDump, WrappedTextsKeepTheirWordsApart) {
+  test::TTempDir Dir;
+  test::WriteFileBytes(Dir.File("wrapped.xml"),
+                       "<rss version=\"2.0\"><channel>\r\n<title>A computational\r\nmodel</title>\r\n"
+                       "<item><title>A sequence\r\nwith gaps</title><description><![CDATA[one\r\ntwo]]>"
+                       "</description></item></channel></rss>\r\n");
+  TRun Run = RunTool({Dir.File("wrapped.xml")});
+  ASSERT_EQ(0, Run.Exit) << Run.Err;
+  auto Json = nlohmann::ordered_json::parse(Run.Out);
+  EXPECT_EQ("A computational model", Json["title"]);
+  ASSERT_EQ(1u, Json["items"].size());
+  EXPECT_EQ("A sequence with gaps", Json["items"][0]["title"]);
+  EXPECT_EQ("one two", Json["items"][0]["description"]);
+}
+
 TEST(FeedDump, PagesAsBuilt) {
   TRun Channel = RunTool({"--page", "channel", Data("feed_good.xml")});
   ASSERT_EQ(0, Channel.Exit) << Channel.Err;
