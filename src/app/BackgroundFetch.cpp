@@ -19,13 +19,18 @@ namespace {
 // The worker's work: everything it reads is its own.
 struct TReadJob {
   std::unique_ptr<TFetchedFeed> Fetched;
+  TFeedFormats Formats;
   std::shared_ptr<void> Shared; // keeps the owner's TShared alive until the answer
 };
 
 void ReadInThread(GTask *Task, gpointer, gpointer Data, GCancellable *) {
   auto *Job = static_cast<TReadJob *>(Data);
   TFetchedFeed &F = *Job->Fetched;
-  const TFeedFileResult Read = ReadFeedFile(F.BodyFile, F.Head, F.Items);
+  // Read as a double-click reads it; relative links left over go against the address asked for.
+  TFeedReadOptions Options;
+  Options.Formats = Job->Formats;
+  Options.BaseAddress = F.Result.RequestUrl;
+  const TFeedFileResult Read = ReadFeedFile(F.BodyFile, Options, F.Head, F.Items);
   if (Read.Outcome != ffOk) {
     F.Result.FeedError = true;
     F.Result.ErrorText = Read.Message;
@@ -57,9 +62,11 @@ TBackgroundFetch::~TBackgroundFetch() {
     ::unlink(OwnDownloadFile(FFile, FFetched->BodyFile).c_str());
 }
 
-bool TBackgroundFetch::Start(const std::string &Address, const THttpHeaders &Headers, TDone Done) {
+bool TBackgroundFetch::Start(const std::string &Address, const THttpHeaders &Headers, const TFeedFormats &Formats,
+                             TDone Done) {
   if (FBusy)
     return false;
+  FFormats = Formats;
   FFetched = std::make_unique<TFetchedFeed>();
   FFetched->BodyFile = NewTempFileName(FTempFolder, nullptr);
   FHttpCli.RcvdStream = nullptr;
@@ -98,7 +105,7 @@ void TBackgroundFetch::RequestDone(uint16_t ErrCode) {
     return;
   }
   // The reading runs on a worker; its answer comes back on this thread's main context.
-  auto *Job = new TReadJob{std::move(Fetched), FShared};
+  auto *Job = new TReadJob{std::move(Fetched), FFormats, FShared};
   GTask *Task = g_task_new(
       nullptr, nullptr,
       [](GObject *, GAsyncResult *Result, gpointer) {

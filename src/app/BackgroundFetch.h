@@ -7,6 +7,7 @@
 // finishes there and its file is deleted.
 #pragma once
 
+#include "feedtext/FeedFormats.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
 #include "net/FeedSchedule.h"
@@ -38,9 +39,10 @@ public:
   TBackgroundFetch(const TBackgroundFetch &) = delete;
   TBackgroundFetch &operator=(const TBackgroundFetch &) = delete;
 
-  // Starts fetching Address with the extra header lines given; false (and no Done) while a fetch
-  // runs or the address can't be asked for.
-  bool Start(const std::string &Address, const THttpHeaders &Headers, TDone Done);
+  // Starts fetching Address with the extra header lines given, to be read as RSS or, where the
+  // pre-check refuses it, as one of Formats; false (and no Done) while a fetch runs or the address
+  // can't be asked for.
+  bool Start(const std::string &Address, const THttpHeaders &Headers, const TFeedFormats &Formats, TDone Done);
   bool Busy() const { return FBusy; }
   // The client, for its settings (time limit).
   THttpCli &HttpCli() { return FHttpCli; }
@@ -53,6 +55,7 @@ private:
   const TProxy &FProxy;
   const std::string &FTempFolder;
   TDone FDone;
+  TFeedFormats FFormats; // the running fetch's
   bool FBusy = false;
   std::unique_ptr<TFetchedFeed> FFetched;
   std::shared_ptr<TShared> FShared;

@@ -74,6 +74,8 @@ void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::strin
 
 std::string FeedListOpml(const TFeedList &Feeds) { return BuildOpml(PlainFeeds(Feeds), std::time(nullptr)); }
 
+void ExportOpmlFile(const TFeedList &Feeds, const std::string &File) { WriteFileAtomically(File, FeedListOpml(Feeds)); }
+
 int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err) {
   try {
     TFeedList Feeds = StoredFeeds(SettingsPath);
@@ -89,13 +91,13 @@ int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, 
 
 int ExportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err) {
   try {
-    const std::string Text = FeedListOpml(StoredFeeds(SettingsPath));
+    const TFeedList Feeds = StoredFeeds(SettingsPath);
     if (File == "-") {
-      Out << Text << std::flush;
+      Out << FeedListOpml(Feeds) << std::flush;
       if (!Out)
         throw EFileError("Unable to write to standard output");
     } else {
-      WriteFileAtomically(File, Text);
+      ExportOpmlFile(Feeds, File);
     }
     return 0;
   } catch (const std::exception &E) {

@@ -10,6 +10,13 @@
 
 namespace vesk {
 
+// The Sites menu's entries for OPML files, their choosers' titles and the name an export offers.
+constexpr const char *SImportSubscriptionsEntry = "Import subscriptions...";
+constexpr const char *SExportSubscriptionsEntry = "Export subscriptions...";
+constexpr const char *SImportSubscriptions = "Import subscriptions";
+constexpr const char *SExportSubscriptions = "Export subscriptions";
+constexpr const char *SExportFileName = "feeds.opml";
+
 // Reads and checks the OPML file and works out what it adds to Feeds. EOpmlError on bad input.
 TOpmlMerge PlanOpmlImport(const std::string &File, const TFeedList &Feeds);
 
@@ -19,6 +26,9 @@ void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::strin
 
 // The list as OPML 2.0, dated now.
 std::string FeedListOpml(const TFeedList &Feeds);
+// Writes the list as OPML 2.0 to File in one atomic replace; EFileError "Unable to write to FILE"
+// when it can't.
+void ExportOpmlFile(const TFeedList &Feeds, const std::string &File);
 
 // The command-line forms against a given settings file, writing to the given streams.
 int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, std::ostream &Out, std::ostream &Err);

@@ -84,6 +84,10 @@ public:
   // Adds the feeds of an OPML file (a dropped file, or one handed over by a second start): one
   // atomic save, the Sites tab with the new rows, a box with the summary or the refusal.
   void ImportOpmlFile(const std::string &File);
+  // The Sites menu's "Import subscriptions..." and "Export subscriptions...": a file chooser, then
+  // the import above, or the list written as OPML to the file chosen.
+  void ImportSubscriptionsClick();
+  void ExportSubscriptionsClick();
 
   // The background refresh (MainFormRefresh.cpp): every feed now, and the preferences dialog.
   void RefreshAllClick();
@@ -306,6 +310,7 @@ private:
   IPreferencesDialog *FPreferences = nullptr; // not owned
   std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
 
+  std::string FRefreshStatus; // the background refresh's last text on the status line
   std::string FJustFetched; // a feed whose background fetch a double-click waited for, and that ended well
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;

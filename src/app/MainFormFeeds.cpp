@@ -101,6 +101,9 @@ void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
   // The replaced records live until the rows that point at them are rebuilt.
   TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
   FillSiteList();
+  // A feed new to the list is fetched soon, not only after a whole interval.
+  if (FRefresher)
+    FRefresher->FeedsAdded();
 }
 
 int TMainForm::FeedPosition(int Row) const {

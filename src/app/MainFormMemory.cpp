@@ -2,6 +2,7 @@
 // menus (each built from one table of entries) and what the window tells of its store.
 #include "app/MainForm.h"
 
+#include "app/FeedListOpml.h"
 #include "app/PipelineRules.h"
 
 namespace vesk {
@@ -50,7 +51,10 @@ void TMainForm::BuildContextMenus() {
             {nullptr, 0, Gdk::ModifierType(0), {}},
             {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
             {"Refresh all", GDK_KEY_F5, Gdk::ModifierType(0), [this] { RefreshAllClick(); }},
-            {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }}},
+            {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }},
+            {nullptr, 0, Gdk::ModifierType(0), {}},
+            {SImportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ImportSubscriptionsClick(); }},
+            {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }}},
            Guard);
   FillMenu(ItemMenu,
            {{"Show", 0, Gdk::ModifierType(0), [this] { ItemListDblClick(); }},

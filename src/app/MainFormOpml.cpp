@@ -1,10 +1,20 @@
-// OPML files brought to the main window: their feeds join the list in one save, and a box
-// says what came of it.
+// OPML files brought to the main window (a drop, a hand-over, the Sites menu's import): their
+// feeds join the list in one save, and a box says what came of it; the Sites menu's export writes
+// the list to a file the user chooses.
 #include "app/MainForm.h"
 
 #include "app/FeedListOpml.h"
 
 namespace vesk {
+
+namespace {
+
+const TFileFilter &OpmlFileFilter() {
+  static const TFileFilter Filter{"OPML files", {"*.opml", "*.OPML", "*.xml", "*.XML"}};
+  return Filter;
+}
+
+} // namespace
 
 void TMainForm::ImportOpmlFile(const std::string &File) {
   Guarded([&] {
@@ -15,10 +25,25 @@ void TMainForm::ImportOpmlFile(const std::string &File) {
       // A failed save leaves the list, the rows and the file as they were.
       ApplyOpmlImport(*FFeeds, Merge, FSettingsPath);
       FillSiteList();
+      if (FRefresher)
+        FRefresher->FeedsAdded();
     }
     PageControl.set_current_page(PageControl.page_num(SitesTab));
     FDialogs.ShowInformation(OpmlSummaryText(Merge));
   });
+}
+
+void TMainForm::ImportSubscriptionsClick() {
+  std::string File;
+  if (FDialogs.ChooseFile(TFileChoice::Open, SImportSubscriptions, OpmlFileFilter(), File))
+    ImportOpmlFile(File);
+}
+
+void TMainForm::ExportSubscriptionsClick() {
+  std::string File = SExportFileName;
+  // A file that can't be written reaches the error box; nothing else changes.
+  if (FDialogs.ChooseFile(TFileChoice::Save, SExportSubscriptions, OpmlFileFilter(), File))
+    ExportOpmlFile(*FFeeds, File);
 }
 
 } // namespace vesk

@@ -39,9 +39,16 @@ void TMainForm::SetUpRefresh() {
   };
   Host.FeedChanged = [this](const std::string &Address) { Guarded([&] { RefreshFeedChanged(Address); }); };
   Host.SetStatus = [this](const std::string &Text) {
-    // The loading chain's texts come first while it runs.
-    if (!FLoader->ChainRunning())
+    // The loading chain's texts come first while it runs. An empty text takes the refresh's last
+    // one away, if nothing else has replaced it since.
+    if (Text.empty()) {
+      if (!FRefreshStatus.empty() && ItemsLabel.get_text() == FRefreshStatus)
+        ItemsLabel.set_text("");
+      FRefreshStatus.clear();
+    } else if (!FLoader->ChainRunning()) {
       ItemsLabel.set_text(Text);
+      FRefreshStatus = Text;
+    }
   };
   Host.Notify = [this](const TRefreshNotice &Notice) {
     if (FNotifier)
@@ -50,6 +57,7 @@ void TMainForm::SetUpRefresh() {
   Host.MoveFeed = [this](const std::string &Address, const std::string &NewAddress) {
     return MoveFeedAddress(Address, NewAddress);
   };
+  Host.Formats = [this] { return ParseFeedFormats(FReader.Formats); };
   FRefresher = std::make_unique<TRefresher>(*FRefreshStore, FProxy, FTempFolder, std::move(Host));
 }
 
@@ -57,6 +65,9 @@ void TMainForm::StartRefresh() {
   FRefresher->SetInterval(FReader.RefreshMinutes);
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->Start();
+  // A feed whose last fetch failed, in this run or before, is marked so from the start.
+  for (Gtk::TreeModel::Row Row : FSiteStore->children())
+    ShowFeedState(Row);
 }
 
 void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
@@ -108,23 +119,18 @@ std::string TMainForm::SiteListHint(int Row) const {
 }
 
 bool TMainForm::MoveFeedAddress(const std::string &Address, const std::string &NewAddress) {
-  std::string Name;
   const int Selected = SiteListSelected(); // a move in the background keeps the user's selection
   try {
     ChangeFeeds([&](TFeedList &Feeds) {
       for (auto &Feed : Feeds)
-        if (Feed->Address == Address) {
-          Name = Feed->Name;
+        if (Feed->Address == Address)
           Feed->Address = NewAddress;
-        }
     });
   } catch (const std::exception &) {
     // The list stays as it was; the move is tried again after the next three moves.
     return false;
   }
   SelectSiteRow(Selected);
-  if (!FLoader->ChainRunning())
-    ItemsLabel.set_text(Name + " has moved to " + NewAddress);
   return true;
 }
 

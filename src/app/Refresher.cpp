@@ -21,6 +21,13 @@ std::string ItemIdentity(const TRssItem &Item) {
 
 } // namespace
 
+std::string RefreshDoneText(int Fetched, int Failed) {
+  std::string Text = Fetched == 1 ? "refresh done: 1 feed" : "refresh done: " + std::to_string(Fetched) + " feeds";
+  if (Failed > 0)
+    Text += ", " + std::to_string(Failed) + " failed";
+  return Text;
+}
+
 void IRefreshStore::RecordInBackground(const std::string &Address, std::unique_ptr<TFetchedFeed> Fetched,
                                        const TFeedSchedule &Schedule, TRecordDone Done) {
   const TRecorded Recorded = Record(Address, *Fetched, Schedule);
@@ -121,7 +128,39 @@ int TRefresher::KeyOf(const std::string &Address) {
 }
 
 bool TRefresher::Queue(const std::string &Address) {
+  if (!FRoundOpen)
+    BeginRound();
   return FRound.Queue(KeyOf(Address), HostOf(Address));
+}
+
+void TRefresher::BeginRound() {
+  FRoundOpen = true;
+  FFormats = FHost.Formats ? FHost.Formats() : TFeedFormats();
+  if (FStatusShown)
+    SetStatus("");
+}
+
+void TRefresher::SetStatus(const std::string &Text) {
+  FStatusShown = !Text.empty();
+  if (FHost.SetStatus)
+    FHost.SetStatus(Text);
+}
+
+void TRefresher::FeedsAdded() {
+  if (!FStarted)
+    return;
+  std::vector<TFeedSchedule *> Due;
+  for (const std::string &Address : FHost.Addresses()) {
+    if (FSchedules.count(Address))
+      continue;
+    TFeedSchedule &S = ScheduleFor(Address);
+    if (!S.Discontinued)
+      Due.push_back(&S);
+  }
+  if (Due.empty())
+    return;
+  SpreadDueFeeds(Due, FHost.Now(), FHost.Random, AddedSpread);
+  Arm();
 }
 
 void TRefresher::Tick() {
@@ -146,6 +185,8 @@ void TRefresher::RefreshAll() {
     if (!ScheduleFor(Address).Discontinued && !FCoolDowns.Cooling(HostOf(Address), Now))
       Queue(Address);
   }
+  if (!FRoundOpen)
+    BeginRound(); // a round of nothing still says so
   FShowProgress = true;
   ShowProgress();
   StartWhatMay();
@@ -186,7 +227,8 @@ void TRefresher::StartWhatMay() {
       if (!Slot.Fetch)
         Slot.Fetch = std::make_unique<TBackgroundFetch>(FProxy, FTempFolder);
       const std::string &Address = FKeys[static_cast<size_t>(Key)];
-      if (Slot.Fetch->Start(Address, FStore.RequestHeaders(Address), [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))
+      if (Slot.Fetch->Start(Address, FStore.RequestHeaders(Address), FFormats,
+                            [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))
         Slot.Key = Key;
       else {
         FRound.Finished(Key); // frees its host for the next one at once
@@ -207,24 +249,25 @@ void TRefresher::Fetched(TSlot &Slot, TFetchedFeed &F) {
   const int Key = Slot.Key;
   const std::string Address = FKeys[static_cast<size_t>(Key)];
   const TScheduleDecision D = Decide(Key, F.Result);
+  const bool Failed = !F.Result.Good();
   // The fetch, its body file included, goes to the store; the feed counts as fetched (and its
   // slot as taken) until the store has recorded it, so a double-click waits for the record too.
   auto Owned = std::make_unique<TFetchedFeed>(std::move(F));
   F.BodyFile.clear();
   FStore.RecordInBackground(Address, std::move(Owned), FSchedules[Address],
-                            [this, Alive = std::weak_ptr<int>(FAlive), &Slot, Key, NewAddress = D.NewAddress](
-                                const IRefreshStore::TRecorded &Recorded) {
+                            [this, Alive = std::weak_ptr<int>(FAlive), &Slot, Key, NewAddress = D.NewAddress,
+                             Failed](const IRefreshStore::TRecorded &Recorded) {
                               if (!Alive.expired())
-                                FetchRecorded(Slot, Key, NewAddress, Recorded);
+                                FetchRecorded(Slot, Key, NewAddress, Failed, Recorded);
                             });
 }
 
-void TRefresher::FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress,
+void TRefresher::FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress, bool Failed,
                                const IRefreshStore::TRecorded &Recorded) {
   Slot.Key = -1;
   FRound.Finished(Key);
   const std::string Address = FKeys[static_cast<size_t>(Key)];
-  Counted(Address, NewAddress, Recorded);
+  Counted(Address, NewAddress, Failed, Recorded);
 
   auto [First, Last] = FWaiters.equal_range(Address);
   std::vector<std::function<void()>> Then;
@@ -245,7 +288,7 @@ void TRefresher::Record(int Key, TFetchedFeed &F) {
   FRound.Finished(Key);
   const std::string Address = FKeys[static_cast<size_t>(Key)];
   const TScheduleDecision D = Decide(Key, F.Result);
-  Counted(Address, D.NewAddress, FStore.Record(Address, F, FSchedules[Address]));
+  Counted(Address, D.NewAddress, !F.Result.Good(), FStore.Record(Address, F, FSchedules[Address]));
 }
 
 TScheduleDecision TRefresher::Decide(int Key, const TFetchResult &Result) {
@@ -262,9 +305,10 @@ TScheduleDecision TRefresher::Decide(int Key, const TFetchResult &Result) {
   return D;
 }
 
-void TRefresher::Counted(const std::string &Address, const std::string &NewAddress,
+void TRefresher::Counted(const std::string &Address, const std::string &NewAddress, bool Failed,
                          const IRefreshStore::TRecorded &Recorded) {
   ++FRoundFetched;
+  FRoundFailed += Failed ? 1 : 0;
   FRoundFeeds.push_back({FHost.FeedName ? FHost.FeedName(Address) : Address, Recorded.NewItems, Recorded.FirstFetch});
   std::string Current = Address;
   if (!NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, NewAddress)) {
@@ -272,6 +316,7 @@ void TRefresher::Counted(const std::string &Address, const std::string &NewAddre
     FSchedules[NewAddress] = FSchedules[Address];
     FSchedules.erase(Address);
     Current = NewAddress;
+    SetStatus((FHost.FeedName ? FHost.FeedName(NewAddress) : NewAddress) + " has moved to " + NewAddress);
   }
   if (FHost.FeedChanged)
     FHost.FeedChanged(Current);
@@ -281,14 +326,16 @@ void TRefresher::ShowProgress() {
   if (!FShowProgress || !FHost.SetStatus)
     return;
   const int Left = FRound.Left();
-  FHost.SetStatus(Left == 1 ? "refreshing... 1 feed left" : "refreshing... " + std::to_string(Left) + " feeds left");
+  SetStatus(Left == 1 ? "refreshing... 1 feed left" : "refreshing... " + std::to_string(Left) + " feeds left");
 }
 
 void TRefresher::EndRound() {
-  if (FShowProgress && FHost.SetStatus)
-    FHost.SetStatus(FRoundFetched == 1 ? "refresh done: 1 feed" : "refresh done: " + std::to_string(FRoundFetched) + " feeds");
+  if (FShowProgress)
+    SetStatus(RefreshDoneText(FRoundFetched, FRoundFailed));
   FShowProgress = false;
+  FRoundOpen = false;
   FRoundFetched = 0;
+  FRoundFailed = 0;
   std::vector<TRoundFeed> Feeds;
   Feeds.swap(FRoundFeeds);
   if (FNotify && FHost.Notify) {

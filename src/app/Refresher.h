@@ -21,6 +21,10 @@
 namespace vesk {
 
 constexpr int64_t MinWakeSeconds = 10;
+constexpr int64_t AddedSpread = 60; // feeds added while the reader runs are due within this
+
+// The status line's text at the end of a Refresh all: the feeds fetched, and how many of them failed.
+std::string RefreshDoneText(int Fetched, int Failed);
 
 // What a refresh records and remembers between runs (the reader's store, or memory in tests).
 class IRefreshStore {
@@ -84,6 +88,8 @@ public:
     std::function<void(const TRefreshNotice &Notice)> Notify;     // a round brought news
     // The feed has moved for good: its stored address becomes NewAddress (false: it could not be saved).
     std::function<bool(const std::string &Address, const std::string &NewAddress)> MoveFeed;
+    // The formats read beyond RSS, as a double-click reads them; asked at each round's start.
+    std::function<TFeedFormats()> Formats;
   };
 
   // Proxy and TempFolder are read at each fetch; they and Store must outlive this object.
@@ -101,6 +107,10 @@ public:
   void Tick();
   // Queues every feed now (cooling hosts and discontinued feeds aside).
   void RefreshAll();
+  // Feeds of the list the refresher has not met yet (added by an import, a drop or a hand-over):
+  // their schedules are read, and those due are spread over the next AddedSpread seconds, as the
+  // start spreads its own.
+  void FeedsAdded();
   // Runs one fetch of Address now, as part of the round, whatever its schedule.
   void RefreshFeed(const std::string &Address);
 
@@ -128,11 +138,17 @@ private:
   // The feed's next check after Result (and its host's cool-down).
   TScheduleDecision Decide(int Key, const TFetchResult &Result);
   // A recorded fetch joins the round's count, and a feed that moved for good follows its address.
-  void Counted(const std::string &Address, const std::string &NewAddress, const IRefreshStore::TRecorded &Recorded);
+  void Counted(const std::string &Address, const std::string &NewAddress, bool Failed,
+               const IRefreshStore::TRecorded &Recorded);
+  void SetStatus(const std::string &Text);
   bool Queue(const std::string &Address);
+  // A round starts when a feed is queued while none runs: the formats are read, and a status of
+  // the round before gives way.
+  void BeginRound();
   void StartWhatMay();
   void Fetched(TSlot &Slot, TFetchedFeed &Fetched);
-  void FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress, const IRefreshStore::TRecorded &Recorded);
+  void FetchRecorded(TSlot &Slot, int Key, const std::string &NewAddress, bool Failed,
+                     const IRefreshStore::TRecorded &Recorded);
   void Arm();
   void ShowProgress();
   void EndRound();
@@ -145,7 +161,11 @@ private:
   bool FNotify = true;
   bool FStarted = false;
   bool FShowProgress = false; // a Refresh all runs: the status line counts down
+  bool FStatusShown = false;  // a status of ours stands on the status line
+  bool FRoundOpen = false;
+  TFeedFormats FFormats;      // the running round's
   int FRoundFetched = 0;
+  int FRoundFailed = 0;
   std::map<std::string, TFeedSchedule> FSchedules; // by address
   std::vector<std::string> FKeys;                  // key -> address
   std::map<std::string, int> FKeyOf;               // address -> key

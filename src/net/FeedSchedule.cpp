@@ -262,10 +262,10 @@ TScheduleDecision ScheduleNextCheck(TFeedSchedule &Schedule, const TFetchResult 
   return Decision;
 }
 
-void SpreadDueFeeds(std::vector<TFeedSchedule *> &Feeds, TUnixTime Now, const TRandom &Random) {
+void SpreadDueFeeds(std::vector<TFeedSchedule *> &Feeds, TUnixTime Now, const TRandom &Random, int64_t Spread) {
   for (TFeedSchedule *Feed : Feeds)
     if (Feed->NextDue <= Now)
-      Feed->NextDue = Now + static_cast<int64_t>((Random ? Random() : 0.0) * StartSpread);
+      Feed->NextDue = Now + static_cast<int64_t>((Random ? Random() : 0.0) * static_cast<double>(Spread));
 }
 
 void THostCoolDowns::CoolDown(const std::string &Host, TUnixTime Until) {

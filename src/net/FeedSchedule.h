@@ -97,9 +97,10 @@ int64_t FeedInterval(int UserMinutes, const TFetchResult &Result, TUnixTime Now)
 TScheduleDecision ScheduleNextCheck(TFeedSchedule &Schedule, const TFetchResult &Result, int UserMinutes,
                                     TUnixTime Now, const TRandom &Random);
 
-// Feeds already due (NextDue at or before Now) get a due time spread over the StartSpread after Now,
-// so a start never fetches everything at once.
-void SpreadDueFeeds(std::vector<TFeedSchedule *> &Feeds, TUnixTime Now, const TRandom &Random);
+// Feeds already due (NextDue at or before Now) get a due time spread over the Spread seconds after
+// Now (StartSpread at start), so a start never fetches everything at once.
+void SpreadDueFeeds(std::vector<TFeedSchedule *> &Feeds, TUnixTime Now, const TRandom &Random,
+                    int64_t Spread = StartSpread);
 
 // Host cool-downs, kept between runs: host -> until when it rests.
 class THostCoolDowns {

@@ -89,4 +89,36 @@ bool TGtkDialogService::InputQuery(const std::string &Caption, const std::string
   return true;
 }
 
+bool TGtkDialogService::ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter,
+                                   std::string &Path) {
+  // The desktop's own chooser where a portal offers one.
+  const bool Save = Kind == TFileChoice::Save;
+  auto Chooser = Gtk::FileChooserNative::create(Title, Save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN,
+                                                Save ? "_Save" : "_Open", "_Cancel");
+  if (FParent)
+    Chooser->set_transient_for(*FParent);
+  Chooser->set_modal(true);
+  auto Offered = Gtk::FileFilter::create();
+  Offered->set_name(Filter.Name);
+  for (const std::string &Pattern : Filter.Patterns)
+    Offered->add_pattern(Pattern);
+  Chooser->add_filter(Offered);
+  auto All = Gtk::FileFilter::create();
+  All->set_name("All files");
+  All->add_pattern("*");
+  Chooser->add_filter(All);
+  if (Save) {
+    Chooser->set_do_overwrite_confirmation(true);
+    if (!Path.empty())
+      Chooser->set_current_name(Path);
+  }
+  if (Chooser->run() != Gtk::RESPONSE_ACCEPT)
+    return false;
+  const std::string Chosen = Chooser->get_filename();
+  if (Chosen.empty())
+    return false; // a place that is no local file
+  Path = Chosen;
+  return true;
+}
+
 } // namespace vesk

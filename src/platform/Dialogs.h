@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Gtk {
 class Window;
@@ -12,6 +13,14 @@ class Window;
 namespace vesk {
 
 constexpr const char *SAppTitle = "Vesk RSS News Reader";
+
+enum class TFileChoice { Open, Save };
+
+// The files a chooser offers first: a name and its patterns ("*.opml"); all files are offered too.
+struct TFileFilter {
+  std::string Name;
+  std::vector<std::string> Patterns;
+};
 
 class IDialogService {
 public:
@@ -28,6 +37,11 @@ public:
   // Value unchanged, when cancelled or closed. Typing stops at 255 characters, but a longer default
   // is shown and given back whole unless changed; pasted text keeps its first line.
   virtual bool InputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value) = 0;
+  // A file chooser to open a file, or to save one (a file there is replaced only once the user
+  // agrees): Path holds the name offered on entry (Save) and the chosen file's path when
+  // accepted; false, Path unchanged, when cancelled.
+  virtual bool ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter,
+                          std::string &Path) = 0;
 };
 
 // The error box's text: Text with "." appended unless it already ends in one.
@@ -44,6 +58,7 @@ public:
   void ShowError(const std::string &Text) override;
   bool Confirm(const std::string &Text) override;
   bool InputQuery(const std::string &Caption, const std::string &Prompt, std::string &Value) override;
+  bool ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter, std::string &Path) override;
 
 private:
   Gtk::Window *FParent; // not owned

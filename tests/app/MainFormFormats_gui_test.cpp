@@ -1,7 +1,8 @@
 // The [Reader] reading settings in the real main window, with feeds served from 127.0.0.1: an Atom
 // feed listed and its item page shown when Atom is read and the design's box when it is not; a web
 // page's own feed taken (Yes) or not (No) with discovery on; a feed named by its address renamed
-// after its channel, and a typed name kept.
+// after its channel, and a typed name kept; Refresh all (F5) counting an Atom and an RSS 1.0 feed
+// with the formats on, and marking them failed with RSS alone.
 #include "MainFormTestKit.h"
 
 #include "common/TestSupport.h"
@@ -27,6 +28,16 @@ const std::string SAtom = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
 const std::string SRss = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>Page Feed News</title>"
                          "<item><title>From the page's feed</title></item></channel></rss>\n";
 
+const std::string SRdf = "<?xml version=\"1.0\"?>\n"
+                         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                         "xmlns=\"http://purl.org/rss/1.0/\"><channel rdf:about=\"http://example.com/\">"
+                         "<title>Loopback RDF</title><link>http://example.com/</link><description>d</description>"
+                         "</channel><item rdf:about=\"http://example.com/1\"><title>One</title>"
+                         "<link>http://example.com/1</link></item><item rdf:about=\"http://example.com/2\">"
+                         "<title>Two</title><link>http://example.com/2</link></item><item "
+                         "rdf:about=\"http://example.com/3\"><title>Three</title><link>http://example.com/3</link>"
+                         "</item></rdf:RDF>\n";
+
 const std::string SPage =
     "<!DOCTYPE html><html><head><title>A Blog</title>"
     "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"/feeds/rss.xml\">"
@@ -37,6 +48,7 @@ TLoopbackServer &Server() {
     auto *Srv = new TLoopbackServer;
     Srv->Route("/blog/atom.xml", TLoopbackServer::Fixed(200, "OK", SAtom));
     Srv->Route("/feeds/rss.xml", TLoopbackServer::Fixed(200, "OK", SRss));
+    Srv->Route("/feeds/rdf.xml", TLoopbackServer::Fixed(200, "OK", SRdf));
     Srv->Route("/blog/", TLoopbackServer::Fixed(200, "OK", SPage, "text/html"));
     Srv->Route("/good.xml", TLoopbackServer::Fixed(200, "OK", test::ReadFileBytes(test::DataFile("feed_good.xml"))));
     return Srv;
@@ -188,6 +200,42 @@ TEST_F(MainFormFormats, FeedNamedByItsAddressTakesTheChannelTitle) {
   // Named now: a second reading changes nothing.
   RunChain(0);
   EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
+}
+
+// Refresh all reads as a double-click does: with the formats on, the Atom feed's two entries and
+// the RSS 1.0 feed's three items are counted; with RSS alone both are marked failed.
+TEST_F(MainFormFormats, RefreshAllReadsTheFormatsADoubleClickReads) {
+  for (const bool On : {true, false}) {
+    SCOPED_TRACE(On ? "formats on" : "RSS alone");
+    test::StartGtkWithPrivateFolders();
+    for (const char *Suffix : {"", "-wal", "-shm"}) // counts of an earlier run would stay
+      ::unlink((GetStorePath() + Suffix).c_str());
+    Start({{"Atom", Server().Url("/blog/atom.xml")}, {"RDF", Server().Url("/feeds/rdf.xml")}},
+          On ? "rss,atom,rdf" : "rss", false);
+    GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
+    Key->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
+    Key->key.keyval = GDK_KEY_F5;
+    gtk_widget_event(GTK_WIDGET(Form->gobj()), Key);
+    gdk_event_free(Key);
+    ASSERT_TRUE(Form->Refresher().RoundRunning()) << "F5 started no round";
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
+    test::PumpFor(50);
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    if (On) {
+      EXPECT_EQ(Form->SiteListNewCount(0), 2);
+      EXPECT_EQ(Form->SiteListNewCount(1), 3);
+      EXPECT_EQ(Form->SiteListHint(0), "");
+      EXPECT_EQ(Form->SiteListHint(1), "");
+      EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds");
+    } else {
+      for (int Row : {0, 1}) {
+        EXPECT_EQ(Form->SiteListNewCount(Row), 0) << Row;
+        EXPECT_EQ(Form->SiteListHint(Row), "The last refresh failed: Error, no RSS format.") << Row;
+      }
+      EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds, 2 failed");
+    }
+    TearDown();
+  }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // OPML files brought to the real main window: the import (rows, tab, box, one save), refusals
 // and a failed save that leave list, rows and file alone, 10,000 feeds, and dropped files: the
 // drop target's data for an .opml file or an OPML document under another name, and one real
-// drag of a file from another window under Xvfb.
+// drag of a file from another window under Xvfb; the Sites menu's import and export through a
+// file chooser (answered by the scripted dialogs), and feeds added while the reader runs due for
+// the background refresh within a minute.
 #include "MainFormTestKit.h"
 
 #include "app/MainForm.h"
@@ -12,6 +14,8 @@
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <glib.h>
 
 #include <cstdlib>
 
@@ -161,6 +165,80 @@ TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
             Dialogs.Texts(test::TBoxKind::Information));
   EXPECT_EQ((TStrings{"Alpha=http://a/", "Alpha (2)=http://new.example/rss", "caf\xC3\xA9=http://cafe.example/feed"}),
             test::StoredFeeds());
+}
+
+// The entry of the Sites menu with this label.
+Gtk::MenuItem *SiteMenuEntry(TMainForm &Form, const std::string &Label) {
+  for (Gtk::Widget *W : Form.SiteMenu.get_children())
+    if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
+      if (Item->get_label() == Label)
+        return Item;
+  return nullptr;
+}
+
+TUnixTime Now() { return g_get_real_time() / G_USEC_PER_SEC; }
+
+TEST_F(MainFormOpml, ImportFromTheSitesMenuThroughAFileChooser) {
+  test::WriteFileBytes(Dir.File("subs.opml"), Subscriptions);
+  Gtk::MenuItem *Import = SiteMenuEntry(*Form, "Import subscriptions...");
+  ASSERT_TRUE(Import);
+  // Cancelled: nothing changes.
+  Dialogs.Files = {std::nullopt};
+  Import->activate();
+  ASSERT_EQ(1u, Dialogs.Shown.size());
+  EXPECT_EQ(test::TBoxKind::FileOpen, Dialogs.Shown[0].Kind);
+  EXPECT_EQ("Import subscriptions", Dialogs.Shown[0].Caption);
+  EXPECT_EQ((TStrings{"*.opml", "*.OPML", "*.xml", "*.XML"}), Dialogs.LastFilter.Patterns);
+  EXPECT_EQ("Alpha=http://a/;", Rows());
+
+  Dialogs.Files = {Dir.File("subs.opml")};
+  const TUnixTime Before = Now();
+  Import->activate();
+  EXPECT_EQ("Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;", Rows());
+  EXPECT_EQ(3u, test::StoredFeeds().size());
+  EXPECT_EQ(TStrings{"2 feeds added, 1 already in the list, 1 outlines without a feed address."},
+            Dialogs.Texts(test::TBoxKind::Information));
+  // The new feeds are due for the background refresh within the first minute.
+  for (const char *Address : {"http://new.example/rss", "http://cafe.example/feed"}) {
+    const TFeedSchedule *S = Form->Refresher().Schedule(Address);
+    ASSERT_NE(S, nullptr) << Address;
+    EXPECT_GE(S->NextDue, Before) << Address;
+    EXPECT_LE(S->NextDue, Now() + AddedSpread) << Address;
+  }
+}
+
+TEST_F(MainFormOpml, ExportFromTheSitesMenuWritesTheListChosen) {
+  Gtk::MenuItem *Export = SiteMenuEntry(*Form, "Export subscriptions...");
+  ASSERT_TRUE(Export);
+  Dialogs.Files = {Dir.File("out.opml")};
+  Export->activate();
+  ASSERT_EQ(1u, Dialogs.Shown.size());
+  EXPECT_EQ(test::TBoxKind::FileSave, Dialogs.Shown[0].Kind);
+  EXPECT_EQ("Export subscriptions", Dialogs.Shown[0].Caption);
+  EXPECT_EQ("feeds.opml", Dialogs.Shown[0].Default);
+  // What was written reads back as the list.
+  const std::vector<TOpmlFeed> Read = ParseOpml(test::ReadFileBytes(Dir.File("out.opml"))).Feeds;
+  ASSERT_EQ(1u, Read.size());
+  EXPECT_EQ("Alpha", Read[0].Name);
+  EXPECT_EQ("http://a/", Read[0].Address);
+
+  // A place that can't be written: the error box, and nothing left behind.
+  Dialogs.Files = {Dir.File("no/such/folder/out.opml")};
+  Export->activate();
+  EXPECT_EQ(TStrings{"Unable to write to " + Dir.File("no/such/folder/out.opml") + "."},
+            Dialogs.Texts(test::TBoxKind::Error));
+}
+
+// A link handed over from outside becomes a feed fetched within the first minute, not after a
+// whole interval.
+TEST_F(MainFormOpml, AHandedOverFeedIsDueWithinAMinute) {
+  const TUnixTime Before = Now();
+  Form->AddLinks({"http://handed.example/feed.xml"});
+  ASSERT_EQ(2, Form->SiteListCount());
+  const TFeedSchedule *S = Form->Refresher().Schedule("http://handed.example/feed.xml");
+  ASSERT_NE(S, nullptr);
+  EXPECT_GE(S->NextDue, Before);
+  EXPECT_LE(S->NextDue, Now() + AddedSpread);
 }
 
 } // namespace

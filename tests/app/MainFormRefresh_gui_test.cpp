@@ -1,8 +1,9 @@
 // The background refresh in the window, against loopback servers on two hosts (127.0.0.1 and
 // 127.0.0.2) and a stand-in notification service on a private session bus: Refresh all sets the
-// counts and leaves the item list alone, a 429 keeps its host quiet while the other host is
-// fetched, no cookie is sent, one notification per round reaches the service, and the
-// Preferences dialog saves the [Reader] keys in one write.
+// counts and leaves the item list alone and says how many feeds failed, a 429 keeps its host quiet
+// while the other host is fetched, no cookie is sent, one notification per round reaches the
+// service, a failed mark outlives a restart, a move's status gives way to the next round, and
+// the Preferences dialog saves the [Reader] keys in one write.
 #include "app/MainFormTestKit.h"
 
 #include "content/ContentForm.h"
@@ -216,7 +217,7 @@ TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
   EXPECT_EQ(Form->ProgressBar.Position(), 0);
   ASSERT_FALSE(Labels.empty());
   EXPECT_EQ(Labels.front(), "refreshing... 4 feeds left");
-  EXPECT_EQ(Labels.back(), "refresh done: 3 feeds");
+  EXPECT_EQ(Labels.back(), "refresh done: 3 feeds, 1 failed"); // the busy host's 429
   // A feed's first fetch is no news.
   EXPECT_TRUE(Service.Shown.empty());
 }
@@ -359,6 +360,8 @@ TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
   ASSERT_NO_FATAL_FAILURE(Fetch(1));
   EXPECT_EQ(A.Requests("/b"), Asked);
   EXPECT_EQ(Form->SiteListNewCount(1), 2);
+  // The next round's start took the move's word off the status line.
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "");
 }
 
 // A fetch the store can't record keeps nothing and says so once on the status line.
@@ -375,6 +378,31 @@ TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
   EXPECT_EQ(Form->SiteListNewCount(0), 0);
   EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(A.Url("/a"))), 0);
   EXPECT_TRUE(Form->Memory().Validators(TReaderMemory::FeedKey(A.Url("/b"))).ETag.empty());
+}
+
+// A feed's failed mark (its picture, hint and what a screen reader hears) is kept with its memory
+// over a restart, until its next good fetch.
+TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
+  RefreshAllAndWait();
+  const std::string Failed = "The last refresh failed: Error, cannot download (code 429)";
+  ASSERT_EQ(Form->SiteListHint(2), Failed);
+
+  Form.reset();
+  test::PumpFor(20);
+  Form = std::make_unique<TMainForm>(Dialogs);
+  Form->SetTempFolder(Downloads.Path() + "/");
+  Form->show();
+  test::PumpFor(50);
+  EXPECT_EQ(Form->SiteListHint(2), Failed);
+  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), Form->SiteListCell(2, 0) + ", " + Failed);
+  EXPECT_EQ(Form->SiteListHint(0), "");
+
+  B.Route("/a", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
+  Form->Refresher().ForgetCoolDowns();
+  Form->Refresher().RefreshFeed(B.Url("/a"));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
+  EXPECT_EQ(Form->SiteListHint(2), "");
+  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), Form->SiteListCell(2, 0));
 }
 
 TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {

@@ -84,8 +84,64 @@ TEST(Refresher, RefreshAllCountsDownAndSaysWhenDone) {
   Host.SetStatus = [&](const std::string &T) { Texts.push_back(T); };
   TRefresher R(Store, Proxy, Temp, Host);
   R.RefreshAll();
-  EXPECT_EQ(Texts, (std::vector<std::string>{"refreshing... 2 feeds left", "refresh done: 2 feeds"}));
+  EXPECT_EQ(Texts, (std::vector<std::string>{"refreshing... 2 feeds left", "refresh done: 2 feeds, 2 failed"}));
   EXPECT_EQ(R.Schedule("bad one")->FailuresInRow, 1);
+  // The next round takes the last one's word away before it says its own.
+  Texts.clear();
+  R.RefreshFeed("bad one");
+  EXPECT_EQ(Texts, (std::vector<std::string>{""}));
+}
+
+TEST(Refresher, TheDoneTextCountsTheFailures) {
+  struct {
+    int Fetched, Failed;
+    const char *Text;
+  } const Cases[] = {
+      {0, 0, "refresh done: 0 feeds"},
+      {1, 0, "refresh done: 1 feed"},
+      {1, 1, "refresh done: 1 feed, 1 failed"},
+      {33, 16, "refresh done: 33 feeds, 16 failed"},
+  };
+  for (const auto &C : Cases)
+    EXPECT_EQ(RefreshDoneText(C.Fetched, C.Failed), C.Text);
+}
+
+// Feeds added while the reader runs are due within the first minute, spread; feeds it knew keep
+// their schedules.
+TEST(Refresher, AddedFeedsAreDueWithinAMinute) {
+  TSpreadStore Store;
+  TProxy Proxy;
+  const std::string Temp = "/tmp/";
+  TUnixTime Now = T0;
+  std::vector<int64_t> Arms;
+  std::vector<std::string> Addresses{"no address #1", "no address #2"};
+  double Next = 0.0;
+  TRefresher::THost Host;
+  Host.Addresses = [&] { return Addresses; };
+  Host.Now = [&] { return Now; };
+  Host.Random = [&] { return Next; };
+  Host.ArmTimer = [&](int64_t Seconds) { Arms.push_back(Seconds); };
+  TRefresher R(Store, Proxy, Temp, Host);
+  R.SetInterval(60);
+  R.Start();
+  Now = T0 + 2;
+  const TUnixTime Known = R.Schedule("no address #1")->NextDue;
+  // Two feeds whose stored schedules are due already (as a feed the store has never seen is).
+  Addresses.push_back("new #-100");
+  Addresses.push_back("new #-101");
+  Next = 0.999;
+  Arms.clear();
+  R.FeedsAdded();
+  EXPECT_EQ(R.Schedule("no address #1")->NextDue, Known);
+  for (const char *Added : {"new #-100", "new #-101"}) {
+    ASSERT_NE(R.Schedule(Added), nullptr) << Added;
+    EXPECT_GE(R.Schedule(Added)->NextDue, Now) << Added;
+    EXPECT_LE(R.Schedule(Added)->NextDue, Now + AddedSpread) << Added;
+  }
+  // The timer wakes for them, before the known feeds' due times.
+  ASSERT_FALSE(Arms.empty());
+  EXPECT_LE(Arms.back(), AddedSpread);
+  EXPECT_LT(Now + Arms.back(), Known);
 }
 
 } // namespace

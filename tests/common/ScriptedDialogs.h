@@ -12,13 +12,13 @@
 
 namespace vesk::test {
 
-enum class TBoxKind { Information, Plain, Error, Confirm, Input };
+enum class TBoxKind { Information, Plain, Error, Confirm, Input, FileOpen, FileSave };
 
 struct TShownBox {
   TBoxKind Kind;
   std::string Caption; // "Information", the application's title, or the query's caption
   std::string Text;    // the shown text (error box: with its full stop); query: the prompt
-  std::string Default; // query only: the value offered
+  std::string Default; // query and file chooser: the value offered
   bool operator==(const TShownBox &O) const {
     return Kind == O.Kind && Caption == O.Caption && Text == O.Text && Default == O.Default;
   }
@@ -29,6 +29,8 @@ public:
   std::vector<TShownBox> Shown;
   std::deque<std::optional<std::string>> Answers; // input queries: nullopt cancels
   std::deque<bool> Confirmations;                 // Confirm: true is Yes
+  std::deque<std::optional<std::string>> Files;   // file choosers: the chosen path; nullopt cancels
+  TFileFilter LastFilter;                         // the last chooser's filter
   std::function<void(const TShownBox &)> OnShow;  // runs as each box is shown (e.g. quit a loop)
 
   void ShowInformation(const std::string &Text) override { Add({TBoxKind::Information, "Information", Text, {}}); }
@@ -53,6 +55,20 @@ public:
     // An answer stands for typed text, cut at the box's limit; the default given back unchanged
     // stays whole, as the real box keeps it.
     Value = *A == Value ? *A : A->substr(0, 255);
+    return true;
+  }
+
+  // A file chooser: its title as the caption, the name offered as the default.
+  bool ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter, std::string &Path) override {
+    Add({Kind == TFileChoice::Save ? TBoxKind::FileSave : TBoxKind::FileOpen, Title, {}, Path});
+    LastFilter = Filter;
+    if (Files.empty() || !Files.front()) {
+      if (!Files.empty())
+        Files.pop_front();
+      return false;
+    }
+    Path = *Files.front();
+    Files.pop_front();
     return true;
   }
 
