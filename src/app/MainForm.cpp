@@ -19,6 +19,7 @@
 #include <cairomm/surface.h>
 #include <gdkmm/general.h>
 
+#include <algorithm>
 #include <exception>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main .vesk-strip { background-color: #FF7735; }
 .vesk-main .vesk-caption { color: #FFFFFF; font-family: "Liberation Serif", serif; font-weight: bold;
   font-size: 8pt; }
-.vesk-main treeview.view:not(:selected) { background-color: #FFF2EC; }
+.vesk-main treeview.view:not(:selected) { background-color: #FFF2EC; color: #000000; }
+.vesk-main .vesk-panel > label { color: #000000; }
 .vesk-main treeview.view:selected { background-color: #3377CC; color: #FFFFFF; }
 .vesk-main button { padding: 0; min-height: 0; min-width: 0; border-radius: 0; }
 .vesk-main .vesk-stripbt { background: #FF7735; color: #FFFFFF; border: none; box-shadow: none;
@@ -177,20 +179,26 @@ void TMainForm::BuildControls() {
     auto *Text = Gtk::manage(Glib::wrap(GTK_CELL_RENDERER_TEXT(NewItemTitleCell())));
     Column->pack_start(*Text, true);
     Column->add_attribute(*Text, "state", FSiteColumns.Hint);
-    // A discontinued feed's row says so after its name (the model keeps the name alone).
-    Column->set_cell_data_func(*Text, [this, Text](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
-      const Glib::ustring Name = (*It)[FSiteColumns.Name];
+    // A discontinued feed's row says so after its name (the model keeps the name alone); a feed
+    // with new items stands out in bold. A name too long for the column ends in an ellipsis.
+    auto *Name = static_cast<Gtk::CellRendererText *>(Text);
+    Name->property_ellipsize() = Pango::ELLIPSIZE_END;
+    Name->property_weight_set() = true;
+    Column->set_cell_data_func(*Text, [this, Name](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
+      const Glib::ustring Text = (*It)[FSiteColumns.Name];
       const bool Gone = (*It)[FSiteColumns.Discontinued];
-      Text->property_text() = Gone ? Name + " (discontinued)" : Name;
+      Name->property_text() = Gone ? Text + " (discontinued)" : Text;
+      Name->property_weight() = Glib::ustring((*It)[FSiteColumns.New]).empty() ? Pango::WEIGHT_NORMAL : Pango::WEIGHT_BOLD;
     });
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    Column->set_fixed_width(230);
+    Column->set_fixed_width(SiteNameWidth);
     Column->set_resizable(true);
     SiteList.append_column(*Column);
-    // The unread count, narrow, right after the name.
+    // The unread count, narrow, right after the name; the name's width keeps it at the right edge
+    // of what the list shows (FitSiteColumns).
     SiteList.append_column("New", FSiteColumns.New);
     SiteList.get_column(1)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    SiteList.get_column(1)->set_fixed_width(40);
+    SiteList.get_column(1)->set_fixed_width(SiteNewWidth);
     SiteList.get_column(1)->set_alignment(1.0);
     SiteList.get_column_cell_renderer(1)->set_alignment(1.0, 0.5);
     SiteList.append_column("Address", FSiteColumns.Address);
@@ -208,6 +216,7 @@ void TMainForm::BuildControls() {
       [this](GdkEventButton *Event) { return ListButtonPress(SiteList, SiteMenu, Event); }, false);
   FSiteScroll.add(SiteList);
   FSiteScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  FSiteScroll.get_hadjustment()->signal_changed().connect([this] { FitSiteColumns(); });
   SitesTab.pack_start(FSiteScroll, Gtk::PACK_EXPAND_WIDGET);
 
   BottomPanel.set_size_request(-1, 25);
@@ -282,6 +291,15 @@ void TMainForm::BuildControls() {
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
   SetUpRefresh();
+}
+
+void TMainForm::FitSiteColumns() {
+  // Only a change of the width shown refits, so a width the user dragged stays until then.
+  const int Shown = static_cast<int>(FSiteScroll.get_hadjustment()->get_page_size());
+  if (Shown <= 0 || Shown == FSiteShownWidth)
+    return;
+  FSiteShownWidth = Shown;
+  SiteList.get_column(0)->set_fixed_width(std::max(SiteNameMinWidth, Shown - SiteNewWidth));
 }
 
 void TMainForm::BuildButtons() {

@@ -213,6 +213,9 @@ private:
   void FormDestroy();
   void BuildControls();
   void BuildButtons(); // MinimizeBt and ExitBt, in one place so their look can be swapped
+  // The Name column takes what the list shows less the "New" column, so the count stands at the
+  // right edge of the shown area.
+  void FitSiteColumns();
   void ApplyLook();
   void MakeImageList();
 
@@ -289,6 +292,8 @@ private:
   Gtk::Box FTopBox{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Fixed FTopFixed; // TopImage with CaptionLabel over it
   Gtk::ScrolledWindow FSiteScroll, FItemScroll;
+  static constexpr int SiteNameWidth = 230, SiteNewWidth = 40, SiteNameMinWidth = 80;
+  int FSiteShownWidth = 0; // the Sites list's shown width the columns were fitted to
   Gtk::Label FSitesTabLabel, FItemsTabLabel;
   TSiteColumns FSiteColumns;
   TItemColumnsRec FItemColumns;

@@ -31,7 +31,7 @@ const char ContentCss[] = R"css(
 #ContentForm .CtrlButton { min-height: 0; min-width: 0; padding: 0; margin: 0; }
 #ContentForm #WebPanel { background-color: #FFE6D9; }
 #ContentForm .StatusPanel { border: 1px solid #E3C4B4; border-radius: 0; }
-#ContentForm #StatusText { padding-left: 3px; padding-right: 3px; }
+#ContentForm #StatusText { padding-left: 3px; padding-right: 3px; color: #000000; }
 #ContentForm progressbar trough, #ContentForm progressbar progress { min-height: 12px; }
 )css";
 
