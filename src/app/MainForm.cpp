@@ -117,7 +117,10 @@ TMainForm::~TMainForm() {
   FormDestroy();
   // The keyboard lets go first: the window's own end would otherwise touch a control gone before it.
   unset_focus();
-  // The pages go before their tab labels, which are destroyed first as members.
+  // The pages go before their tab labels, which are destroyed first as members. With the tabs
+  // hidden first, a screen reader told of each removed page asks the notebook for no tab label
+  // of a page it no longer holds (GTK's page accessible would, with a critical each time).
+  PageControl.set_show_tabs(false);
   PageControl.remove_page(ItemTab);
   PageControl.remove_page(SitesTab);
 }

@@ -102,14 +102,21 @@ void TMainForm::PopUpMenu(Gtk::TreeView &List, Gtk::Menu &Menu, const GdkEvent *
   if (!Path.empty())
     List.get_cell_area(Path, *List.get_column(0), Cell);
   int X = 0, Y = 0;
-  // The key press that asked for the menu, when there is one.
+  // The key press that asked for the menu; when nothing did (an assistive technology's action),
+  // one of the keyboard stands in, so the menu still knows its device and time.
   GdkEvent *Trigger = gtk_get_current_event();
+  if (!Trigger) {
+    Trigger = gdk_event_new(GDK_KEY_PRESS);
+    Trigger->key.window = GDK_WINDOW(g_object_ref(List.get_window()->gobj()));
+    Trigger->key.send_event = TRUE;
+    Trigger->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(Trigger, gdk_seat_get_keyboard(gdk_display_get_default_seat(List.get_display()->gobj())));
+  }
   List.convert_bin_window_to_widget_coords(Cell.get_x(), Cell.get_y() + Cell.get_height(), X, Y);
   // The list has a window of its own, whose origin is the widget's.
   Menu.popup_at_rect(List.get_window(), Gdk::Rectangle(X, Y, 1, 1), Gdk::GRAVITY_NORTH_WEST, Gdk::GRAVITY_NORTH_WEST,
                      Trigger);
-  if (Trigger)
-    gdk_event_free(Trigger);
+  gdk_event_free(Trigger);
 }
 
 void TMainForm::SetStorePaths(std::string StorePath, std::string KeptFolder) {

@@ -1,7 +1,8 @@
 // Program start: two copies of the real program (the second shows the already-running box, which
 // the test answers with xdotool, and ends without a main window; the first runs on; a start after
-// the first has ended succeeds), and the first run in process (default feeds, the window at
-// 100,100, the about page, the settings file written, the close writing the position).
+// the first has ended succeeds), a start and close heard by a screen reader without any GTK
+// warning, and the first run in process (default feeds, the window at 100,100, the about page,
+// the settings file written, the close writing the position).
 #include "DefaultFeedList.h"
 #include "MainFormTestKit.h"
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -246,6 +248,70 @@ TEST(ProgramStart, WindowManagersCloseEndsTheProgramAndKeepsThePosition) {
   ASSERT_FALSE(Ini.empty());
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainX", 0), 150);
   EXPECT_EQ(TIniFile(Ini).ReadInteger("Positions", "MainY", 0), 160);
+}
+
+// A screen reader stand-in: an AT-SPI client (python3-pyatspi) registered for the events Orca
+// listens to, which reads each event's source name; gone with the object.
+class TScreenReader {
+public:
+  TScreenReader() {
+    FPipe = ::popen("echo $$; exec /usr/bin/python3 -c '\n"
+                    "import pyatspi\n"
+                    "def Heard(Event):\n"
+                    "    try:\n"
+                    "        Event.source.name\n"
+                    "    except Exception:\n"
+                    "        pass\n"
+                    "pyatspi.Registry.registerEventListener(Heard, \"object:\", \"window:\", \"focus:\")\n"
+                    "print(\"listening\", flush=True)\n"
+                    "pyatspi.Registry.start()\n' 2>&1",
+                    "r");
+    char Line[256];
+    if (FPipe && std::fgets(Line, sizeof Line, FPipe))
+      FPid = std::atoi(Line);
+    if (FPipe && std::fgets(Line, sizeof Line, FPipe))
+      FAnswer = Line;
+  }
+  ~TScreenReader() {
+    if (FPid > 0)
+      ::kill(FPid, SIGTERM);
+    if (FPipe)
+      ::pclose(FPipe);
+  }
+  bool Listening() const { return FAnswer == "listening\n"; }
+  const std::string &Answer() const { return FAnswer; }
+
+private:
+  FILE *FPipe = nullptr;
+  pid_t FPid = -1;
+  std::string FAnswer;
+};
+
+// With the accessibility bridge on and a screen reader listening, a start (the about page shown),
+// a change of tabs and the close print no GTK warning or critical: they are made fatal here, so
+// the program would end by a signal instead of with status 0.
+TEST(ProgramStart, AScreenReaderListeningHearsNoWarningFromStartToClose) {
+  test::TTempDir Home;
+  ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
+  TScreenReader Reader;
+  ASSERT_TRUE(Reader.Listening()) << "no AT-SPI listener (python3-pyatspi): " << Reader.Answer();
+  TProgram Program(Home.Path(), {}, {"NO_AT_BRIDGE", "G_DEBUG=fatal-warnings"});
+  std::string Main;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string &W : Program.Windows())
+          if (Shell("xdotool getwindowgeometry " + W).find("Geometry: 250x400") != std::string::npos)
+            Main = W;
+        return !Main.empty() && Program.Windows().size() >= 2; // the about page beside it
+      },
+      30000))
+      << "the program showed no main window and about page";
+  Shell("xdotool windowfocus --sync " + Main + " key ctrl+2 key ctrl+1 2>/dev/null");
+  ::usleep(500000);
+  ASSERT_TRUE(Program.Running()) << "the program ended before its close";
+  ASSERT_TRUE(CloseAsTheWindowManager(Main));
+  ASSERT_TRUE(Program.WaitEnd(15000)) << "the program did not end when its main window was closed";
+  EXPECT_EQ(0, Program.ExitCode()) << "it ended by a signal: a warning or critical was printed";
 }
 
 // The line "Key=value" of the desktop entry in the source tree; empty when absent.
