@@ -2,7 +2,7 @@
 // menus (each built from one table of entries) and what the window tells of its store.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 
 namespace vesk {
 
