@@ -362,6 +362,7 @@ TEST_F(ContentSafetyTest, AnEnclosureLinkHandsAWebAddressToTheDesktopOnAClickOnl
   std::vector<std::string> Opened;
   TWebView::SetOutsideOpener([&](const std::string &Uri) { Opened.push_back(Uri); });
   const std::string File = Server->Url("/attach") + "?episode=1&x=%20";
+  const int Fetched = Server->Hits("/attach");
   Server->Page("/after-frame", "<p>after</p>");
   std::string Page = LinkPage(EnclosureLink(File));
   Page.insert(Page.find("</body>"), "<iframe src=\"" + EnclosureLink(File) + "\"></iframe><iframe src=\"" +
@@ -375,7 +376,7 @@ TEST_F(ContentSafetyTest, AnEnclosureLinkHandsAWebAddressToTheDesktopOnAClickOnl
   EXPECT_EQ(std::vector<std::string>{File}, Opened);
   RunUntil([] { return !Form->WebBrowser().Busy(); }, 2000ms);
   EXPECT_EQ(TWebView::BuiltPageBase, Form->WebBrowser().Uri());
-  EXPECT_EQ(0, Server->Hits("/attach"));
+  EXPECT_EQ(Fetched, Server->Hits("/attach"));
 
   for (const char *Other : {"file:///etc/passwd", "mailto:a@example.com", "not an address"}) {
     ASSERT_TRUE(ShowAndWait(LinkPage(EnclosureLink(Other))));
