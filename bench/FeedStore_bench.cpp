@@ -2,9 +2,9 @@
 // read). Opening it and loading every feed's unread count, as the start does before the site list
 // is filled (with the per-row lookup of each feed's count), against the same work on an empty
 // store; and recording a feed of 10,000 items, the first time and again.
-#include "app/ReaderMemory.h"
+#include "library/ReaderMemory.h"
 #include "feedtext/ItemKey.h"
-#include "platform/FeedStore.h"
+#include "library/FeedStore.h"
 
 #include <benchmark/benchmark.h>
 

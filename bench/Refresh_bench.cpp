@@ -5,7 +5,7 @@
 // Refresh all of 500 feeds that all answer 304 to their conditional requests (after a round that
 // kept their copies), in wall time and in the process's CPU time (the servers' threads included). On a loaded machine a turn's wall time includes time the system gave to
 // others, so the main thread's own CPU time per turn is reported too (max_turn_cpu_ms).
-#include "app/RefreshStore.h"
+#include "refresh/RefreshStore.h"
 #include "common/LoopbackHttp.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The main window: its controls, its look, and its create, show, close and destroy handlers.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "app/Settings.h"
 #include "content/ContentForm.h"
 #include "controls/DropURLTarget.h"

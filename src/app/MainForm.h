@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/FeedList.h"
-#include "app/FeedLoader.h"
+#include "chain/FeedLoader.h"
 #include "app/PreferencesDialog.h"
-#include "app/ReaderMemory.h"
-#include "app/Refresher.h"
+#include "library/ReaderMemory.h"
+#include "refresh/Refresher.h"
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"

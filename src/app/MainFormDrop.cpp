@@ -4,7 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/FeedList.h"
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "controls/DropURLTarget.h"
 #include "feedtext/FeedLinks.h"
 

@@ -2,7 +2,7 @@
 // accepted change is saved at once, then the list is rebuilt.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 // shows that item's page in the content window.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/PageBuilder.h"
 #include "controls/ItemTitleCell.h"

@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 
 #include "app/FeedListOpml.h"
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 
 namespace vesk {
 

@@ -2,7 +2,7 @@
 // WM_FEEDDOWNLOAD; each stage's handler hands its work to the window's TFeedLoader.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "content/ContentForm.h"
 
 namespace vesk {

@@ -3,8 +3,8 @@
 // (Ctrl+comma). The schedule and the round's limits are the refresher's; the window only shows.
 #include "app/MainForm.h"
 
-#include "app/PipelineRules.h"
-#include "app/RefreshStore.h"
+#include "chain/PipelineRules.h"
+#include "refresh/RefreshStore.h"
 #include "support/IniFile.h"
 
 namespace vesk {

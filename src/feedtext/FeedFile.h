@@ -1,6 +1,6 @@
 // A feed file read in one go, without a window: the loading chain's pre-check, XML load and
 // reading, with the chain's texts. For the headless tool, the benchmarks and the fuzz target; the
-// window runs the same stages one message at a time (src/app/FeedLoader).
+// window runs the same stages one message at a time (src/chain/FeedLoader).
 #pragma once
 
 #include "feedtext/FeedFormats.h"

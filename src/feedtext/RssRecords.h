@@ -29,6 +29,14 @@ struct TRssHead {
   TRssImage Image;
 };
 
+// A file the item carries (a podcast's episode): where it is, its media type and its size in
+// bytes as the feed announces them (-1 when not given).
+struct TRssEnclosure {
+  std::string Url;
+  std::string Type;
+  int64_t Length = -1;
+};
+
 struct TRssItem {
   std::string Title;
   std::string Description;
@@ -36,6 +44,7 @@ struct TRssItem {
   std::string PubDate;
   std::string Category;
   std::string Guid; // the item's own identity in its feed, when it gives one; never shown
+  std::vector<TRssEnclosure> Enclosures;
 };
 
 // Owns its records; list rows only point at them.

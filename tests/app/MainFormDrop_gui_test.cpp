@@ -5,7 +5,7 @@
 
 #include "app/FeedList.h"
 #include "app/MainForm.h"
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "app/Settings.h"
 #include "controls/DropURLTarget.h"
 #include "support/IniFile.h"

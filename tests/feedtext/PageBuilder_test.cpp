@@ -131,8 +131,8 @@ TEST(PageBuilder, ItemPage) {
   English.Title = "Channel"; // the channel's own values never show on an item page
   TRssHead NoLanguage;
 
-  TRssItem Full{"Title <b>x</b>", "<p>Body</p>", "http://e.com/a?\"q\"", "Tue, 15 Dec 2026", "Hidden category", ""};
-  TRssItem TitleOnly{"Only", "", "", "", "C", ""};
+  TRssItem Full{"Title <b>x</b>", "<p>Body</p>", "http://e.com/a?\"q\"", "Tue, 15 Dec 2026", "Hidden category", "", {}};
+  TRssItem TitleOnly{"Only", "", "", "", "C", "", {}};
   TRssItem Empty;
 
   struct {

@@ -1,15 +1,14 @@
 // WebKitWebView behind the operations and events the content window uses: the WebKit module,
 // loaded by the program when it makes its first view (platform/WebViewLoader.cpp).
-#include "platform/WebView.h"
+#include "platform/webkit/WebKitView.h"
 #include "platform/webkit/GlDrivers.h"
+#include "platform/webkit/WebKitSandbox.h"
 
 #include <webkit2/webkit2.h>
 #include <libsoup/soup.h>
 
-#include <glib/gstdio.h>
-#include <sys/utsname.h>
-
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -18,69 +17,6 @@
 #include <string>
 
 namespace vesk {
-
-class TWebKitView final : public TWebView {
-public:
-  TWebKitView();
-  ~TWebKitView() override;
-
-  Gtk::Widget &Widget() override { return *FWidget; }
-  WebKitWebView *Native() const override { return FView; }
-  void LoadHtml(const std::string &Html) override;
-  void LoadUri(const std::string &Uri) override;
-  void GoBack() override;
-  void GoForward() override;
-  void Stop() override;
-  void PrintPreview(Gtk::Window &Parent) override;
-  bool Busy() const override;
-  bool ReadyStateComplete() const override;
-  bool CanGoBack() const override;
-  bool CanGoForward() const override;
-  bool JavaScriptEnabled() const override;
-  std::string Uri() const override;
-  std::string Title() const override;
-
-  // For the scheme's answer: the built page of the history entry the view is returning to, once
-  // per return; null when it is not returning to one.
-  std::shared_ptr<const std::string> TakeReturningPage();
-
-private:
-  static void OnLoadChanged(WebKitWebView *View, int Event, gpointer Self);
-  static void OnProgress(GObject *View, GParamSpec *Spec, gpointer Self);
-  static void OnTitle(GObject *View, GParamSpec *Spec, gpointer Self);
-  static void OnMouseTarget(WebKitWebView *View, gpointer HitTest, guint Modifiers, gpointer Self);
-  static gboolean OnDecidePolicy(WebKitWebView *View, gpointer Decision, int Type, gpointer Self);
-  static GtkWidget *OnCreate(WebKitWebView *View, gpointer Action, gpointer Self);
-  static void OnProcessGone(WebKitWebView *View, int Reason, gpointer Self);
-  static void OnHistoryChanged(gpointer List, gpointer Added, gpointer Removed, gpointer Self);
-  static gboolean OnContextMenu(WebKitWebView *View, gpointer Menu, GdkEvent *Event, gpointer HitTest, gpointer Self);
-  static void OnDownloadStarted(gpointer Context, gpointer Download, gpointer Unused);
-  static gboolean OnDecideDestination(gpointer Download, char *SuggestedName, gpointer Self);
-  bool NoteNavigation(gpointer Action);
-  bool DecideResponse(gpointer Decision);
-  void AskDestination(gpointer Download, const std::string &SuggestedName);
-  void RefuseDownload(const std::string &Uri);
-  void SetJavaScript(bool On);
-  void ReportCommandStates();
-  void KeepBuiltPage();
-  void ForgetBuiltPages(GList *Items);
-
-  WebKitWebView *FView = nullptr; // a reference of ours; the widget wrapper shares it
-  Gtk::Widget *FWidget = nullptr;
-  bool FDownloading = false;
-  std::string FStatusText;
-  // Addresses the user's click asked for (with their relocations), until the main frame's next
-  // answer; a download is allowed only for these.
-  std::set<std::string> FClicked;
-  std::set<std::string> FDownloadAllowed; // answers of clicked addresses turned into downloads
-  bool FFollowed = false;                 // the main frame shows a page the user followed: scripts on
-  std::set<std::string> FFollowedPages;   // pages shown as followed, for Back and Forward
-  // Built pages by their history entry (a reference of ours on each entry), and the page handed
-  // over whose entry is not made yet. A return to an entry is served from here.
-  std::map<gpointer, std::shared_ptr<const std::string>> FBuiltPages;
-  std::shared_ptr<const std::string> FPendingPage;
-  bool FReturningToBuilt = false;
-};
 
 namespace {
 
@@ -100,6 +36,17 @@ void OpenOutside(const std::string &Uri) {
     Shared->OutsideOpener(Uri);
   else
     OpenWithTheDesktop(Uri);
+}
+
+// An enclosure link's file goes to the desktop only when it is a web address: a feed never gets
+// a local file or another program's scheme opened this way.
+void OpenEnclosure(const std::string &Encoded) {
+  gchar *Address = g_uri_unescape_string(Encoded.c_str(), nullptr);
+  gchar *Scheme = Address ? g_uri_parse_scheme(Address) : nullptr;
+  if (Scheme && (g_ascii_strcasecmp(Scheme, "http") == 0 || g_ascii_strcasecmp(Scheme, "https") == 0))
+    OpenOutside(Address);
+  g_free(Scheme);
+  g_free(Address);
 }
 
 // Schemes the view shows itself; any other address belongs to another program.
@@ -129,8 +76,6 @@ void FinishScheme(WebKitURISchemeRequest *Request, int Status, const std::string
   g_object_unref(Stream);
   g_bytes_unref(Bytes);
 }
-
-const char *const ViewKey = "vesk-webview";
 
 // Back or Forward to a built page: the view asks for its address, and gets the page it showed.
 bool AnswerReturnToBuiltPage(WebKitURISchemeRequest *Request) {
@@ -165,87 +110,6 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
     FinishScheme(Request, 404, "text/html", NotFoundPage);
 }
 
-// Whether WebKit's page-process sandbox can run here: bubblewrap must be able to make its
-// namespaces (a container may forbid them) and xdg-dbus-proxy must be there. The sandbox is
-// asked for only when a trial run works, rather than risk page processes that can't start.
-bool SandboxTrialRuns(const gchar *Bwrap) {
-  const gchar *Argv[] = {Bwrap,
-                         "--ro-bind",
-                         "/",
-                         "/",
-                         "--unshare-user-try",
-                         "--unshare-pid",
-                         "--unshare-ipc",
-                         "--unshare-net",
-                         "--unshare-uts",
-                         "--die-with-parent",
-                         "--proc",
-                         "/proc",
-                         "--dev",
-                         "/dev",
-                         "true",
-                         nullptr};
-  gint Status = -1;
-  GError *Error = nullptr;
-  bool Runs = false;
-  if (g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr,
-                   static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                   nullptr, nullptr, &Status, &Error))
-    Runs = g_spawn_check_wait_status(Status, nullptr);
-  else
-    g_warning("bubblewrap did not start: %s", Error->message);
-  g_clear_error(&Error);
-  return Runs;
-}
-
-// What the trial's answer depends on: this program and WebKit, both helper programs as installed,
-// and the kernel. The answer is kept under that key, so the trial runs once for them, not at
-// every start.
-std::string SandboxKey(const gchar *Bwrap, const gchar *Proxy) {
-  auto Identity = [](const gchar *Path) {
-    GStatBuf Info{};
-    if (g_stat(Path, &Info) != 0)
-      return std::string(Path) + " missing";
-    return std::string(Path) + " " + std::to_string(static_cast<long long>(Info.st_mtime)) + " " +
-           std::to_string(static_cast<long long>(Info.st_size));
-  };
-  struct utsname System {};
-  uname(&System);
-  return std::string("vesk ") + VESK_VERSION + "; webkit " + std::to_string(webkit_get_major_version()) + "." +
-         std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version()) + "; bwrap " +
-         Identity(Bwrap) + "; proxy " + Identity(Proxy) + "; kernel " + System.release;
-}
-
-bool SandboxRuns() {
-  gchar *Bwrap = g_find_program_in_path("bwrap");
-  gchar *Proxy = g_find_program_in_path("xdg-dbus-proxy");
-  bool Runs = false;
-  if (Bwrap && Proxy) {
-    gchar *Folder = g_build_filename(g_get_user_cache_dir(), "vesk-rss", nullptr);
-    gchar *File = g_build_filename(Folder, "sandbox", nullptr);
-    const std::string Key = SandboxKey(Bwrap, Proxy);
-    gchar *Kept = nullptr;
-    if (g_file_get_contents(File, &Kept, nullptr, nullptr) && Kept == Key + "\nyes\n") {
-      Runs = true;
-    } else if (Kept && Kept == Key + "\nno\n") {
-      Runs = false;
-    } else {
-      Runs = SandboxTrialRuns(Bwrap);
-      // Kept for the next start; a cache that can't be written only means another trial then.
-      const std::string Text = Key + (Runs ? "\nyes\n" : "\nno\n");
-      if (g_mkdir_with_parents(Folder, 0700) == 0)
-        g_file_set_contents(File, Text.c_str(), static_cast<gssize>(Text.size()), nullptr);
-    }
-    g_free(Kept);
-    g_free(File);
-    g_free(Folder);
-  }
-  g_free(Bwrap);
-  g_free(Proxy);
-  return Runs;
-}
-
-
 WebKitWebContext *SharedContext() {
   static WebKitWebContext *Context = nullptr;
   if (!Context) {
@@ -279,11 +143,6 @@ WebKitWebContext *SharedContext() {
 // Pages of our own making, and addresses that carry their content inline, never run scripts.
 bool IsBuiltAddress(const std::string &Uri) {
   return Uri.empty() || Uri.rfind("vesk:", 0) == 0 || Uri.rfind("about:", 0) == 0 || Uri.rfind("data:", 0) == 0;
-}
-
-std::string RequestUri(WebKitURIRequest *Request) {
-  const char *U = Request ? webkit_uri_request_get_uri(Request) : nullptr;
-  return U ? U : "";
 }
 
 // An answer the view would save rather than show: an attachment, or a type it cannot display.
@@ -546,6 +405,11 @@ bool TWebKitView::NoteNavigation(gpointer ActionPtr) {
       FAboutRequest.emit();
     return false;
   }
+  if (Uri.rfind(EnclosureBase, 0) == 0) {
+    if (Click)
+      OpenEnclosure(Uri.substr(std::strlen(EnclosureBase)));
+    return false;
+  }
   if (!ViewShows(Uri)) {
     if (Click)
       OpenOutside(Uri);
@@ -592,8 +456,6 @@ bool TWebKitView::DecideResponse(gpointer DecisionPtr) {
   return false;
 }
 
-void TWebKitView::RefuseDownload(const std::string &Uri) { FDownloadRefused.emit(Uri); }
-
 gboolean TWebKitView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent *, gpointer, gpointer) {
   // Saving from the menu would bypass the click rule: those entries are left out.
   auto *Menu = static_cast<WebKitContextMenu *>(MenuPtr);
@@ -613,69 +475,6 @@ gboolean TWebKitView::OnContextMenu(WebKitWebView *, gpointer MenuPtr, GdkEvent 
     }
   }
   return FALSE;
-}
-
-// Every download of the program's views passes here before a byte is written.
-void TWebKitView::OnDownloadStarted(gpointer, gpointer DownloadPtr, gpointer) {
-  auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
-  WebKitWebView *View = webkit_download_get_web_view(Download);
-  auto *Owner = View ? static_cast<TWebKitView *>(g_object_get_data(G_OBJECT(View), ViewKey)) : nullptr;
-  g_signal_connect(Download, "decide-destination", G_CALLBACK(OnDecideDestination), Owner);
-}
-
-gboolean TWebKitView::OnDecideDestination(gpointer DownloadPtr, char *SuggestedName, gpointer Data) {
-  auto *Download = static_cast<WebKitDownload *>(DownloadPtr);
-  auto *Self = static_cast<TWebKitView *>(Data);
-  std::string Uri = RequestUri(webkit_download_get_request(Download));
-  std::string Answered;
-  if (WebKitURIResponse *Response = webkit_download_get_response(Download))
-    if (const char *U = webkit_uri_response_get_uri(Response))
-      Answered = U;
-  bool Allowed =
-      Self &&
-      (Self->FDownloadAllowed.erase(Uri) + Self->FDownloadAllowed.erase(Answered) + Self->FClicked.erase(Uri) > 0);
-  if (!Allowed) {
-    webkit_download_cancel(Download);
-    if (Self)
-      Self->RefuseDownload(Uri);
-    return TRUE;
-  }
-  Self->AskDestination(Download, SuggestedName ? SuggestedName : "");
-  return TRUE; // decided once the user has answered the file chooser
-}
-
-void TWebKitView::AskDestination(gpointer DownloadPtr, const std::string &SuggestedName) {
-  auto *Download = static_cast<WebKitDownload *>(g_object_ref(DownloadPtr));
-  auto *Top = gtk_widget_get_toplevel(GTK_WIDGET(FView));
-  GtkFileChooserNative *Chooser = gtk_file_chooser_native_new(
-      "Save file", GTK_IS_WINDOW(Top) ? GTK_WINDOW(Top) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(Chooser), TRUE);
-  auto *File = GTK_FILE_CHOOSER(Chooser);
-  gtk_file_chooser_set_do_overwrite_confirmation(File, TRUE);
-  const char *Folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  gtk_file_chooser_set_current_folder(File, Folder ? Folder : g_get_home_dir());
-  // Only the last part of what the server suggests, never a path of its choosing.
-  gchar *Base = g_path_get_basename(SuggestedName.empty() ? "download" : SuggestedName.c_str());
-  gtk_file_chooser_set_current_name(File, (Base[0] && Base[0] != '.' && Base[0] != '/') ? Base : "download");
-  g_free(Base);
-  g_signal_connect(Chooser, "response", G_CALLBACK(+[](GtkNativeDialog *Dialog, gint Response, gpointer D) {
-                     auto *Download = static_cast<WebKitDownload *>(D);
-                     gchar *Path = Response == GTK_RESPONSE_ACCEPT
-                                       ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(Dialog))
-                                       : nullptr;
-                     if (Path) {
-                       // The chooser has asked before replacing a file.
-                       webkit_download_set_allow_overwrite(Download, TRUE);
-                       webkit_download_set_destination(Download, Path);
-                     } else {
-                       webkit_download_cancel(Download);
-                     }
-                     g_free(Path);
-                     g_object_unref(Download);
-                     g_object_unref(Dialog);
-                   }),
-                   Download);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(Chooser));
 }
 
 GtkWidget *TWebKitView::OnCreate(WebKitWebView *View, gpointer ActionPtr, gpointer) {

@@ -1,6 +1,6 @@
-#include "app/BackgroundFetch.h"
+#include "refresh/BackgroundFetch.h"
 
-#include "app/FeedLoader.h"
+#include "chain/FeedLoader.h"
 #include "feedtext/FeedFile.h"
 #include "support/Support.h"
 

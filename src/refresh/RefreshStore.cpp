@@ -1,4 +1,4 @@
-#include "app/RefreshStore.h"
+#include "refresh/RefreshStore.h"
 
 #include "net/Validators.h"
 #include "support/DataFolder.h"

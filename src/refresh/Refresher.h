@@ -6,7 +6,7 @@
 // seldom wakes. The clock, the random spread, the timer and the window are the host's.
 #pragma once
 
-#include "app/BackgroundFetch.h"
+#include "refresh/BackgroundFetch.h"
 #include "feedtext/RefreshNotice.h"
 #include "net/FeedSchedule.h"
 #include "net/RefreshRound.h"

@@ -8,7 +8,7 @@
 // one's state.
 #pragma once
 
-#include "app/ReaderMemory.h"
+#include "library/ReaderMemory.h"
 #include "feedtext/FeedFormats.h"
 #include "feedtext/RssReader.h"
 #include "feedtext/RssRecords.h"

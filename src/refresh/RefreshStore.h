@@ -5,8 +5,8 @@
 // so the main loop only reads and hands over; the rest runs on the calling thread.
 #pragma once
 
-#include "app/ReaderMemory.h"
-#include "app/Refresher.h"
+#include "library/ReaderMemory.h"
+#include "refresh/Refresher.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // inside the call; fetches of one feed are recorded in the order given; the main connection's
 // read marks go on while the worker writes; a write that fails keeps nothing of the fetch and is
 // told once; a store that goes while fetches are handed over still records them and answers none.
-#include "app/RefreshStore.h"
+#include "refresh/RefreshStore.h"
 
 #include "common/TestSupport.h"
 #include "feedtext/FeedFile.h"

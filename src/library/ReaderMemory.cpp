@@ -1,4 +1,4 @@
-#include "app/ReaderMemory.h"
+#include "library/ReaderMemory.h"
 
 #include "feedtext/ItemKey.h"
 #include "net/URI.h"

@@ -3,7 +3,7 @@
 // after the read memory), counts and marks, validators across a reopen, forgetting a feed, a
 // second connection from another thread; and its faults: a damaged file set aside, a store that
 // can't be made, a full disk (a page cap, a file size limit) leaving the store as it was.
-#include "platform/FeedStore.h"
+#include "library/FeedStore.h"
 
 #include "common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The store over libsqlite3. Errors become TStoreError inside and false (with LastError) at the
 // public calls; a damaged file found at Open is put aside and a new store made.
-#include "platform/FeedStore.h"
+#include "library/FeedStore.h"
 
 #include <sqlite3.h>
 

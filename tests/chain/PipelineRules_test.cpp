@@ -1,6 +1,6 @@
 // The main window's plain rules without a display: status and question texts, the feed name
 // rule, the row selected after a delete, the download denominator and the item list's columns.
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 
 #include <gtest/gtest.h>
 

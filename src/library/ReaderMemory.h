@@ -6,7 +6,7 @@
 #pragma once
 
 #include "feedtext/RssRecords.h"
-#include "platform/FeedStore.h"
+#include "library/FeedStore.h"
 
 #include <cstdint>
 #include <functional>

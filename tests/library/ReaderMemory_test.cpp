@@ -2,7 +2,7 @@
 // temporary folder: a good download's copy put in place with its validators, a 304 and a kept
 // copy listed, a copy that could not be kept taking its validators with it, forgetting a feed,
 // and a memory without a store doing nothing but saying so once.
-#include "app/ReaderMemory.h"
+#include "library/ReaderMemory.h"
 
 #include "common/TestSupport.h"
 #include "feedtext/ItemKey.h"

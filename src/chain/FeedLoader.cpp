@@ -1,6 +1,6 @@
-#include "app/FeedLoader.h"
+#include "chain/FeedLoader.h"
 
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/ChainTexts.h"
 #include "feedtext/FeedFile.h"

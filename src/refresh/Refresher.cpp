@@ -1,4 +1,4 @@
-#include "app/Refresher.h"
+#include "refresh/Refresher.h"
 
 #include "net/URI.h"
 

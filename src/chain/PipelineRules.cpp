@@ -1,5 +1,5 @@
 // The main window's plain rules.
-#include "app/PipelineRules.h"
+#include "chain/PipelineRules.h"
 
 #include "support/Support.h"
 

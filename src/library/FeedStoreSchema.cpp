@@ -1,6 +1,6 @@
 // The store's schema as numbered steps. A step is never changed once released: a later change is
 // a new step at the end, which stores of every earlier version then run once.
-#include "platform/FeedStore.h"
+#include "library/FeedStore.h"
 
 namespace vesk {
 

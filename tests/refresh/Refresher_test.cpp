@@ -2,7 +2,7 @@
 // time and never for a wake sooner than ten seconds, every due feed is fetched once, a gone feed
 // never, and a round ends with at most one notice. Addresses that can't be asked for fail at once,
 // so no network is needed.
-#include "app/Refresher.h"
+#include "refresh/Refresher.h"
 
 #include <gtest/gtest.h>
 
