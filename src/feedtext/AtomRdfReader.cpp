@@ -100,8 +100,26 @@ std::string TextOf(const xmlNode *Node) {
   return std::string(TrimView(Text));
 }
 
-// The markup of Node's children as written (prefixes kept).
+// CDATA sections below Node become text nodes, so the markup dumped holds their text (escaped)
+// and no "<![CDATA[", which a page would drop as a bogus comment.
+void CdataToText(xmlNode *Node) {
+  for (xmlNode *C = Node->children, *Next = nullptr; C; C = Next) {
+    Next = C->next;
+    if (C->type == XML_CDATA_SECTION_NODE) {
+      xmlNode *Text = xmlNewDocText(C->doc, C->content);
+      if (!Text)
+        continue;
+      xmlReplaceNode(C, Text);
+      xmlFreeNode(C);
+    } else if (C->type == XML_ELEMENT_NODE) {
+      CdataToText(C);
+    }
+  }
+}
+
+// The markup of Node's children as written (prefixes kept), CDATA sections as their text.
 std::string InnerMarkup(xmlNode *Node) {
+  CdataToText(Node);
   xmlBufferPtr Buffer = xmlBufferCreate();
   if (!Buffer)
     return {};
@@ -125,6 +143,17 @@ std::string Base64Text(const std::string &Encoded) {
 
 bool TypeSaysHtml(std::string_view Type) { return ContainsNoCase(Type, "html"); }
 
+// Atom 1.0's "xhtml", or the media type publishers write for it.
+bool IsXhtmlType(std::string_view Type) { return SameNoCase(Type, "xhtml") || SameNoCase(Type, "application/xhtml+xml"); }
+
+// Inline xhtml: the markup inside its div, or all of it when there is no div.
+std::string XhtmlMarkup(xmlNode *Node) {
+  for (xmlNode *C = Node->children; C; C = C->next)
+    if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0)
+      return InnerMarkup(C);
+  return InnerMarkup(Node);
+}
+
 // Atom 0.3 content of a media type other than text: not shown, the summary stands in.
 bool IsTextual03(std::string_view Type) {
   return Type.empty() || StartsNoCase(Type, "text/") || SameNoCase(Type, "application/xhtml+xml");
@@ -135,12 +164,8 @@ std::string AtomText10(xmlNode *Node) {
   const std::string_view Type = Attribute(Node, "type", Store);
   if (SameNoCase(Type, "html"))
     return TextOf(Node);
-  if (SameNoCase(Type, "xhtml")) {
-    for (xmlNode *C = Node->children; C; C = C->next)
-      if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0)
-        return InnerMarkup(C);
-    return InnerMarkup(Node);
-  }
+  if (IsXhtmlType(Type))
+    return XhtmlMarkup(Node);
   return EscapeText(TextOf(Node));
 }
 
@@ -153,7 +178,7 @@ std::string AtomText03(xmlNode *Node) {
     const std::string Text = Base64Text(TextOf(Node));
     return TypeSaysHtml(Type) ? Text : EscapeText(Text);
   }
-  return InnerMarkup(Node);
+  return IsXhtmlType(Type) ? XhtmlMarkup(Node) : InnerMarkup(Node);
 }
 
 // A content element as the item's description; empty when it is not shown inline (src, or a
@@ -165,7 +190,7 @@ std::string AtomContent(xmlNode *Node, bool Atom03) {
     return IsTextual03(Type) ? AtomText03(Node) : std::string();
   if (xmlHasProp(Node, reinterpret_cast<const xmlChar *>("src")))
     return {};
-  if (Type.empty() || SameNoCase(Type, "text") || SameNoCase(Type, "html") || SameNoCase(Type, "xhtml"))
+  if (Type.empty() || SameNoCase(Type, "text") || SameNoCase(Type, "html") || IsXhtmlType(Type))
     return AtomText10(Node);
   if (StartsNoCase(Type, "text/"))
     return EscapeText(TextOf(Node));

@@ -12,10 +12,11 @@
 //   RDF      channel, image and item elements in the RSS 1.0 or 0.90 namespace, with dc:language,
 //            dc:date and dc:rights on the channel, dc:date and dc:subject on items.
 //   version  "atom1.0", "atom0.3", "rss1.0", "rss0.90"; encoding as for RSS.
-// Text constructs become HTML: text is escaped (& < >), html is taken as decoded once, xhtml is
-// the markup inside its div (prefixes kept). Atom 0.3: mode "escaped" is html when the type says
-// html, else text; "xml" (the default) is the inline markup; "base64" is decoded as UTF-8. Blanks
-// at both ends are trimmed. Links, logo and icon are resolved against the xml:base in scope; a
+// Text constructs become HTML: text is escaped (& < >), html is taken as decoded once, xhtml (also
+// typed "application/xhtml+xml") is the markup inside its div (prefixes kept). Atom 0.3: mode
+// "escaped" is html when the type says html, else text; "xml" (the default) is the inline markup
+// (inside its div for application/xhtml+xml); "base64" is decoded as UTF-8. In inline markup a
+// CDATA section stands for its text. Blanks at both ends are trimmed. Links, logo and icon are resolved against the xml:base in scope; a
 // relative one left over is resolved against BaseAddress, or kept when that is empty.
 #pragma once
 

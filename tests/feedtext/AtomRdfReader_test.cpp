@@ -1,6 +1,7 @@
 // Atom 1.0, Atom 0.3 and RSS 1.0/0.90 documents read into the RSS records: the mapping of the
 // channel and entry elements, the choice of the alternate link and its xml:base resolution, the
-// text constructs and their modes, the root sniff, and the whole read of a file beside RSS.
+// text constructs and their modes (CDATA in inline markup, application/xhtml+xml as xhtml), the
+// root sniff, and the whole read of a file beside RSS.
 #include "common/TestSupport.h"
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedFile.h"
@@ -199,6 +200,12 @@ TEST(AtomRdfReader, TextConstructsBecomeHtml) {
        "<title type=\"xhtml\" xmlns:x=\"http://www.w3.org/1999/xhtml\"><x:div><x:b>B</x:b> &amp; c</x:div></title>",
        "<x:b>B</x:b> &amp; c", "B & c"},
       {"trimmed at both ends", "<title>\n   Spaced out \t\n</title>", "Spaced out", "Spaced out"},
+      {"application/xhtml+xml read as xhtml",
+       "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><b>Bold</b> x</div></title>",
+       "<b>Bold</b> x", "Bold x"},
+      {"xhtml holding CDATA: its text",
+       "<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">a <![CDATA[<&>]]></div></title>",
+       "a &lt;&amp;&gt;", "a <&>"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -223,10 +230,38 @@ TEST(AtomRdfReader, Atom03Modes) {
       {"base64 html", "<title mode=\"base64\" type=\"text/html\">PGI+aGk8L2I+</title>", "<b>hi</b>"},
       {"base64 text", "<title mode=\"base64\" type=\"text/plain\">PGI+aGk8L2I+</title>", "&lt;b&gt;hi&lt;/b&gt;"},
       {"base64 of no UTF-8", "<title mode=\"base64\" type=\"text/plain\">/w==</title>", "\xEF\xBF\xBD"},
+      {"application/xhtml+xml: inside its div",
+       "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><b>B</b></div></title>",
+       "<b>B</b>"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
     EXPECT_EQ(Case.Html, Entry03(Case.Title).Title);
+  }
+}
+
+// A CDATA section in an Atom 0.3 text construct of the default (xml) mode is text: its characters,
+// escaped for the page, and listed as written.
+TEST(AtomRdfReader, Atom03CdataIsText) {
+  struct {
+    const char *Name;
+    std::string Title;
+    std::string Html;
+    std::string Listed;
+  } Cases[] = {
+      {"only CDATA", "<title><![CDATA[&]]></title>", "&amp;", "&"},
+      {"CDATA among text and markup", "<title>Tom <![CDATA[& <Jerry>]]> <em>x</em></title>",
+       "Tom &amp; &lt;Jerry&gt; <em>x</em>", "Tom & <Jerry> x"},
+      {"typed text/plain", "<title type=\"text/plain\"><![CDATA[a < b]]></title>", "a &lt; b", "a < b"},
+      {"inside markup", "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+                        "<b><![CDATA[1 & 2]]></b></div></title>",
+       "<b>1 &amp; 2</b>", "1 & 2"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TRssItem Item = Entry03(Case.Title);
+    EXPECT_EQ(Case.Html, Item.Title);
+    EXPECT_EQ(Case.Listed, HtmlToText(Item.Title));
   }
 }
 
@@ -241,6 +276,10 @@ TEST(AtomRdfReader, ContentWhenInlineElseSummary) {
       {"a media type that is no text", "<summary>S</summary><content type=\"image/png\">iVBORw0=</content>", "S"},
       {"a text media type is text", "<summary>S</summary><content type=\"text/plain\">a &lt; b</content>", "a &lt; b"},
       {"xhtml content", "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>X</p></div></content>",
+       "<p>X</p>"},
+      {"application/xhtml+xml content read as xhtml",
+       "<summary>S</summary><content type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<p>X</p></div></content>",
        "<p>X</p>"},
       {"empty content", "<summary type=\"html\">&lt;b&gt;S&lt;/b&gt;</summary><content></content>", "<b>S</b>"},
       {"neither", "<title>T</title>", ""},
