@@ -180,13 +180,26 @@ TEST(AtomRdfReader, LinksResolvedAgainstXmlBaseThenTheFeedAddress) {
   EXPECT_EQ("http://f.example/", Logo.Head.Link);
 }
 
+// An entry's title element and what it becomes: the record's HTML and what the item list shows.
+struct TTitleCase {
+  const char *Name;
+  std::string Title;
+  std::string Html;
+  std::string Listed;
+};
+
+// Each title read as the only entry of a feed by ReadEntry (Entry or Entry03).
+void ExpectTitles(const std::vector<TTitleCase> &Cases, TRssItem (*ReadEntry)(const std::string &)) {
+  for (const TTitleCase &Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TRssItem Item = ReadEntry(Case.Title);
+    EXPECT_EQ(Case.Html, Item.Title);
+    EXPECT_EQ(Case.Listed, HtmlToText(Item.Title));
+  }
+}
+
 TEST(AtomRdfReader, TextConstructsBecomeHtml) {
-  struct {
-    const char *Name;
-    std::string Title;
-    std::string Html;
-    std::string Listed; // as the item list shows it
-  } Cases[] = {
+  ExpectTitles({
       {"text, escaped for the page", "<title>History of the &lt;blink&gt; tag</title>",
        "History of the &lt;blink&gt; tag", "History of the <blink> tag"},
       {"text by type", "<title type=\"text\">A &amp; B</title>", "A &amp; B", "A & B"},
@@ -206,13 +219,7 @@ TEST(AtomRdfReader, TextConstructsBecomeHtml) {
       {"xhtml holding CDATA: its text",
        "<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">a <![CDATA[<&>]]></div></title>",
        "a &lt;&amp;&gt;", "a <&>"},
-  };
-  for (const auto &Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    const TRssItem Item = Entry(Case.Title);
-    EXPECT_EQ(Case.Html, Item.Title);
-    EXPECT_EQ(Case.Listed, HtmlToText(Item.Title));
-  }
+  }, Entry);
 }
 
 TEST(AtomRdfReader, Atom03Modes) {
@@ -243,12 +250,7 @@ TEST(AtomRdfReader, Atom03Modes) {
 // A CDATA section in an Atom 0.3 text construct of the default (xml) mode is text: its characters,
 // escaped for the page, and listed as written.
 TEST(AtomRdfReader, Atom03CdataIsText) {
-  struct {
-    const char *Name;
-    std::string Title;
-    std::string Html;
-    std::string Listed;
-  } Cases[] = {
+  ExpectTitles({
       {"only CDATA", "<title><![CDATA[&]]></title>", "&amp;", "&"},
       {"CDATA among text and markup", "<title>Tom <![CDATA[& <Jerry>]]> <em>x</em></title>",
        "Tom &amp; &lt;Jerry&gt; <em>x</em>", "Tom & <Jerry> x"},
@@ -256,13 +258,7 @@ TEST(AtomRdfReader, Atom03CdataIsText) {
       {"inside markup", "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
                         "<b><![CDATA[1 & 2]]></b></div></title>",
        "<b>1 &amp; 2</b>", "1 & 2"},
-  };
-  for (const auto &Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    const TRssItem Item = Entry03(Case.Title);
-    EXPECT_EQ(Case.Html, Item.Title);
-    EXPECT_EQ(Case.Listed, HtmlToText(Item.Title));
-  }
+  }, Entry03);
 }
 
 TEST(AtomRdfReader, ContentWhenInlineElseSummary) {

@@ -31,21 +31,34 @@ public:
   std::vector<std::string> Recorded;
 };
 
+// A host over a fake clock and timer: the feed list, the clock, the random spread and the timer's
+// requests are the test's to set and read.
+struct TFakeHost {
+  std::vector<std::string> Addresses;
+  TUnixTime Now = T0;
+  double Random = 0.5;
+  std::vector<int64_t> Arms;
+  TRefresher::THost Host() {
+    TRefresher::THost H;
+    H.Addresses = [this] { return Addresses; };
+    H.Now = [this] { return Now; };
+    H.Random = [this] { return Random; };
+    H.ArmTimer = [this](int64_t Seconds) { Arms.push_back(Seconds); };
+    return H;
+  }
+};
+
 TEST(Refresher, AnIdleReaderWakesAtMostOnceEveryTenSeconds) {
   TSpreadStore Store;
   TProxy Proxy;
   const std::string Temp = "/tmp/";
-  TUnixTime Now = T0;
-  std::vector<int64_t> Arms;
+  TFakeHost Fake;
+  TUnixTime &Now = Fake.Now;
+  std::vector<int64_t> &Arms = Fake.Arms;
   int Notices = 0;
-  std::vector<std::string> Addresses;
   for (int I = 0; I < 1000; ++I)
-    Addresses.push_back("no address #" + std::to_string(I));
-  TRefresher::THost Host;
-  Host.Addresses = [&] { return Addresses; };
-  Host.Now = [&] { return Now; };
-  Host.Random = [] { return 0.5; };
-  Host.ArmTimer = [&](int64_t Seconds) { Arms.push_back(Seconds); };
+    Fake.Addresses.push_back("no address #" + std::to_string(I));
+  TRefresher::THost Host = Fake.Host();
   Host.Notify = [&](const TRefreshNotice &) { ++Notices; };
   TRefresher R(Store, Proxy, Temp, Host);
   R.SetInterval(60);
@@ -112,24 +125,19 @@ TEST(Refresher, AddedFeedsAreDueWithinAMinute) {
   TSpreadStore Store;
   TProxy Proxy;
   const std::string Temp = "/tmp/";
-  TUnixTime Now = T0;
-  std::vector<int64_t> Arms;
-  std::vector<std::string> Addresses{"no address #1", "no address #2"};
-  double Next = 0.0;
-  TRefresher::THost Host;
-  Host.Addresses = [&] { return Addresses; };
-  Host.Now = [&] { return Now; };
-  Host.Random = [&] { return Next; };
-  Host.ArmTimer = [&](int64_t Seconds) { Arms.push_back(Seconds); };
-  TRefresher R(Store, Proxy, Temp, Host);
+  TFakeHost Fake;
+  Fake.Addresses = {"no address #1", "no address #2"};
+  TUnixTime &Now = Fake.Now;
+  std::vector<int64_t> &Arms = Fake.Arms;
+  TRefresher R(Store, Proxy, Temp, Fake.Host());
   R.SetInterval(60);
   R.Start();
   Now = T0 + 2;
   const TUnixTime Known = R.Schedule("no address #1")->NextDue;
   // Two feeds whose stored schedules are due already (as a feed the store has never seen is).
-  Addresses.push_back("new #-100");
-  Addresses.push_back("new #-101");
-  Next = 0.999;
+  Fake.Addresses.push_back("new #-100");
+  Fake.Addresses.push_back("new #-101");
+  Fake.Random = 0.999;
   Arms.clear();
   R.FeedsAdded();
   EXPECT_EQ(R.Schedule("no address #1")->NextDue, Known);
