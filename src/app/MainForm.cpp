@@ -191,7 +191,8 @@ void TMainForm::BuildControls() {
       const Glib::ustring Text = (*It)[FSiteColumns.Name];
       const bool Gone = (*It)[FSiteColumns.Discontinued];
       Name->property_text() = Gone ? Text + " (discontinued)" : Text;
-      Name->property_weight() = Glib::ustring((*It)[FSiteColumns.New]).empty() ? Pango::WEIGHT_NORMAL : Pango::WEIGHT_BOLD;
+      Name->property_weight() =
+          Glib::ustring((*It)[FSiteColumns.New]).empty() ? Pango::WEIGHT_NORMAL : Pango::WEIGHT_BOLD;
     });
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(SiteNameWidth);

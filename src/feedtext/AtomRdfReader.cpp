@@ -144,7 +144,9 @@ std::string Base64Text(const std::string &Encoded) {
 bool TypeSaysHtml(std::string_view Type) { return ContainsNoCase(Type, "html"); }
 
 // Atom 1.0's "xhtml", or the media type publishers write for it.
-bool IsXhtmlType(std::string_view Type) { return SameNoCase(Type, "xhtml") || SameNoCase(Type, "application/xhtml+xml"); }
+bool IsXhtmlType(std::string_view Type) {
+  return SameNoCase(Type, "xhtml") || SameNoCase(Type, "application/xhtml+xml");
+}
 
 // Inline xhtml: the markup inside its div, or all of it when there is no div.
 std::string XhtmlMarkup(xmlNode *Node) {

@@ -93,8 +93,8 @@ bool TGtkDialogService::ChooseFile(TFileChoice Kind, const std::string &Title, c
                                    std::string &Path) {
   // The desktop's own chooser where a portal offers one.
   const bool Save = Kind == TFileChoice::Save;
-  auto Chooser = Gtk::FileChooserNative::create(Title, Save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN,
-                                                Save ? "_Save" : "_Open", "_Cancel");
+  auto Chooser = Gtk::FileChooserNative::create(
+      Title, Save ? Gtk::FILE_CHOOSER_ACTION_SAVE : Gtk::FILE_CHOOSER_ACTION_OPEN, Save ? "_Save" : "_Open", "_Cancel");
   if (FParent)
     Chooser->set_transient_for(*FParent);
   Chooser->set_modal(true);

@@ -40,8 +40,7 @@ public:
   // A file chooser to open a file, or to save one (a file there is replaced only once the user
   // agrees): Path holds the name offered on entry (Save) and the chosen file's path when
   // accepted; false, Path unchanged, when cancelled.
-  virtual bool ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter,
-                          std::string &Path) = 0;
+  virtual bool ChooseFile(TFileChoice Kind, const std::string &Title, const TFileFilter &Filter, std::string &Path) = 0;
 };
 
 // The error box's text: Text with "." appended unless it already ends in one.

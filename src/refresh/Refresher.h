@@ -163,7 +163,7 @@ private:
   bool FShowProgress = false; // a Refresh all runs: the status line counts down
   bool FStatusShown = false;  // a status of ours stands on the status line
   bool FRoundOpen = false;
-  TFeedFormats FFormats;      // the running round's
+  TFeedFormats FFormats; // the running round's
   int FRoundFetched = 0;
   int FRoundFailed = 0;
   std::map<std::string, TFeedSchedule> FSchedules; // by address

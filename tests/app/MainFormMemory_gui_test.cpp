@@ -330,8 +330,7 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
         EXPECT_EQ(atk_object_get_name(AccessibleOf(*Item)), Item->get_label());
       }
   EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Refresh all",
-                                              "Preferences...", "Import subscriptions...",
-                                              "Export subscriptions..."}));
+                                              "Preferences...", "Import subscriptions...", "Export subscriptions..."}));
   Gtk::MenuItem *MarkAll = MenuEntry(Form->SiteMenu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
   Form->SelectSiteRow(0);

@@ -199,7 +199,7 @@ void ExpectTitles(const std::vector<TTitleCase> &Cases, TRssItem (*ReadEntry)(co
 }
 
 TEST(AtomRdfReader, TextConstructsBecomeHtml) {
-  ExpectTitles({
+  const std::vector<TTitleCase> Cases = {
       {"text, escaped for the page", "<title>History of the &lt;blink&gt; tag</title>",
        "History of the &lt;blink&gt; tag", "History of the <blink> tag"},
       {"text by type", "<title type=\"text\">A &amp; B</title>", "A &amp; B", "A & B"},
@@ -219,7 +219,8 @@ TEST(AtomRdfReader, TextConstructsBecomeHtml) {
       {"xhtml holding CDATA: its text",
        "<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">a <![CDATA[<&>]]></div></title>",
        "a &lt;&amp;&gt;", "a <&>"},
-  }, Entry);
+  };
+  ExpectTitles(Cases, Entry);
 }
 
 TEST(AtomRdfReader, Atom03Modes) {
@@ -250,15 +251,17 @@ TEST(AtomRdfReader, Atom03Modes) {
 // A CDATA section in an Atom 0.3 text construct of the default (xml) mode is text: its characters,
 // escaped for the page, and listed as written.
 TEST(AtomRdfReader, Atom03CdataIsText) {
-  ExpectTitles({
+  const std::vector<TTitleCase> Cases = {
       {"only CDATA", "<title><![CDATA[&]]></title>", "&amp;", "&"},
       {"CDATA among text and markup", "<title>Tom <![CDATA[& <Jerry>]]> <em>x</em></title>",
        "Tom &amp; &lt;Jerry&gt; <em>x</em>", "Tom & <Jerry> x"},
       {"typed text/plain", "<title type=\"text/plain\"><![CDATA[a < b]]></title>", "a &lt; b", "a < b"},
-      {"inside markup", "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
-                        "<b><![CDATA[1 & 2]]></b></div></title>",
+      {"inside markup",
+       "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "<b><![CDATA[1 & 2]]></b></div></title>",
        "<b>1 &amp; 2</b>", "1 & 2"},
-  }, Entry03);
+  };
+  ExpectTitles(Cases, Entry03);
 }
 
 TEST(AtomRdfReader, ContentWhenInlineElseSummary) {

@@ -69,24 +69,36 @@ TEST(CheckRssFile, RebuildsAFeedWhateverItsLineLayout) {
 // Publishers wrap long texts over lines; the words on either side of each break stay apart,
 // whichever line break the file uses, in the channel's and an item's texts and inside CDATA.
 TEST(CheckRssFile, WordsWrappedOverLinesStayApart) {
+  const TLineList Lines = {"<rss version=\"2.0\">",
+                           "<channel>",
+                           "<title>A computational",
+                           "model</title>",
+                           "<description>",
+                           "  A sequence",
+                           "with",
+                           "words  ",
+                           "</description>",
+                           "<item><title>Item",
+                           "title</title>",
+                           "<description>first",
+                           "second <![CDATA[one",
+                           "two]]></description>",
+                           "</item>",
+                           "</channel></rss>"};
   for (const std::string Break : {"\n", "\r\n", "\r"}) {
     SCOPED_TRACE(::testing::PrintToString(Break));
-    const std::string Text = "<rss version=\"2.0\">" + Break + "<channel>" + Break +        //
-                             "<title>A computational" + Break + "model</title>" + Break +    //
-                             "<description>" + Break + "  A sequence" + Break + "with" + Break +
-                             "words  " + Break + "</description>" + Break +                  //
-                             "<item><title>Item" + Break + "title</title>" + Break +         //
-                             "<description>first" + Break + "second <![CDATA[one" + Break + "two]]></description>" +
-                             Break + "</item>" + Break + "</channel></rss>";
+    std::string Text;
+    for (const std::string &Line : Lines)
+      Text += Line + Break;
     TTempDir Dir;
     WriteFileBytes(Dir.File("wrapped.xml"), Text);
     TLineList Dest;
     ASSERT_EQ(rcOk, CheckRssFile(Dir.File("wrapped.xml"), Dest));
-    EXPECT_EQ((TLineList{"<rss version=\"2.0\">", "<channel>", "<title>A computational model</title>",
-                         "<description>A sequence with words</description>", "<item>", "<title>Item title</title>",
-                         "<description><![CDATA[first second one two]]></description>", "</item>", "</channel>",
-                         "</rss>"}),
-              Dest);
+    EXPECT_EQ(
+        (TLineList{"<rss version=\"2.0\">", "<channel>", "<title>A computational model</title>",
+                   "<description>A sequence with words</description>", "<item>", "<title>Item title</title>",
+                   "<description><![CDATA[first second one two]]></description>", "</item>", "</channel>", "</rss>"}),
+        Dest);
   }
 }
 
