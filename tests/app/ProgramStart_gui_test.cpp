@@ -258,10 +258,8 @@ public:
     FPipe = ::popen("echo $$; exec /usr/bin/python3 -c '\n"
                     "import pyatspi\n"
                     "def Heard(Event):\n"
-                    "    try:\n"
-                    "        Event.source.name\n"
-                    "    except Exception:\n"
-                    "        pass\n"
+                    "    try: Event.source.name\n"
+                    "    except Exception: pass\n"
                     "pyatspi.Registry.registerEventListener(Heard, \"object:\", \"window:\", \"focus:\")\n"
                     "print(\"listening\", flush=True)\n"
                     "pyatspi.Registry.start()\n' 2>&1",
@@ -270,7 +268,7 @@ public:
     if (FPipe && std::fgets(Line, sizeof Line, FPipe))
       FPid = std::atoi(Line);
     if (FPipe && std::fgets(Line, sizeof Line, FPipe))
-      FAnswer = Line;
+      Answer = Line; // "listening" once registered
   }
   ~TScreenReader() {
     if (FPid > 0)
@@ -278,13 +276,11 @@ public:
     if (FPipe)
       ::pclose(FPipe);
   }
-  bool Listening() const { return FAnswer == "listening\n"; }
-  const std::string &Answer() const { return FAnswer; }
+  std::string Answer;
 
 private:
   FILE *FPipe = nullptr;
   pid_t FPid = -1;
-  std::string FAnswer;
 };
 
 // With the accessibility bridge on and a screen reader listening, a start (the about page shown),
@@ -294,7 +290,7 @@ TEST(ProgramStart, AScreenReaderListeningHearsNoWarningFromStartToClose) {
   test::TTempDir Home;
   ASSERT_EQ(::mkdir((Home.Path() + "/run").c_str(), 0700), 0);
   TScreenReader Reader;
-  ASSERT_TRUE(Reader.Listening()) << "no AT-SPI listener (python3-pyatspi): " << Reader.Answer();
+  ASSERT_EQ(Reader.Answer, "listening\n") << "no AT-SPI listener (python3-pyatspi)";
   TProgram Program(Home.Path(), {}, {"NO_AT_BRIDGE", "G_DEBUG=fatal-warnings"});
   std::string Main;
   ASSERT_TRUE(WaitFor(
