@@ -84,6 +84,9 @@ inline std::vector<std::string> StoredFeeds() {
   return R;
 }
 
+// The row of SiteList that shows the feed at Position: the library's views come first.
+inline int FeedRow(int Position) { return TMainForm::FirstFeedRow + Position; }
+
 // ---- Main-loop pumping. ----
 
 inline void PumpFor(int Milliseconds) {
