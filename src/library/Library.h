@@ -1,8 +1,6 @@
 // The library of items: everything the reader has recorded, kept past its feed's window, listed by
 // views, found by search, starred and marked. Plain code over one store connection (TFeedStore):
 // tests call it without a display, and the window gets rows, never SQL.
-// (Draft interface agreed between the store side and the window side of the work. The store side
-// may refine it; keep these names and meanings, or tell the window side in a commit message.)
 #pragma once
 
 #include "feedtext/RssRecords.h"
@@ -31,8 +29,8 @@ struct TItemRef {
 // One kept item, as the Items list and the item's page need it without its feed.
 struct TLibraryItem {
   TItemRef Ref;
-  std::string FeedName; // the feed's name in the Sites list, as last given by SetFeedNames
-  TRssItem Item;        // title, description, link, date, category, guid and enclosures as read
+  std::string FeedName;  // the feed's name in the Sites list, as last given by SetFeedNames
+  TRssItem Item;         // title, description, link, date, category, guid and enclosures as read
   int64_t FirstSeen = 0; // seconds since 1970
   bool Read = false;
   bool Starred = false;

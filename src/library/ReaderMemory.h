@@ -64,13 +64,15 @@ public:
   // Records a listed feed in one transaction: for Downloaded the prepared copy is put in place and
   // the answer's validators kept (none, when the copy could not be kept); for NotModified the
   // merged validators are kept and the copy is known current now; for KeptCopy nothing but the
-  // items. Unread gets each item's state (all false when the store is off or failed).
+  // items. The items' fields and the channel's go into the library with them. Unread gets each
+  // item's state (all false when the store is off or failed).
   void Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-              const TRssItemList &Items, std::vector<bool> &Unread);
+              const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread);
   // The same, with Also run inside the transaction for the feed's other columns (false: nothing
   // of the fetch is kept). False when the store is off or the record failed.
   bool Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-              const TRssItemList &Items, std::vector<bool> &Unread, const std::function<bool(int64_t FeedId)> &Also);
+              const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread,
+              const std::function<bool(int64_t FeedId)> &Also);
 
   std::map<std::string, int> UnreadCounts();
   int UnreadCount(const std::string &Key); // 0 when off

@@ -61,20 +61,29 @@ TEST(FeedStore, FreshStoreHasItsSchemaAndSettings) {
   EXPECT_TRUE(OpenAt(Dir.File("reader.db")));
 }
 
-TEST(FeedStore, AStoreFromALaterVersionIsUsedAsItIs) {
+TEST(FeedStore, AStoreFromALaterVersionIsLeftAsItIs) {
   TTempDir Dir;
-  OpenAt(Dir.File("reader.db")).reset();
+  const std::string Path = Dir.File("reader.db");
+  OpenAt(Path).reset();
   {
     sqlite3 *Db = nullptr;
-    ASSERT_EQ(sqlite3_open(Dir.File("reader.db").c_str(), &Db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(Db, "CREATE TABLE later (x); PRAGMA user_version = 99", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(Db);
   }
-  auto Store = OpenAt(Dir.File("reader.db"));
-  ASSERT_TRUE(Store);
-  EXPECT_EQ(Pragma(*Store, "user_version"), "99");
-  EXPECT_EQ(Record(*Store, "http://a/", {"k1"}), std::vector<bool>{true});
+  const std::string Before = vesk::test::ReadFileBytes(Path);
+  TStoreOpen Result;
+  std::string Error;
+  EXPECT_FALSE(TFeedStore::Open(Path, Result, Error));
+  EXPECT_EQ(Result, TStoreOpen::Failed);
+  EXPECT_EQ(Error, SNewerStore);
+  EXPECT_FALSE(TFeedStore::OpenAnother(Path, Error));
+  EXPECT_EQ(Error, SNewerStore);
+  // Not set aside as damaged, not changed.
+  EXPECT_EQ(vesk::test::ReadFileBytes(Path), Before);
+  for (const auto &Entry : std::filesystem::directory_iterator(Dir.Path()))
+    EXPECT_EQ(Entry.path().filename().string().find("damaged"), std::string::npos);
 }
 
 TEST(FeedStore, NewItemsAreUnreadAndOrderDoesNotMatter) {

@@ -51,7 +51,7 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
   ::unlink(Dir.File("download.dat").c_str()); // the chain deletes its download before the listing ends
   std::vector<bool> Unread;
   const TRssItemList L = Items({"a", "b"});
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, TRssHead{}, L, Unread);
   EXPECT_TRUE(Pending.empty());
   EXPECT_EQ(Unread, (std::vector<bool>{true, true}));
   EXPECT_EQ(Memory.KeptCopy(Key), KeptPath());
@@ -62,14 +62,14 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
   // A 304 later: the merged validators, the copy known current now, the marks kept.
   Memory.MarkRead(Key, *L[0]);
   Now += 3600;
-  Memory.Record(Key, TReaderMemory::TListing::NotModified, {"\"e2\"", "Mon"}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::NotModified, {"\"e2\"", "Mon"}, Pending, TRssHead{}, L, Unread);
   EXPECT_EQ(Unread, (std::vector<bool>{false, true}));
   EXPECT_EQ(Memory.Validators(Key).ETag, "\"e2\"");
   EXPECT_EQ(Memory.KeptAt(Key), Now);
 
   // The kept copy listed after a failed download changes neither.
   Now += 3600;
-  Memory.Record(Key, TReaderMemory::TListing::KeptCopy, {}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::KeptCopy, {}, Pending, TRssHead{}, L, Unread);
   EXPECT_EQ(Memory.Validators(Key).ETag, "\"e2\"");
   EXPECT_EQ(Memory.KeptAt(Key), Now - 3600);
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{{Key, 1}}));
@@ -84,7 +84,7 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
 TEST_F(ReaderMemory, ValidatorsGoOnlyWithABodyThatWasKept) {
   std::string Pending; // the copy could not be made (a full cache folder)
   std::vector<bool> Unread;
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, Items({"a"}), Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, TRssHead{}, Items({"a"}), Unread);
   EXPECT_TRUE(Memory.Validators(Key).Empty()) << "a 304 could only list a copy that is not there";
   EXPECT_EQ(Memory.KeptCopy(Key), "");
   EXPECT_EQ(Unread, std::vector<bool>{true});
@@ -93,7 +93,7 @@ TEST_F(ReaderMemory, ValidatorsGoOnlyWithABodyThatWasKept) {
 TEST_F(ReaderMemory, ForgettingAFeedTakesItsCopyToo) {
   std::string Pending = Memory.PrepareCopy(Dir.File("download.dat"));
   std::vector<bool> Unread;
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, Items({"a"}), Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, TRssHead{}, Items({"a"}), Unread);
   ASSERT_FALSE(Memory.KeptCopy(Key).empty());
   Memory.Forget(Key);
   EXPECT_EQ(::access(KeptPath().c_str(), F_OK), -1);
@@ -111,7 +111,8 @@ TEST(ReaderMemoryWithoutStore, DoesNothingAndSaysSoOnce) {
   std::string Pending = Memory.PrepareCopy(Dir.File("download.dat"));
   EXPECT_EQ(Pending, "");
   std::vector<bool> Unread{true};
-  Memory.Record("http://a/", TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, Items({"a", "b"}), Unread);
+  Memory.Record("http://a/", TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, TRssHead{}, Items({"a", "b"}),
+                Unread);
   EXPECT_EQ(Unread, (std::vector<bool>{false, false}));
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{}));
   EXPECT_TRUE(Memory.TakeWriteFailure());
