@@ -136,6 +136,13 @@ protected:
     E->key.send_event = TRUE;
     E->key.keyval = Keyval;
     E->key.state = State;
+    // Key bindings (the search entry's Escape) look keys up by their hardware code.
+    GdkKeymapKey *Codes = nullptr;
+    gint N = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), Keyval, &Codes, &N) &&
+        N > 0)
+      E->key.hardware_keycode = static_cast<guint16>(Codes[0].keycode);
+    g_free(Codes);
     gdk_event_set_device(E, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(GTK_WIDGET(Form->gobj()), E);
     gdk_event_free(E);
@@ -175,10 +182,10 @@ protected:
   // One feed first read days ago (not "Today"), an item read in each feed, one starred and unread
   // again: unread Olive, Onion (One), Thyme, Tomato (Two), Hazel (Three, starred).
   void ReadAcrossThreeFeeds() {
-    const int64_t Now = static_cast<int64_t>(g_get_real_time() / G_USEC_PER_SEC);
-    Form->Memory().Clock = [Now] { return Now - 3 * 24 * 3600; };
+    const std::function<int64_t()> Clock = Form->Memory().Clock;
+    Form->Memory().Clock = [Clock] { return Clock() - 3 * 24 * 3600; };
     RunChain(0);
-    Form->Memory().Clock = nullptr;
+    Form->Memory().Clock = Clock;
     Select(0); // Oak read
     RunChain(1);
     Select(0); // Tangerine read
@@ -222,7 +229,10 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Feed", "Date"}));
   EXPECT_EQ(Rows(), (TStrings{"Hazel/Three", "Turnip/Two", "Tomato/Two", "Thyme/Two", "Onion/One", "Olive/One"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "6 items ready");
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 3, 1), "Two") << "the Feed cell is read out";
+  AtkObject *FeedCell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form->ItemList)), 3, 1);
+  ASSERT_TRUE(FeedCell);
+  EXPECT_STREQ(atk_object_get_name(FeedCell), "Two") << "the Feed cell is read out";
+  g_object_unref(FeedCell);
 
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
