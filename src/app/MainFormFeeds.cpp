@@ -100,7 +100,11 @@ void TMainForm::DeleteBtClick() {
     if (Next >= 0)
       FocusSiteRow(FirstFeedRow + Next);
   }
+  const bool NoneSelected = SiteListSelected() < 0;
   SiteList.grab_focus();
+  // Taking the keyboard selects the first row of a list without a cursor: a view, here.
+  if (NoneSelected)
+    SiteList.get_selection()->unselect_all();
 }
 
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {

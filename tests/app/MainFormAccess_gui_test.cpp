@@ -382,8 +382,12 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   ASSERT_TRUE(Activate(*Form));
   // The keyboard starts on the tabs, as it always has.
   EXPECT_EQ(Form->get_focus(), &Form->PageControl);
+  Form->SelectSiteRow(rowFirst);
   ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->EditBt, &Form->DeleteBt, &Form->AboutBt,
                         &Form->MinimizeBt, &Form->ExitBt, &Form->PageControl, &Form->DownloadBt, &Form->SiteList});
+  // On a view's row Edit and Delete are off, and Tab passes them.
+  Form->SelectSiteRow(0);
+  ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->AboutBt});
   // Enter on a focused strip button clicks it.
   int Minimized = 0;
   Form->MinimizeBt.signal_click().connect([&] { ++Minimized; });
