@@ -190,6 +190,16 @@ TEST_F(MainFormFeeds, TheViewRowsAreNoFeeds) {
     EXPECT_TRUE(Dialogs.Shown.empty());
     EXPECT_EQ(Stored(), SStart);
     EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));
+    // The menu's entries are off too.
+    bool Handled = false;
+    g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
+    for (Gtk::Widget *W : Form->SiteMenu.get_children()) {
+      auto *Entry = dynamic_cast<Gtk::MenuItem *>(W);
+      if (Entry && (Entry->get_label() == "Edit" || Entry->get_label() == "Delete")) {
+        EXPECT_FALSE(Entry->get_sensitive()) << Entry->get_label();
+      }
+    }
+    Form->SiteMenu.popdown();
   }
   // A feed's row turns them on again.
   Form->SelectSiteRow(test::FeedRow(0));

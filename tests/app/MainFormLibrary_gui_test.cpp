@@ -248,6 +248,9 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   const std::string FromView = Page();
   EXPECT_NE(FromView.find("About olive"), std::string::npos);
   EXPECT_EQ(Form->SiteListNewCell(0), "5");
+  // Home shows the channel of the selected item's feed, as kept.
+  Content->HomeBtClick();
+  EXPECT_NE(Page().find("The One channel"), std::string::npos);
   RunChain(0);
   Select(1);
   EXPECT_EQ(Page(), FromView);
