@@ -289,6 +289,8 @@ private:
   std::optional<TLibraryView> SelectedView() const;
   // The item of a row in the library; false when it has none (the store is off).
   bool RowRef(const Gtk::TreeModel::Row &Row, TItemRef &Ref) const;
+  // The selected item's row and place in the library; false without either, or without a library.
+  bool SelectedItemRef(Gtk::TreeModel::Row &Row, TItemRef &Ref);
   // The keys of a feed's starred items (empty when none is, or the store is off).
   std::vector<std::string> StarredKeys(const std::string &FeedKey);
   // Lists kept items (a view's or a search's) in the emptied item list.

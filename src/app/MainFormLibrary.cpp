@@ -155,13 +155,18 @@ void TMainForm::CheckLibrary(bool Ok) {
     FMemory->WriteFailed();
 }
 
-void TMainForm::StarClick() {
+bool TMainForm::SelectedItemRef(Gtk::TreeModel::Row &Row, TItemRef &Ref) {
   const int Index = ItemListSelected();
   if (Index < 0 || !FLibrary)
-    return;
-  Gtk::TreeModel::Row Row = *FItemStore->children()[static_cast<unsigned>(Index)];
+    return false;
+  Row = *FItemStore->children()[static_cast<unsigned>(Index)];
+  return RowRef(Row, Ref);
+}
+
+void TMainForm::StarClick() {
+  Gtk::TreeModel::Row Row;
   TItemRef Ref;
-  if (!RowRef(Row, Ref))
+  if (!SelectedItemRef(Row, Ref))
     return;
   const bool On = !Row[FItemColumns.Starred];
   if (FLibrary->SetStarred(Ref, On)) {
@@ -175,12 +180,9 @@ void TMainForm::StarClick() {
 }
 
 void TMainForm::MarkUnreadClick() {
-  const int Index = ItemListSelected();
-  if (Index < 0 || !FLibrary)
-    return;
-  Gtk::TreeModel::Row Row = *FItemStore->children()[static_cast<unsigned>(Index)];
+  Gtk::TreeModel::Row Row;
   TItemRef Ref;
-  if (Row[FItemColumns.Unread] || !RowRef(Row, Ref))
+  if (!SelectedItemRef(Row, Ref) || Row[FItemColumns.Unread])
     return;
   if (FLibrary->SetRead(Ref, false)) {
     Row[FItemColumns.Unread] = true;

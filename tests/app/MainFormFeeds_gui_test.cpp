@@ -180,13 +180,7 @@ TEST_F(MainFormFeeds, TheViewRowsAreNoFeeds) {
     Form->EditBtClick();
     Form->DeleteBtClick();
     Form->SiteList.grab_focus();
-    GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
-    Key->key.window = GDK_WINDOW(g_object_ref(Form->SiteList.get_window()->gobj()));
-    Key->key.send_event = TRUE;
-    Key->key.keyval = GDK_KEY_Delete;
-    gdk_event_set_device(Key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(GTK_WIDGET(Form->SiteList.gobj()), Key);
-    gdk_event_free(Key);
+    test::PressKey(Form->SiteList, GDK_KEY_Delete);
     EXPECT_TRUE(Dialogs.Shown.empty());
     EXPECT_EQ(Stored(), SStart);
     EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));

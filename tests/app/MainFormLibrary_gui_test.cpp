@@ -79,7 +79,7 @@ const std::string STwo = Rss("Two", Item("Tangerine", 4, "An <b>orchard</b> repo
 const std::string STwoLater = Rss("Two", Item("Tomato", 6, "About tomato") + Item("Turnip", 7, "About turnip"));
 const std::string SThree = Rss("Three", Item("Hazel", 8, "About hazel") + Item("Hemp", 9, "About hemp"));
 
-class MainFormLibrary : public ::testing::Test {
+class MainFormLibrary : public test::TMainFormWithStore {
 protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
@@ -90,34 +90,7 @@ protected:
         {{"One", HostA().Url("/one")}, {"Two", HostA().Url("/two")}, {"Three", HostB().Url("/three")}});
     Start();
   }
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-  }
 
-  // A new window over the same settings and store, as a new run of the reader sees them.
-  void Start() {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-    Form = std::make_unique<TMainForm>(Dialogs);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetStorePaths(Store.File("reader.db"), Store.File("feeds"));
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->show();
-    test::PumpFor(50);
-  }
-
-  void RunChain(int Position) {
-    Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(test::FeedRow(Position));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
-    test::PumpFor(50);
-  }
   // Double-click, Enter or Space on a view's row: all list it.
   void List(TLibraryView View) {
     Form->PageControl.set_current_page(0);
@@ -129,25 +102,7 @@ protected:
     Form->SelectItemRow(Row);
     test::PumpFor(20);
   }
-  void Key(guint Keyval, GdkModifierType State = GDK_CONTROL_MASK) {
-    ASSERT_TRUE(test::PumpUntil([&] { return bool(Form->get_window()); }, 5000));
-    GdkEvent *E = gdk_event_new(GDK_KEY_PRESS);
-    E->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-    E->key.send_event = TRUE;
-    E->key.keyval = Keyval;
-    E->key.state = State;
-    // Key bindings (the search entry's Escape) look keys up by their hardware code.
-    GdkKeymapKey *Codes = nullptr;
-    gint N = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), Keyval, &Codes, &N) &&
-        N > 0)
-      E->key.hardware_keycode = static_cast<guint16>(Codes[0].keycode);
-    g_free(Codes);
-    gdk_event_set_device(E, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(GTK_WIDGET(Form->gobj()), E);
-    gdk_event_free(E);
-    test::PumpFor(20);
-  }
+  void Key(guint Keyval, GdkModifierType State = GDK_CONTROL_MASK) { test::PressKey(*Form, Keyval, State); }
   // Types into the search entry and waits for the results (the entry waits for a pause).
   void Search(const std::string &Text) {
     Form->SearchEntry.set_text(Text);
@@ -177,7 +132,17 @@ protected:
       R.push_back(Form->ItemListUnread(I));
     return R;
   }
-  std::string Page() { return test::PageHtml(Content->WebBrowser().Native()); }
+  // The page shown, once it holds Text (a page handed over is not loaded at once); "" when it never does.
+  std::string PageWith(const std::string &Text) {
+    std::string Html;
+    test::PumpUntil(
+        [&] {
+          Html = test::PageHtml(Content->WebBrowser().Native());
+          return Html.find(Text) != std::string::npos;
+        },
+        15000);
+    return Html.find(Text) != std::string::npos ? Html : std::string();
+  }
 
   // One feed first read days ago (not "Today"), an item read in each feed, one starred and unread
   // again: unread Olive, Onion (One), Thyme, Tomato (Two), Hazel (Three, starred).
@@ -196,10 +161,6 @@ protected:
     Key(GDK_KEY_u);
   }
 
-  test::TTempDir Downloads, Store;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
@@ -245,15 +206,16 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   // A kept item's page is the page its feed shows.
   List(TLibraryView::AllUnread);
   Select(5); // Olive, now read
-  const std::string FromView = Page();
+  const std::string FromView = PageWith("About olive");
   EXPECT_NE(FromView.find("About olive"), std::string::npos);
   EXPECT_EQ(Form->SiteListNewCell(0), "5");
   // Home shows the channel of the selected item's feed, as kept.
   Content->HomeBtClick();
-  EXPECT_NE(Page().find("The One channel"), std::string::npos);
+  EXPECT_NE(PageWith("The One channel"), "");
   RunChain(0);
+  ASSERT_NE(PageWith("The One channel"), ""); // the listing's own page first
   Select(1);
-  EXPECT_EQ(Page(), FromView);
+  EXPECT_EQ(PageWith("About olive"), FromView);
 
   // A restart keeps the stars and the views.
   Start();
@@ -318,7 +280,7 @@ TEST_F(MainFormLibrary, SearchFindsADroppedReadItemAndTakesAnyTextAsText) {
   Search("oak");
   // A result shown is read as any item: shown, it is read.
   Select(0);
-  EXPECT_NE(Page().find("About oak"), std::string::npos);
+  EXPECT_NE(PageWith("About oak"), "");
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 
@@ -371,7 +333,7 @@ TEST_F(MainFormLibrary, NextUnreadWalksAcrossFeedsThenSaysNothingIsLeft) {
   RunChain(0); // One: Oak read; Olive and Onion unread
   Key(GDK_KEY_n);
   EXPECT_EQ(Form->ItemListSelected(), 1);
-  EXPECT_NE(Page().find("About olive"), std::string::npos);
+  EXPECT_NE(PageWith("About olive"), "");
   Key(GDK_KEY_n);
   EXPECT_EQ(Form->ItemListSelected(), 2);
   EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, false, false}));
@@ -380,7 +342,7 @@ TEST_F(MainFormLibrary, NextUnreadWalksAcrossFeedsThenSaysNothingIsLeft) {
   EXPECT_EQ(Form->ListedView(), TLibraryView::AllUnread);
   EXPECT_EQ(Rows(), (TStrings{"Hazel/Three", "Tomato/Two", "Thyme/Two"}));
   EXPECT_EQ(Form->ItemListSelected(), 0);
-  EXPECT_NE(Page().find("About hazel"), std::string::npos);
+  EXPECT_NE(PageWith("About hazel"), "");
   // Also from the Items list's menu.
   for (Gtk::Widget *W : Form->ItemMenu.get_children())
     if (auto *Entry = dynamic_cast<Gtk::MenuItem *>(W))

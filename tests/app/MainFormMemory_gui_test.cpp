@@ -95,7 +95,7 @@ TLoopbackServer &Server() {
 const std::string SMon = "Mon, 14 Dec 2026 10:00:00 GMT", STue = "Tue, 15 Dec 2026 10:00:00 GMT";
 const std::string SThree = Feed({"One", "Two", "Three"});
 
-class MainFormMemory : public ::testing::Test {
+class MainFormMemory : public test::TMainFormWithStore {
 protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
@@ -109,30 +109,6 @@ protected:
     test::WriteCurrentSettings({{"Remembered", Server().Url("/feed")},
                                 {"Other", "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/x"}});
   }
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-  }
-
-  std::string StorePath() const { return Store.File("reader.db"); }
-  std::string Kept() const { return Store.File("feeds"); }
-
-  // A new window over the same settings and store, as a new run of the reader sees them.
-  void Start() {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-    Form = std::make_unique<TMainForm>(Dialogs);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetStorePaths(StorePath(), Kept());
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->ItemsLabel.property_label().signal_changed().connect(
-        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
-    Form->show();
-    test::PumpFor(50);
-  }
 
   void Answer(std::vector<TAnswer> Answers) {
     std::lock_guard<std::mutex> G(Script().Lock);
@@ -143,29 +119,12 @@ protected:
     return Script().Seen;
   }
 
-  // Downloads a feed (the first by default) and runs the main loop until the chain has ended.
-  void RunChain(int Position = 0) {
-    Labels.clear();
-    Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(test::FeedRow(Position));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
-    test::PumpFor(50);
-  }
-
   std::vector<std::string> Titles() const {
     std::vector<std::string> R;
     for (int I = 0; I < Form->ItemListCount(); ++I)
       R.push_back(Form->ItemListCell(I, 0));
     return R;
   }
-
-  test::TTempDir Downloads, Store;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
-  std::vector<std::string> Labels;
 };
 
 TEST_F(MainFormMemory, ConditionalRequestsSendBackWhatTheServerSent) {
@@ -351,16 +310,7 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
     EXPECT_TRUE(MenuEntry(Form->ItemMenu, Label)) << Label;
   // Ctrl+M on the Items tab: the listed feed, all read.
   ASSERT_EQ(Form->PageControl.get_current_page(), 1);
-  ASSERT_TRUE(test::PumpUntil([&] { return bool(Form->get_window()); }, 5000));
-  GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
-  Key->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-  Key->key.send_event = TRUE;
-  Key->key.keyval = GDK_KEY_m;
-  Key->key.state = GDK_CONTROL_MASK;
-  gdk_event_set_device(Key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(GTK_WIDGET(Form->gobj()), Key);
-  gdk_event_free(Key);
-  test::PumpFor(20);
+  test::PressKey(*Form, GDK_KEY_m, GDK_CONTROL_MASK);
   for (int Row = 0; Row < 3; ++Row) {
     EXPECT_FALSE(Form->ItemListUnread(Row));
     EXPECT_EQ(TitleCellName(*Form, Row), Form->ItemListCell(Row, 0));
