@@ -419,6 +419,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();
+  FMemory->StartChores(FReader.KeepDays);
   StartRefresh();
 }
 

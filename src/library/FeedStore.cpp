@@ -206,8 +206,16 @@ bool TFeedStore::Guard(const std::function<void()> &Body) {
     return true;
   } catch (const TStoreError &E) {
     FLastError = E.what();
+    FLastErrorCode = E.Code();
     return false;
   }
+}
+
+bool TFeedStore::RebuildSearchIndex() {
+  return Transaction([&] {
+    vesk::RebuildSearchIndex(FDb);
+    return true;
+  });
 }
 
 bool TFeedStore::Transaction(const std::function<bool()> &Body) {

@@ -129,6 +129,9 @@ public:
   // The connection, for statements of other parts of the same store (always bound parameters).
   sqlite3 *Handle() { return FDb; }
   const std::string &LastError() const { return FLastError; }
+  int LastErrorCode() const { return FLastErrorCode; } // SQLite's result code
+  // The library's search index made afresh from the kept items (it was found damaged).
+  bool RebuildSearchIndex();
   // Caps the file at Pages pages: a disk that is full from there on (tests).
   void LimitPages(int Pages);
 
@@ -147,6 +150,7 @@ private:
 
   sqlite3 *FDb;
   std::string FLastError;
+  int FLastErrorCode = 0;
 };
 
 } // namespace vesk

@@ -53,21 +53,27 @@ void KeepChannel(sqlite3 *Db, int64_t FeedId, const TRssHead &H) {
 bool TFeedStore::RecordFetch(const std::string &Address, const TFetchRecord &Fetch, std::vector<bool> &Unread,
                              const std::function<bool(int64_t FeedId)> &Also) {
   std::vector<bool> Flags;
-  const bool Ok = Transaction([&] {
-    const int64_t Id = FeedId(Address, true);
-    if (Fetch.Validators)
-      TStatement(FDb, "UPDATE feed SET etag = ?2, last_modified = ?3 WHERE id = ?1")
-          .Bind(1, Id)
-          .Bind(2, Fetch.Validators->ETag)
-          .Bind(3, Fetch.Validators->LastModified)
-          .Run();
-    if (Fetch.KeptAt > 0)
-      TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
-    if (Fetch.Head)
-      KeepChannel(FDb, Id, *Fetch.Head);
-    RecordItems(Id, Fetch, Flags);
-    return !Also || Also(Id);
-  });
+  auto Once = [&] {
+    return Transaction([&] {
+      const int64_t Id = FeedId(Address, true);
+      if (Fetch.Validators)
+        TStatement(FDb, "UPDATE feed SET etag = ?2, last_modified = ?3 WHERE id = ?1")
+            .Bind(1, Id)
+            .Bind(2, Fetch.Validators->ETag)
+            .Bind(3, Fetch.Validators->LastModified)
+            .Run();
+      if (Fetch.KeptAt > 0)
+        TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
+      if (Fetch.Head)
+        KeepChannel(FDb, Id, *Fetch.Head);
+      RecordItems(Id, Fetch, Flags);
+      return !Also || Also(Id);
+    });
+  };
+  bool Ok = Once();
+  // A damaged search index never stops a fetch from being kept: it is made afresh, once.
+  if (!Ok && IsIndexFault(FLastErrorCode) && RebuildSearchIndex())
+    Ok = Once();
   if (Ok)
     Unread = std::move(Flags);
   return Ok;

@@ -111,10 +111,7 @@ std::optional<std::vector<TLibraryItem>> TLibrary::Search(const std::string &Typ
       return std::nullopt;
   }
   // The index is damaged or missing: made afresh from the items, then asked once more.
-  if (!FStore.Transaction([&] {
-        RebuildSearchIndex(Db);
-        return true;
-      }))
+  if (!FStore.RebuildSearchIndex())
     return std::nullopt;
   return Read<std::vector<TLibraryItem>>(Run);
 }
@@ -232,6 +229,15 @@ bool TLibrary::ApplyRetention(int KeepDays) {
         .Run();
     return true;
   });
+}
+
+bool TLibrary::CheckSearchIndex() {
+  if (FStore.Transaction([&] {
+        TStatement(FStore.Handle(), "INSERT INTO item_search (item_search) VALUES ('integrity-check')").Run();
+        return true;
+      }))
+    return true;
+  return IsIndexFault(FStore.LastErrorCode()) && FStore.RebuildSearchIndex();
 }
 
 } // namespace vesk

@@ -48,6 +48,14 @@ void TReaderMemory::Check(bool Ok) {
     FWriteFailed = true;
 }
 
+void TReaderMemory::StartChores(int KeepDays) {
+  if (!FStore)
+    return;
+  FChores = std::make_unique<TLibraryChores>(FStorePath, KeepDays);
+  FChores->Clock = [this] { return Clock(); };
+  FChores->Start();
+}
+
 bool TReaderMemory::TakeWriteFailure() {
   if (!FWriteFailed || FWriteFailureTold)
     return false;

@@ -7,6 +7,7 @@
 
 #include "feedtext/RssRecords.h"
 #include "library/FeedStore.h"
+#include "library/LibraryChores.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,10 @@ public:
   // The feed's memory and its kept copy go.
   void Forget(const std::string &Key);
 
+  // Starts the library's daily chores (retention after KeepDays days, 0: none; a check of the
+  // search index) off the main loop, now and then every hour while this memory lives (when on).
+  void StartChores(int KeepDays);
+
   // True once after the store failed to open or to write (the window says so once).
   bool TakeWriteFailure();
   // A write through another connection failed: told as this memory's own.
@@ -91,6 +96,7 @@ private:
 
   std::string FStorePath, FKeptFolder;
   std::unique_ptr<TFeedStore> FStore;
+  std::unique_ptr<TLibraryChores> FChores; // stopped before the store closes
   bool FWriteFailed = false, FWriteFailureTold = false;
 };
 

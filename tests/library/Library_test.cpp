@@ -8,6 +8,7 @@
 #include "library/ReaderMemory.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vesk;
 using vesk::test::TTempDir;
@@ -164,6 +165,260 @@ TEST_F(Library, ViewsListNewestFirstWithTheirFeedsAndCounts) {
   ASSERT_TRUE(Lib->MarkAllRead());
   EXPECT_EQ(Titles(TLibraryView::AllUnread), V{});
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{}));
+}
+
+TEST_F(Library, RetentionRemovesOnlyOldReadUnstarredItemsAndKeepsTheirIdentity) {
+  // Seen 200 days ago: read, unread, read and starred, read and gone from the feed.
+  Now = T0 - 200 * Day;
+  Fetch(A, {{"old-read"}, {"old-unread"}, {"old-starred"}, {"old-gone"}});
+  for (const char *T : {"old-read", "old-starred", "old-gone"})
+    ASSERT_TRUE(Lib->SetRead(Ref(A, T), true));
+  ASSERT_TRUE(Lib->SetStarred(Ref(A, "old-starred"), true));
+  Now = T0 - 170 * Day;
+  Fetch(A, {{"old-read"}, {"old-unread"}, {"old-starred"}, {"recent-read"}});
+  ASSERT_TRUE(Lib->SetRead(Ref(A, "recent-read"), true));
+  Now = T0;
+  const struct {
+    int KeepDays;
+    V Kept;
+  } Cases[] = {
+      {0, {"recent-read", "old-read", "old-unread", "old-starred", "old-gone"}}, // 0 keeps everything
+      {365, {"recent-read", "old-read", "old-unread", "old-starred", "old-gone"}},
+      {180, {"recent-read", "old-unread", "old-starred"}},
+      {1, {"old-unread", "old-starred"}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.KeepDays);
+    ASSERT_TRUE(Lib->ApplyRetention(C.KeepDays));
+    V Kept;
+    for (const char *T : {"recent-read", "old-read", "old-unread", "old-starred", "old-gone"})
+      if (Lib->Item(Ref(A, T)))
+        Kept.push_back(T);
+    EXPECT_EQ(Kept, C.Kept);
+  }
+  EXPECT_EQ(Found("old"), (V{"old-unread", "old-starred"})) << "removed items leave the index too";
+  // Still in the feed, or back in it: read, not new, and not kept again.
+  EXPECT_EQ(Fetch(A, {{"old-read"}, {"old-unread"}, {"old-starred"}, {"recent-read"}, {"old-gone"}}),
+            (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_FALSE(Lib->Item(Ref(A, "old-read")));
+  EXPECT_FALSE(Lib->Item(Ref(A, "old-gone")));
+  EXPECT_EQ(Memory.UnreadCount(A), 1);
+  // A removed item's identity goes as any tombstone does: 180 days after it left the feed.
+  Fetch(A, {{"old-unread"}});
+  Now += 181 * Day;
+  Fetch(A, {{"old-unread"}});
+  EXPECT_EQ(Fetch(A, {{"old-unread"}, {"old-read"}}), (std::vector<bool>{true, true}));
+}
+
+TEST_F(Library, ItemsTheLibraryKeepsOutliveTheTombstonesOfTheirFeed) {
+  Fetch(A, {{"gone-unread"}, {"stays"}});
+  Now += 400 * Day;
+  Fetch(A, {{"stays"}});
+  Now += 400 * Day;
+  Fetch(A, {{"stays"}});
+  EXPECT_EQ(Titles(TLibraryView::AllUnread), (V{"gone-unread", "stays"})); // the feed's top item first
+  // Back in the feed after all that time: still itself, still unread, not new twice.
+  EXPECT_EQ(Fetch(A, {{"gone-unread"}, {"stays"}}), (std::vector<bool>{true, true}));
+  EXPECT_EQ(Lib->Counts()->AllUnread, 2);
+}
+
+TEST_F(Library, ForgettingAFeedKeepsItsStarredItemsOnly) {
+  ASSERT_TRUE(Lib->SetFeedNames({{A, "Alpha"}}));
+  Fetch(A, {{"star"}, {"plain"}});
+  Fetch(B, {{"other"}});
+  ASSERT_TRUE(Lib->SetStarred(Ref(A, "star"), true));
+  Memory.Forget(A);
+  EXPECT_EQ(Titles(TLibraryView::AllUnread), (V{"other", "star"}));
+  EXPECT_EQ(Titles(TLibraryView::Starred), V{"star"});
+  EXPECT_EQ(Lib->List(TLibraryView::Starred)->front().FeedName, "Alpha");
+  EXPECT_EQ(Found("plain"), V{});
+  EXPECT_EQ(Found("alpha"), V{"star"});
+  EXPECT_EQ(Memory.UnreadCount(A), 0);
+  EXPECT_EQ(Memory.Validators(A), TValidators{});
+  // Subscribed again: the starred item is known, the other one new again.
+  EXPECT_EQ(Fetch(A, {{"star"}, {"plain"}}), (std::vector<bool>{true, true}));
+  EXPECT_EQ(Lib->Counts()->AllUnread, 3);
+  // Unstarred, it goes with its feed like any other.
+  ASSERT_TRUE(Lib->SetStarred(Ref(A, "star"), false));
+  Memory.Forget(A);
+  EXPECT_EQ(Titles(TLibraryView::AllUnread), V{"other"});
+  EXPECT_FALSE(Memory.Store()->Feed(A).Known);
+}
+
+// Four items over two feeds, for the search's table.
+class LibrarySearch : public Library {
+protected:
+  void SetUp() override {
+    Library::SetUp();
+    ASSERT_TRUE(Lib->SetFeedNames({{A, "Alpha Weekly"}, {B, "Beta"}}));
+    Fetch(A, {{"Café crème", "<p>Morning <b>coffee</b> &amp; cake</p>", "Tue, 24 Nov 2026 10:00:00 GMT", "Food"},
+              {"Linux kernel news", "the quick brown fox <span class=\"secret\">jumps</span>",
+               "Mon, 23 Nov 2026 10:00:00 GMT", "Tech"}});
+    Fetch(B, {{"Brown quick", "NEAR(x) and 'quoted' text - minus * star : colon", "Sun, 22 Nov 2026 10:00:00 GMT"},
+              {"Not this one", "AND OR operators", "Sat, 21 Nov 2026 10:00:00 GMT"}});
+  }
+};
+
+TEST_F(LibrarySearch, FindsWordsAsThePageShowsThem) {
+  const V Cafe{"Café crème"}, Kernel{"Linux kernel news"}, Brown{"Brown quick"}, Not{"Not this one"};
+  const struct {
+    const char *Typed;
+    V Want;
+  } Cases[] = {
+      // Diacritics and letter case do not matter, either way round.
+      {"cafe", Cafe},
+      {"CAFÉ CRÈME", Cafe},
+      {"crème", Cafe},
+      // Words in any order, every one needed; the last one as a prefix until a blank ends it.
+      {"news linux", Kernel},
+      {"linux cafe", {}},
+      {"kern", Kernel},
+      {"kern ", {}},
+      {"ker lin", {}},
+      // A quoted phrase is a phrase, in its order.
+      {"\"quick brown\"", Kernel},
+      {"\"brown quick\"", Brown},
+      {"brown quick", {"Linux kernel news", "Brown quick"}},
+      // The text as the page shows it: no tags, no attribute values, entities decoded.
+      {"coffee cake", Cafe},
+      {"secret", {}},
+      {"span", {}},
+      {"amp", {}},
+      {"jumps", Kernel},
+      // Link, category and the feed's name in the Sites list.
+      {"example.com/Café", Cafe},
+      {"tech", Kernel},
+      {"alpha weekly", {"Café crème", "Linux kernel news"}},
+      {"beta not", Not},
+      // Query syntax typed is text.
+      {"NEAR(", Brown},
+      {"NEAR(x", Brown},
+      {"AND", {"Brown quick", "Not this one"}},
+      {"OR", Not},
+      {"NOT", Not},
+      {"^brown", {"Linux kernel news", "Brown quick"}},
+      {"kernel +linux", Kernel},
+      {"title:kernel", {}},
+      {"{title}: brown", {}},
+      {"(x)", Brown},
+      {"'quoted'", Brown},
+      {"\"", {}},
+      {"\"quick", {"Linux kernel news", "Brown quick"}},
+      {"quick\"", {"Linux kernel news", "Brown quick"}},
+      {"\"\"", {}},
+      {"*", {}},
+      {"-", {}},
+      {":", {}},
+      {"- brown", {"Linux kernel news", "Brown quick"}},
+      {"brown -fox", Kernel}, // no "not": the minus is text
+      {"a\"\"b", {}},
+      {"'; DROP TABLE item; --", {}},
+      // Nothing to search for.
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    EXPECT_EQ(Found(C.Typed), C.Want);
+  }
+  EXPECT_EQ(Lib->Counts()->AllUnread, 4) << "the store is as it was";
+}
+
+TEST_F(LibrarySearch, GivesTheNewestUpToTheLimitAndCountsThemAll) {
+  size_t Total = 0;
+  const auto Some = Lib->Search("brown", 1, Total);
+  ASSERT_TRUE(Some);
+  EXPECT_EQ(Total, 2u);
+  ASSERT_EQ(Some->size(), 1u);
+  EXPECT_EQ(Some->front().Item.Title, "Linux kernel news");
+  EXPECT_EQ(Some->front().FeedName, "Alpha Weekly");
+  // A renamed feed is found by its new name only.
+  ASSERT_TRUE(Lib->SetFeedNames({{A, "Gamma"}}));
+  EXPECT_EQ(Found("alpha"), V{});
+  EXPECT_EQ(Found("gamma coffee"), V{"Café crème"});
+  // An item whose text changed is found by its new text only.
+  Fetch(A, {{"Café crème", "<p>Evening tea</p>", "Tue, 24 Nov 2026 10:00:00 GMT", "Food"}});
+  EXPECT_EQ(Found("coffee"), V{});
+  EXPECT_EQ(Found("evening"), V{"Café crème"});
+}
+
+TEST(LibraryUpgrade, ItemsRecordedBeforeTheLibraryJoinItWithTheirMarks) {
+  TTempDir Dir;
+  const std::string Path = Dir.File("reader.db");
+  TRssItem Read, Unread;
+  Read.Guid = "guid:read";
+  Unread.Guid = "guid:unread";
+  {
+    sqlite3 *Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    std::string Plant = std::string(FeedStoreSchemaSteps()[0]) + FeedStoreSchemaSteps()[1] +
+                        "PRAGMA user_version = 2; INSERT INTO feed (id, address, unread) VALUES (1, 'http://a/', 1);"
+                        "INSERT INTO item (feed_id, key, read) VALUES (1, '" +
+                        TItemKey(Read).Text() + "', 1), (1, '" + TItemKey(Unread).Text() + "', 0);";
+    ASSERT_EQ(sqlite3_exec(Db, Plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    sqlite3_close(Db);
+  }
+  TReaderMemory Memory;
+  ASSERT_EQ(Memory.Open(Path, ""), TStoreOpen::Opened);
+  Memory.Clock = [] { return T0; };
+  TLibrary Lib(*Memory.Store());
+  Lib.Clock = [] { return T0; };
+  EXPECT_EQ(Lib.Counts()->AllUnread, 0) << "nothing to list before the fields come";
+  TRssItemList Items = MakeItems({{"new"}, {"read", "", "Mon, 02 Nov 2026 10:00:00 GMT"}, {"unread"}});
+  std::string Pending;
+  std::vector<bool> Flags;
+  ASSERT_TRUE(Memory.Record("http://a/", TReaderMemory::TListing::Downloaded, {}, Pending, {}, Items, Flags, {}));
+  EXPECT_EQ(Flags, (std::vector<bool>{true, false, true}));
+  const auto All = Lib.List(TLibraryView::AllUnread);
+  ASSERT_TRUE(All);
+  ASSERT_EQ(All->size(), 2u);
+  EXPECT_EQ(All->at(0).Item.Title, "new");
+  EXPECT_EQ(All->at(1).Item.Title, "unread");
+  const auto Old = Lib.Item({"http://a/", TItemKey(Read).Text()});
+  ASSERT_TRUE(Old);
+  EXPECT_TRUE(Old->Read);
+  // When it was first seen is not known: its date stands for it, so it is not today's.
+  EXPECT_LT(Old->FirstSeen, T0 - 20 * Day);
+  EXPECT_EQ(Lib.Counts()->Today, 2);
+  size_t Total = 0;
+  EXPECT_EQ(Lib.Search("read", 10, Total)->size(), 1u);
+}
+
+TEST_F(LibrarySearch, ADamagedOrMissingIndexIsMadeAfresh) {
+  sqlite3 *Db = Memory.Store()->Handle();
+  const V Brown{"Linux kernel news", "Brown quick"};
+  {
+    SCOPED_TRACE("segments gone: the search fails, and is answered after the index is made again");
+    ASSERT_EQ(sqlite3_exec(Db, "DELETE FROM item_search_data WHERE id > 10", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Found("brown"), Brown);
+  }
+  {
+    SCOPED_TRACE("blocks zeroed: silent in a search, found by the daily check");
+    ASSERT_EQ(sqlite3_exec(Db, "UPDATE item_search_data SET block = zeroblob(length(block)) WHERE id > 10", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(Found("brown"), V{});
+    EXPECT_TRUE(Lib->CheckSearchIndex());
+    EXPECT_EQ(Found("brown"), Brown);
+    EXPECT_TRUE(Lib->CheckSearchIndex()) << "a sound index passes";
+  }
+  {
+    SCOPED_TRACE("gone while a fetch is recorded: the fetch is kept all the same");
+    ASSERT_EQ(sqlite3_exec(Db, "DROP TABLE item_search", nullptr, nullptr, nullptr), SQLITE_OK);
+    Fetch(A, {{"Brown bread"}, {"Linux kernel news", "the quick brown fox", "Mon, 23 Nov 2026 10:00:00 GMT", "Tech"}});
+    EXPECT_EQ(Found("brown"), (V{"Brown bread", "Linux kernel news", "Brown quick"}));
+    EXPECT_FALSE(Memory.TakeWriteFailure());
+  }
+  {
+    SCOPED_TRACE("dropped: made again when the store opens");
+    ASSERT_EQ(sqlite3_exec(Db, "DROP TABLE item_search", nullptr, nullptr, nullptr), SQLITE_OK);
+    Lib.reset();
+    TReaderMemory Again;
+    ASSERT_EQ(Again.Open(Dir.File("reader.db"), ""), TStoreOpen::Opened);
+    Lib = std::make_unique<TLibrary>(*Again.Store());
+    EXPECT_EQ(Found("brown"), (V{"Brown bread", "Linux kernel news", "Brown quick"}));
+    Lib.reset();
+  }
 }
 
 } // namespace
