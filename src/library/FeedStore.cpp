@@ -170,6 +170,8 @@ void TFeedStore::Configure() {
   if (!Mode.Step() || Mode.Text(0) != "wal")
     throw TStoreError(SQLITE_READONLY, "the store can't be written");
   Exec(FDb, "PRAGMA synchronous = NORMAL");
+  // The library's listings read many rows: the file is mapped rather than copied page by page.
+  Exec(FDb, "PRAGMA mmap_size = 268435456");
 }
 
 void TFeedStore::Migrate() {

@@ -59,6 +59,8 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE INDEX item_starred ON item(sort_time) WHERE starred = 1;"
       "CREATE INDEX item_seen ON item(first_seen) WHERE kept = 1;"
       "CREATE INDEX item_aging ON item(first_seen) WHERE kept = 1 AND read = 1 AND starred = 0;"
+      // The search's matches put in order without reading their rows.
+      "CREATE INDEX item_order ON item(id, sort_time) WHERE kept = 1;"
       // The channel fields a feed's page shows, as last read.
       "CREATE TABLE channel ("
       "  feed_id INTEGER PRIMARY KEY REFERENCES feed(id) ON DELETE CASCADE,"

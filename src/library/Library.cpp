@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <unordered_map>
 
 namespace vesk {
 
@@ -15,27 +16,45 @@ namespace {
 
 constexpr int64_t TodaySeconds = 24 * 60 * 60;
 
-// Every listing reads these columns of these tables, in the order ReadItem takes them.
-const std::string SSelectItems =
-    "SELECT f.address, i.key, coalesce(n.name, ''), i.title, i.link, i.description, i.pub_date, i.category, i.guid, "
-    "i.enclosures, i.first_seen, i.read, i.starred FROM item i JOIN feed f ON f.id = i.feed_id "
-    "LEFT JOIN feed_name n ON n.address = f.address ";
+// Every listing reads these columns of the item table, in the order ReadItems takes them (through
+// the index named, if any: the planner can't always tell which partial index fits best).
+std::string SelectItems(const char *Index = nullptr) {
+  return std::string("SELECT i.feed_id, i.key, i.title, i.link, i.description, i.pub_date, i.category, i.guid, "
+                     "i.enclosures, i.first_seen, i.read, i.starred FROM item i ") +
+         (Index ? std::string("INDEXED BY ") + Index + " " : std::string());
+}
 
-TLibraryItem ReadItem(const TStatement &Q) {
-  TLibraryItem L;
-  L.Ref = {Q.Text(0), Q.Text(1)};
-  L.FeedName = Q.Text(2);
-  L.Item.Title = Q.Text(3);
-  L.Item.Link = Q.Text(4);
-  L.Item.Description = Q.Text(5);
-  L.Item.PubDate = Q.Text(6);
-  L.Item.Category = Q.Text(7);
-  L.Item.Guid = Q.Text(8);
-  L.Item.Enclosures = DecodeEnclosures(Q.Text(9));
-  L.FirstSeen = Q.Int(10);
-  L.Read = Q.Int(11) != 0;
-  L.Starred = Q.Int(12) != 0;
-  return L;
+// The rows of a listing; each feed's address and name are read once, not joined to every row.
+std::vector<TLibraryItem> ReadItems(sqlite3 *Db, TStatement &Q) {
+  std::unordered_map<int64_t, std::pair<std::string, std::string>> Feeds;
+  TStatement FeedOf(Db, "SELECT f.address, coalesce(n.name, '') FROM feed f "
+                        "LEFT JOIN feed_name n ON n.address = f.address WHERE f.id = ?1");
+  std::vector<TLibraryItem> Items;
+  while (Q.Step()) {
+    TLibraryItem &L = Items.emplace_back();
+    const int64_t FeedId = Q.Int(0);
+    auto Known = Feeds.find(FeedId);
+    if (Known == Feeds.end()) {
+      FeedOf.Bind(1, FeedId);
+      FeedOf.Step();
+      Known = Feeds.emplace(FeedId, std::make_pair(FeedOf.Text(0), FeedOf.Text(1))).first;
+      FeedOf.Reset();
+    }
+    const auto &Feed = Known->second;
+    L.Ref = {Feed.first, Q.Text(1)};
+    L.FeedName = Feed.second;
+    L.Item.Title = Q.Text(2);
+    L.Item.Link = Q.Text(3);
+    L.Item.Description = Q.Text(4);
+    L.Item.PubDate = Q.Text(5);
+    L.Item.Category = Q.Text(6);
+    L.Item.Guid = Q.Text(7);
+    L.Item.Enclosures = DecodeEnclosures(Q.Text(8));
+    L.FirstSeen = Q.Int(9);
+    L.Read = Q.Int(10) != 0;
+    L.Starred = Q.Int(11) != 0;
+  }
+  return Items;
 }
 
 // Runs Body on the store's connection; nothing when it failed.
@@ -55,13 +74,13 @@ std::optional<TViewCounts> TLibrary::Counts() {
   return Read<TViewCounts>([&] {
     sqlite3 *Db = FStore.Handle();
     TViewCounts C;
-    TStatement Unread(Db, "SELECT count(*) FROM item WHERE kept = 1 AND read = 0");
+    TStatement Unread(Db, "SELECT count(*) FROM item INDEXED BY item_unread WHERE kept = 1 AND read = 0");
     Unread.Step();
     C.AllUnread = static_cast<int>(Unread.Int(0));
-    TStatement Starred(Db, "SELECT count(*) FROM item WHERE starred = 1");
+    TStatement Starred(Db, "SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1");
     Starred.Step();
     C.Starred = static_cast<int>(Starred.Int(0));
-    TStatement Today(Db, "SELECT count(*) FROM item WHERE kept = 1 AND first_seen >= ?1");
+    TStatement Today(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND first_seen >= ?1");
     Today.Bind(1, Clock() - TodaySeconds).Step();
     C.Today = static_cast<int>(Today.Int(0));
     return C;
@@ -70,18 +89,15 @@ std::optional<TViewCounts> TLibrary::Counts() {
 
 std::optional<std::vector<TLibraryItem>> TLibrary::List(TLibraryView View) {
   return Read<std::vector<TLibraryItem>>([&] {
-    const char *Where = "WHERE i.kept = 1 AND i.read = 0 ";
+    std::string Sql = SelectItems("item_unread") + "WHERE i.kept = 1 AND i.read = 0 ";
     if (View == TLibraryView::Starred)
-      Where = "WHERE i.starred = 1 ";
+      Sql = SelectItems("item_starred") + "WHERE i.starred = 1 ";
     else if (View == TLibraryView::Today)
-      Where = "WHERE i.kept = 1 AND i.first_seen >= ?1 ";
-    TStatement Q(FStore.Handle(), (SSelectItems + Where + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
+      Sql = SelectItems("item_seen") + "WHERE i.kept = 1 AND i.first_seen >= ?1 ";
+    TStatement Q(FStore.Handle(), (Sql + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
     if (View == TLibraryView::Today)
       Q.Bind(1, Clock() - TodaySeconds);
-    std::vector<TLibraryItem> Items;
-    while (Q.Step())
-      Items.push_back(ReadItem(Q));
-    return Items;
+    return ReadItems(FStore.Handle(), Q);
   });
 }
 
@@ -95,14 +111,14 @@ std::optional<std::vector<TLibraryItem>> TLibrary::Search(const std::string &Typ
     TStatement Count(Db, "SELECT count(*) FROM item_search WHERE item_search MATCH ?1");
     Count.Bind(1, Expression).Step();
     Total = static_cast<size_t>(Count.Int(0));
-    TStatement Q(Db, (SSelectItems + "WHERE i.id IN (SELECT rowid FROM item_search WHERE item_search MATCH ?1) "
-                                     "AND i.kept = 1 ORDER BY i.sort_time DESC, i.id DESC LIMIT ?2")
+    // The newest Limit of the matches found by their order alone, then their rows.
+    TStatement Q(Db, (SelectItems() + "WHERE i.id IN (SELECT o.id FROM item_search s JOIN item o INDEXED BY item_order "
+                                      "ON o.id = s.rowid AND o.kept = 1 WHERE item_search MATCH ?1 "
+                                      "ORDER BY o.sort_time DESC, o.id DESC LIMIT ?2) "
+                                      "ORDER BY i.sort_time DESC, i.id DESC")
                          .c_str());
     Q.Bind(1, Expression).Bind(2, static_cast<int64_t>(Limit));
-    std::vector<TLibraryItem> Items;
-    while (Q.Step())
-      Items.push_back(ReadItem(Q));
-    return Items;
+    return ReadItems(Db, Q);
   };
   try {
     return Run();
@@ -118,11 +134,14 @@ std::optional<std::vector<TLibraryItem>> TLibrary::Search(const std::string &Typ
 
 std::optional<TLibraryItem> TLibrary::Item(const TItemRef &Ref) {
   return Read<std::optional<TLibraryItem>>([&]() -> std::optional<TLibraryItem> {
-           TStatement Q(FStore.Handle(), (SSelectItems + "WHERE f.address = ?1 AND i.key = ?2 AND i.kept = 1").c_str());
+           TStatement Q(FStore.Handle(), (SelectItems() + "WHERE i.feed_id = (SELECT id FROM feed WHERE address = ?1) "
+                                                          "AND i.key = ?2 AND i.kept = 1")
+                                             .c_str());
            Q.Bind(1, Ref.Feed).Bind(2, Ref.Key);
-           if (!Q.Step())
+           std::vector<TLibraryItem> Found = ReadItems(FStore.Handle(), Q);
+           if (Found.empty())
              return std::nullopt;
-           return ReadItem(Q);
+           return std::move(Found.front());
          })
       .value_or(std::nullopt);
 }

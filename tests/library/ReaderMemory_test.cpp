@@ -9,6 +9,7 @@
 #include "support/KeptCopy.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +118,30 @@ TEST(ReaderMemoryWithoutStore, DoesNothingAndSaysSoOnce) {
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{}));
   EXPECT_TRUE(Memory.TakeWriteFailure());
   EXPECT_FALSE(Memory.TakeWriteFailure());
+}
+
+TEST(ReaderMemoryWithoutStore, AStoreOfANewerVersionIsLeftAsItIsAndSaidOnce) {
+  TTempDir Dir;
+  const std::string Path = Dir.File("reader.db");
+  {
+    TReaderMemory Earlier;
+    ASSERT_EQ(Earlier.Open(Path, ""), TStoreOpen::Opened);
+  }
+  sqlite3 *Db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Db, "PRAGMA user_version = 1000", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(Db);
+  const std::string Before = test::ReadFileBytes(Path);
+  TReaderMemory Memory;
+  EXPECT_EQ(Memory.Open(Path, ""), TStoreOpen::Failed);
+  EXPECT_FALSE(Memory.Available());
+  std::string Pending;
+  std::vector<bool> Unread;
+  Memory.Record("http://a/", TReaderMemory::TListing::KeptCopy, {}, Pending, TRssHead{}, Items({"a"}), Unread);
+  Memory.MarkAllRead("http://a/");
+  EXPECT_TRUE(Memory.TakeWriteFailure());
+  EXPECT_FALSE(Memory.TakeWriteFailure());
+  EXPECT_EQ(test::ReadFileBytes(Path), Before);
 }
 
 } // namespace
