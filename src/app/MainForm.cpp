@@ -411,8 +411,10 @@ void TMainForm::LoadSettingsAndFeeds() {
   // The memory first: the site list shows its counts.
   const TStoreOpen Opened = FMemory->Open(FStorePath.empty() ? GetStorePath() : FStorePath,
                                           FStorePath.empty() ? GetKeptCopyFolder() : FKeptFolder);
-  if (FMemory->Store())
+  if (FMemory->Store()) {
     FLibrary = std::make_unique<TLibrary>(*FMemory->Store());
+    FSearcher = std::make_unique<TLibrarySearcher>(FMemory->StorePath());
+  }
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(Settings.Text());

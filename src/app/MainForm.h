@@ -16,6 +16,7 @@
 #include "chain/ViewRules.h"
 #include "app/PreferencesDialog.h"
 #include "library/Library.h"
+#include "library/LibrarySearcher.h"
 #include "library/ReaderMemory.h"
 #include "refresh/Refresher.h"
 #include "controls/Accessible.h"
@@ -101,8 +102,9 @@ public:
   TLibrary *Library() { return FLibrary.get(); }
   // The view listed on the "Items" tab (none: a feed); a search's results may hide it.
   std::optional<TLibraryView> ListedView() const { return FListedView; }
-  // True while a search's results are listed.
+  // True while a search's results are listed; SearchPending while the newest search has not answered.
   bool ShowingResults() const { return bool(FShownBefore.Store); }
+  bool SearchPending() const { return FSearchPending; }
   // The drop target's events: a dragged link becomes a feed.
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
@@ -309,6 +311,8 @@ private:
   void CheckLibrary(bool Ok);
   // The search (MainFormSearch.cpp).
   void SearchChanged();
+  // Lists a search's answer (nothing: the store failed) in place of the list shown.
+  void ShowFound(std::optional<std::vector<TLibraryItem>> Found, size_t Total);
   // Closes the search entry: Restore brings back the list shown before; else the list is left to
   // the listing that replaces it.
   void CloseSearch(bool Restore);
@@ -377,6 +381,8 @@ private:
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
+  bool FSearchPending = false;
   std::vector<TLibraryItem> FViewItems;   // the view listed; rows point into it
   std::optional<TLibraryView> FListedView;
   // The search: its results (rows point into them) and, while they are listed, the list shown

@@ -1,7 +1,8 @@
 // The search in the main window: Ctrl+F opens "Search items" above the item list; what is typed is
-// searched once typing pauses (the entry's own short delay), the newest matches listed with their
-// feeds and counted on the status line; Escape, or an emptied entry, gives back the list shown
-// before. Whatever is typed is the library's to match as text.
+// searched once typing pauses (the entry's own short delay) on the searcher's worker, so a word that
+// matches most of a large library never holds the window; the newest search's matches are listed
+// with their feeds and counted on the status line. Escape, or an emptied entry, gives back the list
+// shown before. Whatever is typed is the library's to match as text.
 #include "app/MainForm.h"
 
 namespace vesk {
@@ -28,14 +29,24 @@ void TMainForm::SearchChanged() {
   if (!SearchEntry.get_visible())
     return; // the delayed signal of an entry closed meanwhile
   const std::string Typed = SearchEntry.get_text();
+  if (FSearcher)
+    FSearcher->Cancel();
+  FSearchPending = false;
   if (Typed.empty()) {
     if (ShowingResults())
       RestoreShownBefore();
     return;
   }
-  size_t Total = 0;
-  std::optional<std::vector<TLibraryItem>> Found =
-      FLibrary ? FLibrary->Search(Typed, SearchLimit, Total) : std::nullopt;
+  if (!FSearcher)
+    return ShowFound(std::nullopt, 0); // no store: nothing is found
+  FSearchPending = true;
+  FSearcher->Find(Typed, SearchLimit, [this](std::optional<std::vector<TLibraryItem>> Found, size_t Total) {
+    FSearchPending = false;
+    Guarded([&] { ShowFound(std::move(Found), Total); });
+  });
+}
+
+void TMainForm::ShowFound(std::optional<std::vector<TLibraryItem>> Found, size_t Total) {
   if (!ShowingResults()) {
     // The list shown now waits, rows and all, for the search to end.
     FShownBefore = TShownBefore{FItemStore, FShownColumns, FListedView, ItemsLabel.get_text()};
@@ -50,6 +61,9 @@ void TMainForm::SearchChanged() {
 }
 
 void TMainForm::CloseSearch(bool Restore) {
+  if (FSearcher)
+    FSearcher->Cancel(); // an answer on its way is never listed
+  FSearchPending = false;
   const bool WasOpen = SearchEntry.get_visible();
   if (WasOpen)
     SearchEntry.hide();

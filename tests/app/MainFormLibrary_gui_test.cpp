@@ -103,10 +103,13 @@ protected:
     test::PumpFor(20);
   }
   void Key(guint Keyval, GdkModifierType State = GDK_CONTROL_MASK) { test::PressKey(*Form, Keyval, State); }
-  // Types into the search entry and waits for the results (the entry waits for a pause).
+  // Types into the search entry and waits for the results (the entry waits for a pause in the
+  // typing, then the search runs on its worker).
   void Search(const std::string &Text) {
     Form->SearchEntry.set_text(Text);
-    test::PumpFor(400);
+    test::PumpFor(300);
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->SearchPending(); }, 10000)) << "no answer for " << Text;
+    test::PumpFor(20);
   }
 
   // The rows listed as "title/feed", and the views' and feeds' "New" cells.
