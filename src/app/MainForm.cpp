@@ -20,6 +20,7 @@
 #include <gdkmm/general.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <unistd.h>
 
@@ -44,12 +45,66 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
 )";
 
+// A five-pointed star of radius R around X, Y.
+void StarPath(const Cairo::RefPtr<Cairo::Context> &Cr, double X, double Y, double R) {
+  for (int P = 0; P < 10; ++P) {
+    const double Angle = -G_PI / 2 + P * G_PI / 5;
+    const double Radius = P % 2 ? R * 0.45 : R;
+    if (P == 0)
+      Cr->move_to(X + Radius * std::cos(Angle), Y + Radius * std::sin(Angle));
+    else
+      Cr->line_to(X + Radius * std::cos(Angle), Y + Radius * std::sin(Angle));
+  }
+  Cr->close_path();
+}
+
+void FillStar(const Cairo::RefPtr<Cairo::Context> &Cr, double X, double Y, double R) {
+  StarPath(Cr, X, Y, R);
+  Cr->set_source_rgb(1.0, 0.78, 0.1);
+  Cr->fill_preserve();
+  Cr->set_source_rgb(0.6, 0.4, 0.0);
+  Cr->set_line_width(0.8);
+  Cr->stroke();
+}
+
 // One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item, 3 a feed whose last
-// fetch failed.
+// fetch failed, 4 "All unread", 5 "Starred", 6 "Today", 7 a starred item, 8 a starred unread item.
 Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
   auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
   auto Cr = Cairo::Context::create(Surface);
-  if (Index == 0) {
+  if (Index == 4) {
+    // Two pages, one behind the other, with the unread dot.
+    for (double Off : {0.0, 3.0}) {
+      Cr->set_source_rgb(1, 1, 1);
+      Cr->rectangle(4.5 - Off, 1.5 + Off, 9, 11);
+      Cr->fill_preserve();
+      Cr->set_source_rgb(0.6, 0.4, 0.3);
+      Cr->set_line_width(1);
+      Cr->stroke();
+    }
+    Cr->set_source_rgb(0.2, 0.467, 0.8);
+    Cr->arc(11.5, 11.5, 3.5, 0, 2 * G_PI);
+    Cr->fill();
+  } else if (Index == 5) {
+    FillStar(Cr, 8, 8.5, 7.5);
+  } else if (Index == 6) {
+    // A day of the calendar: its orange head and a page below.
+    Cr->set_source_rgb(1, 1, 1);
+    Cr->rectangle(1.5, 2.5, 13, 12);
+    Cr->fill_preserve();
+    Cr->set_source_rgb(0.6, 0.4, 0.3);
+    Cr->set_line_width(1);
+    Cr->stroke();
+    Cr->set_source_rgb(1.0, 0.467, 0.208);
+    Cr->rectangle(1, 2, 14, 4);
+    Cr->fill();
+    Cr->set_source_rgb(0.3, 0.3, 0.3);
+    for (int Y : {8, 11})
+      for (int X : {4, 7, 10}) {
+        Cr->rectangle(X, Y, 2, 2);
+        Cr->fill();
+      }
+  } else if (Index == 0) {
     // An orange rounded square with the feed waves.
     Cr->set_source_rgb(1.0, 0.467, 0.208);
     Cr->rectangle(1, 1, 14, 14);
@@ -88,12 +143,14 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
       Cr->line_to(11, y + 0.5);
       Cr->stroke();
     }
-    if (Index == 2) {
+    if (Index == 2 || Index == 8) {
       // The same page with a blue dot at its corner: not read yet.
       Cr->set_source_rgb(0.2, 0.467, 0.8);
       Cr->arc(11.5, 4.5, 3.5, 0, 2 * G_PI);
       Cr->fill();
     }
+    if (Index == 7 || Index == 8)
+      FillStar(Cr, 10.5, 11, 5); // kept: the star at the foot
   }
   return Gdk::Pixbuf::create(Surface, 0, 0, 16, 16);
 }
@@ -259,6 +316,11 @@ void TMainForm::BuildControls() {
       [this](GdkEventButton *Event) { return ListButtonPress(ItemList, ItemMenu, Event); }, false);
   FItemScroll.add(ItemList);
   FItemScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  SearchEntry.set_placeholder_text(SSearchItems);
+  SearchEntry.set_no_show_all(true); // shown by Ctrl+F only
+  SearchEntry.signal_search_changed().connect([this] { Guarded([this] { SearchChanged(); }); });
+  SearchEntry.signal_stop_search().connect([this] { Guarded([this] { CloseSearch(true); }); });
+  ItemTab.pack_start(SearchEntry, Gtk::PACK_SHRINK);
   ItemTab.pack_start(FItemScroll, Gtk::PACK_EXPAND_WIDGET);
 
   FSitesTabLabel.set_text("Sites");
@@ -329,10 +391,8 @@ void TMainForm::ApplyLook() {
 
 void TMainForm::MakeImageList() {
   FImageList1.clear();
-  FImageList1.push_back(MakeSmallImage(0));
-  FImageList1.push_back(MakeSmallImage(1));
-  FImageList1.push_back(MakeSmallImage(2));
-  FImageList1.push_back(MakeSmallImage(3));
+  for (int Index = 0; Index <= 8; ++Index)
+    FImageList1.push_back(MakeSmallImage(Index));
 }
 
 void TMainForm::FormCreate() {
@@ -373,12 +433,17 @@ void TMainForm::LoadSettingsAndFeeds() {
   // The memory first: the site list shows its counts.
   const TStoreOpen Opened = FMemory->Open(FStorePath.empty() ? GetStorePath() : FStorePath,
                                           FStorePath.empty() ? GetKeptCopyFolder() : FKeptFolder);
+  if (FMemory->Store()) {
+    FLibrary = std::make_unique<TLibrary>(*FMemory->Store());
+    FSearcher = std::make_unique<TLibrarySearcher>(FMemory->StorePath());
+  }
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(Settings.Text());
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();
+  FMemory->StartChores(FReader.KeepDays);
   StartRefresh();
 }
 

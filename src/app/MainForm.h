@@ -8,11 +8,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/FeedList.h"
 #include "chain/FeedLoader.h"
+#include "chain/ViewRules.h"
 #include "app/PreferencesDialog.h"
+#include "library/Library.h"
+#include "library/LibrarySearcher.h"
 #include "library/ReaderMemory.h"
 #include "refresh/Refresher.h"
 #include "controls/Accessible.h"
@@ -59,6 +63,8 @@ public:
   Gtk::Fixed BottomPanel;
   Gtk::Button AddBt, EditBt, DeleteBt, AboutBt;
   Gtk::TreeView ItemList;
+  // "Search items": above ItemList while a search is open (Ctrl+F).
+  Gtk::SearchEntry SearchEntry;
   // The lists' context menus (right click, the Menu key, Shift+F10).
   Gtk::Menu SiteMenu, ItemMenu;
 
@@ -75,8 +81,30 @@ public:
   void ExitBtClick();
   void ItemListDblClick();
   // Marks every item of a feed read: on the "Sites" tab the selected feed, on the "Items" tab the
-  // feed listed there (the context menus' entry and Ctrl+M).
+  // feed listed there (the context menus' entry and Ctrl+M). On a view, the view's items; on
+  // "All unread", after a question, every unread item.
   void MarkAllReadClick();
+
+  // The library (MainFormLibrary.cpp, MainFormSearch.cpp). The rows above the feeds in SiteList
+  // are its views; feeds start at FirstFeedRow.
+  static constexpr int FirstFeedRow = ViewRowCount;
+  // Lists a view's kept items from the store, newest first, with their feeds (no download); false
+  // while a feed is being loaded (it lists itself when read).
+  bool ShowView(TLibraryView View);
+  // Opens the search entry (Ctrl+F); Escape there returns to the list shown before.
+  void SearchClick();
+  // Star or unstar the selected item (Ctrl+T); mark it unread again (Ctrl+U).
+  void StarClick();
+  void MarkUnreadClick();
+  // Shows the next unread item of the list shown, else the first of "All unread" (Ctrl+N).
+  void NextUnreadClick();
+  // The library over the reader's store; null while the store is off.
+  TLibrary *Library() { return FLibrary.get(); }
+  // The view listed on the "Items" tab (none: a feed); a search's results may hide it.
+  std::optional<TLibraryView> ListedView() const { return FListedView; }
+  // True while a search's results are listed; SearchPending while the newest search has not answered.
+  bool ShowingResults() const { return bool(FShownBefore.Store); }
+  bool SearchPending() const { return FSearchPending; }
   // The drop target's events: a dragged link becomes a feed.
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
@@ -152,6 +180,7 @@ public:
   std::vector<std::string> ItemListColumns() const;
   std::string ItemListCell(int Row, int Column) const;
   bool ItemListUnread(int Row) const;
+  bool ItemListStarred(int Row) const;
 
   // Runs a handler; an exception escaping it reaches the dialog service's error box.
   void Guarded(const std::function<void()> &Handler);
@@ -179,7 +208,7 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Name;
     Gtk::TreeModelColumn<Glib::ustring> New; // the unread count, empty at zero
     Gtk::TreeModelColumn<Glib::ustring> Address;
-    Gtk::TreeModelColumn<TFeed *> Feed; // not owned
+    Gtk::TreeModelColumn<TFeed *> Feed; // not owned; null on a view's row
     Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
     Gtk::TreeModelColumn<bool> Discontinued;
     TSiteColumns() {
@@ -199,6 +228,9 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Category;
     Gtk::TreeModelColumn<TRssItem *> Item; // not owned
     Gtk::TreeModelColumn<bool> Unread;
+    Gtk::TreeModelColumn<Glib::ustring> Feed; // a kept item's feed name
+    Gtk::TreeModelColumn<bool> Starred;
+    Gtk::TreeModelColumn<const TLibraryItem *> Kept; // not owned; null on a feed's own row
     TItemColumnsRec() {
       add(Image);
       add(Title);
@@ -206,6 +238,9 @@ private:
       add(Category);
       add(Item);
       add(Unread);
+      add(Feed);
+      add(Starred);
+      add(Kept);
     }
   };
 
@@ -231,6 +266,20 @@ private:
   void ShowItemPage(const TRssItem *Item);
   // The item list's Title column (picture and title, bold while unread).
   Gtk::TreeViewColumn *NewTitleColumn();
+  // Empties the item list for a new listing (a search open is closed, the view listed forgotten).
+  void ClearItemList();
+  // Rebuilds the item list's columns for a listing.
+  void SetItemColumns(const TItemColumns &Columns);
+  // One row of a listing, as FillItemRows takes it.
+  struct TItemRow {
+    TRssItem *Item;
+    const TLibraryItem *Kept; // null for a feed's own items
+    bool Unread, Starred;
+  };
+  // Fills the emptied item list with Count rows, repainting suspended, with the progress shown.
+  void FillItemRows(const TItemColumns &Columns, size_t Count, const std::function<TItemRow(size_t)> &Row);
+  // The picture of an item's row.
+  Glib::RefPtr<Gdk::Pixbuf> ItemPicture(bool Unread, bool Starred) const;
   // Shows the page of the item in row Index and marks it read.
   void ShowItemRow(int Index);
 
@@ -240,6 +289,41 @@ private:
   void PopUpMenu(Gtk::TreeView &List, Gtk::Menu &Menu, const GdkEvent *Event);
   // The row's key and count refreshed after its feed's marks changed.
   void NewCountChanged(const std::string &FeedKey);
+  // The library in the window (MainFormLibrary.cpp): the view rows, their counts, the rows' places
+  // in the library and what marks change.
+  void AddViewRows();
+  void ViewCountsChanged();
+  // Every row's count again, after marks changed in many feeds at once.
+  void AllCountsChanged();
+  std::optional<TLibraryView> SelectedView() const;
+  // The item of a row in the library; false when it has none (the store is off).
+  bool RowRef(const Gtk::TreeModel::Row &Row, TItemRef &Ref) const;
+  // The selected item's row and place in the library; false without either, or without a library.
+  bool SelectedItemRef(Gtk::TreeModel::Row &Row, TItemRef &Ref);
+  // The keys of a feed's starred items (empty when none is, or the store is off).
+  std::vector<std::string> StarredKeys(const std::string &FeedKey);
+  // Lists kept items (a view's or a search's) in the emptied item list.
+  void ListKeptItems(std::vector<TLibraryItem> &Items);
+  // Marks the given kept items read, their rows with them.
+  void MarkKeptRead(const std::vector<TLibraryItem> &Items);
+  // Marks a view's items read; on "All unread", after a question, every unread item.
+  void MarkViewRead(TLibraryView View);
+  // Shows as read the rows (of the list shown and of the one a search hides) whose items Which takes.
+  void MarkRowsRead(const std::function<bool(const TItemRef &)> &Which);
+  // The store's channel fields of a feed (empty when unknown).
+  TRssHead KeptChannel(const std::string &FeedKey);
+  // Edit, Delete, Star/Unstar as the selected rows allow, before a menu shows.
+  void UpdateMenuEntries();
+  // A write of the library that failed is told as the memory's own.
+  void CheckLibrary(bool Ok);
+  // The search (MainFormSearch.cpp).
+  void SearchChanged();
+  // Lists a search's answer (nothing: the store failed) in place of the list shown.
+  void ShowFound(std::optional<std::vector<TLibraryItem>> Found, size_t Total);
+  // Closes the search entry: Restore brings back the list shown before; else the list is left to
+  // the listing that replaces it.
+  void CloseSearch(bool Restore);
+  void RestoreShownBefore();
   // A feed's memory goes when no feed of the list has its address any more.
   void ForgetUnusedFeed(const std::string &FeedKey);
   // Says once, in the status line, that the store can't be written (when it can't).
@@ -305,6 +389,23 @@ private:
   std::unique_ptr<TFeedList> FFeeds;
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
+  std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
+  bool FSearchPending = false;
+  std::vector<TLibraryItem> FViewItems;   // the view listed; rows point into it
+  std::optional<TLibraryView> FListedView;
+  // The search: its results (rows point into them) and, while they are listed, the list shown
+  // before, given back by Escape or an emptied entry.
+  std::vector<TLibraryItem> FFoundItems;
+  struct TShownBefore {
+    Glib::RefPtr<Gtk::ListStore> Store;
+    TItemColumns Columns;
+    std::optional<TLibraryView> View;
+    std::string Status;
+  } FShownBefore;
+  TItemColumns FShownColumns; // the item list's columns now
+  // Context menu entries that change with the selected row.
+  Gtk::MenuItem *FEditEntry = nullptr, *FDeleteEntry = nullptr, *FStarEntry = nullptr, *FUnreadEntry = nullptr;
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
   // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.

@@ -2,7 +2,8 @@
 // the status label read out as it changes, and the keys: Enter or Space on a feed downloads it as
 // a double-click does, Delete deletes it, Enter on an item shows its page, Ctrl+1 and Ctrl+2 switch
 // between the "Sites" and "Items" tabs, Ctrl+M marks the feed of the tab shown all read, F5 refreshes every
-// feed, Ctrl+comma opens the preferences.
+// feed, Ctrl+comma opens the preferences; Ctrl+F searches, Ctrl+T stars the selected item, Ctrl+U marks
+// it unread, Ctrl+N shows the next unread item, and Escape on the item list ends a search.
 #include "app/MainForm.h"
 
 namespace vesk {
@@ -33,6 +34,7 @@ void TMainForm::SetUpAccess() {
   NameScrollBars(FItemScroll, "Items");
   SetAccessibleName(AboutBt, "About..."); // its hint: the button shows a picture only
   SetAccessibleName(ProgressBar, "Progress");
+  SetAccessibleName(SearchEntry, SSearchItems);
   FStatusAnnouncer = std::make_unique<TStatusAnnouncer>(ItemsLabel, "Status");
   // The keyboard starts on the tabs, never on a strip button (its focus mark would show).
   set_focus(PageControl);
@@ -52,10 +54,17 @@ bool TMainForm::FormKeyPress(GdkEventKey *Event) {
     Guarded([this] { PreferencesClick(); });
     return true;
   }
-  if (Event->keyval == GDK_KEY_m || Event->keyval == GDK_KEY_M) {
-    Guarded([this] { MarkAllReadClick(); });
-    return true;
-  }
+  // The library's keys, wherever the keyboard is in the window.
+  const std::pair<guint, void (TMainForm::*)()> Keys[] = {{GDK_KEY_m, &TMainForm::MarkAllReadClick},
+                                                          {GDK_KEY_f, &TMainForm::SearchClick},
+                                                          {GDK_KEY_t, &TMainForm::StarClick},
+                                                          {GDK_KEY_u, &TMainForm::MarkUnreadClick},
+                                                          {GDK_KEY_n, &TMainForm::NextUnreadClick}};
+  for (const auto &[Key, Handler] : Keys)
+    if (gdk_keyval_to_lower(Event->keyval) == Key) {
+      Guarded([this, Handler = Handler] { (this->*Handler)(); });
+      return true;
+    }
   int Page = -1;
   if (Event->keyval == GDK_KEY_1 || Event->keyval == GDK_KEY_KP_1)
     Page = 0;
@@ -83,6 +92,10 @@ bool TMainForm::SiteListKeyPress(GdkEventKey *Event) {
 }
 
 bool TMainForm::ItemListKeyPress(GdkEventKey *Event) {
+  if (Event->keyval == GDK_KEY_Escape && !(Event->state & ModifierKeys) && SearchEntry.get_visible()) {
+    Guarded([this] { CloseSearch(true); });
+    return true;
+  }
   if (!IsEnterKey(Event))
     return false;
   Gtk::TreeModel::Path Path;

@@ -1,5 +1,6 @@
-// The feed list on the "Sites" tab: filling it, and adding, editing and deleting feeds. Every
-// accepted change is saved at once, then the list is rebuilt.
+// The feed list on the "Sites" tab: filling it (the library's views first, then the feeds), and
+// adding, editing and deleting feeds. Every accepted change is saved at once, then the list is
+// rebuilt.
 #include "app/MainForm.h"
 
 #include "chain/PipelineRules.h"
@@ -12,7 +13,9 @@ void TMainForm::FillSiteList() {
   // refills it with thousands).
   SiteList.unset_model();
   FSiteStore->clear();
+  AddViewRows();
   const std::map<std::string, int> Counts = FMemory->UnreadCounts();
+  std::map<std::string, std::string> Names;
   for (const auto &Feed : *FFeeds) {
     Gtk::TreeModel::Row Row = *FSiteStore->append();
     Row[FSiteColumns.Image] = FImageList1[0];
@@ -25,9 +28,13 @@ void TMainForm::FillSiteList() {
     Row[FSiteColumns.Address] = Feed->Address;
     Row[FSiteColumns.Feed] = Feed.get();
     ShowFeedState(Row);
+    Names.emplace(TReaderMemory::FeedKey(Feed->Address), Feed->Name);
   }
   SiteList.set_model(FSiteStore);
   SiteList.get_selection()->unselect_all();
+  // The search finds items by their feed's name.
+  if (FLibrary)
+    CheckLibrary(FLibrary->SetFeedNames(Names));
 }
 
 void TMainForm::AddBtClick() {
@@ -52,21 +59,19 @@ void TMainForm::EditBtClick() {
     return;
   }
   TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
-  if (!Feed)
-    return;
+  const int Position = FeedPosition(Selected);
+  if (!Feed || Position < 0)
+    return; // a view: nothing to edit
   std::string Name = Feed->Name;
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptName, Name) || Name.empty())
     return;
   const int First = FindFeedName(SiteNames(), Name);
-  if (First >= 0 && First != Selected) {
+  if (First >= 0 && First != Position) {
     FDialogs.ShowInformation(NameTakenText(Name));
     return;
   }
   std::string Address = Feed->Address;
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
-    return;
-  const int Position = FeedPosition(Selected);
-  if (Position < 0)
     return;
   const std::string OldKey = TReaderMemory::FeedKey(Feed->Address);
   ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
@@ -81,20 +86,25 @@ void TMainForm::DeleteBtClick() {
     FDialogs.ShowInformation(SSelectFeed);
     return;
   }
+  const int Position = FeedPosition(Selected);
+  if (Position < 0)
+    return; // a view: nothing to delete
   Gtk::TreeModel::Row Row = *FSiteStore->children()[static_cast<unsigned>(Selected)];
   const std::string Name = Glib::ustring(Row[FSiteColumns.Name]);
   if (FDialogs.Confirm(DeleteQuestionText(Name))) {
-    const int Next = RowAfterDelete(Selected, SiteListCount());
-    const int Position = FeedPosition(Selected);
-    if (Position >= 0) {
-      const std::string Key = TReaderMemory::FeedKey((*FFeeds)[static_cast<size_t>(Position)]->Address);
-      ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
-      ForgetUnusedFeed(Key);
-    }
+    // The feeds' rows follow the views: a feed is never followed by a view.
+    const int Next = RowAfterDelete(Position, static_cast<int>(FFeeds->size()));
+    const std::string Key = TReaderMemory::FeedKey((*FFeeds)[static_cast<size_t>(Position)]->Address);
+    ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
+    ForgetUnusedFeed(Key);
     if (Next >= 0)
-      FocusSiteRow(Next);
+      FocusSiteRow(FirstFeedRow + Next);
   }
+  const bool NoneSelected = SiteListSelected() < 0;
   SiteList.grab_focus();
+  // Taking the keyboard selects the first row of a list without a cursor: a view, here.
+  if (NoneSelected)
+    SiteList.get_selection()->unselect_all();
 }
 
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
@@ -118,7 +128,10 @@ int TMainForm::FeedPosition(int Row) const {
 
 void TMainForm::SiteListSelectItem() {
   // A row that loses its selection keeps no focus mark of its own here: the tree view moves its
-  // cursor with the selection, so there is nothing to clear.
+  // cursor with the selection, so there is nothing to clear. A view can't be edited or deleted.
+  const bool OnView = SelectedView().has_value();
+  EditBt.set_sensitive(!OnView);
+  DeleteBt.set_sensitive(!OnView);
 }
 
 bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
@@ -128,9 +141,10 @@ bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
 }
 
 std::vector<std::string> TMainForm::SiteNames() const {
+  // The feeds' names, in the list's order; the views are no feeds and take no name.
   std::vector<std::string> Names;
-  for (const auto &Row : FSiteStore->children())
-    Names.push_back(Glib::ustring(Row[FSiteColumns.Name]));
+  for (const auto &Feed : *FFeeds)
+    Names.push_back(Feed->Name);
   return Names;
 }
 

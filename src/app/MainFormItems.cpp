@@ -4,8 +4,11 @@
 
 #include "chain/PipelineRules.h"
 #include "feedtext/HtmlConvert.h"
+#include "feedtext/ItemKey.h"
 #include "feedtext/PageBuilder.h"
 #include "controls/ItemTitleCell.h"
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -18,60 +21,21 @@ void TMainForm::WMFeedShow() {
 
   if (!FLoader->RssItems())
     return;
+  // A search made while the feed loaded gives way to it.
+  if (ShowingResults() || SearchEntry.get_visible())
+    ClearItemList();
   const TRssItemList &Items = *FLoader->RssItems();
   ItemsLabel.set_text(ItemsReadyText(Items.size()) + FLoader->ListingNote());
 
-  const TItemColumns Columns = ItemColumnsOf(Items);
-  ItemList.remove_all_columns();
-  for (const TColumnSpec &Spec : ItemColumnSpecs(Columns)) {
-    Gtk::TreeViewColumn *Column = nullptr;
-    if (Spec.Title == "Title") {
-      Column = NewTitleColumn();
-    } else {
-      Column = Gtk::manage(new Gtk::TreeViewColumn(Spec.Title));
-      Column->pack_start(Spec.Title == "Date" ? FItemColumns.Date : FItemColumns.Category, true);
-    }
-    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    Column->set_fixed_width(Spec.Width);
-    Column->set_resizable(true);
-    ItemList.append_column(*Column);
-  }
-
-  {
-    // Repainting is suspended while the rows go in; the model comes back whatever happens.
-    FFillingItems = true;
-    ItemList.unset_model();
-    struct TResume {
-      TMainForm &Form;
-      ~TResume() {
-        Form.ItemList.set_model(Form.FItemStore);
-        Form.ProgressBar.SetPosition(0);
-        Form.FFillingItems = false;
-      }
-    } Resume{*this};
-
-    FLoader->SetProgressTag(static_cast<int64_t>(Items.size()) - 1);
-    // Each row goes in with all its cells in one call: setting cells one by one costs a change
-    // signal per cell, which dominates a long list.
-    GtkListStore *Store = FItemStore->gobj();
-    GdkPixbuf *Picture = FImageList1[1]->gobj(), *UnreadPicture = FImageList1[2]->gobj();
-    const int CImage = FItemColumns.Image.index(), CTitle = FItemColumns.Title.index();
-    const int CDate = FItemColumns.Date.index(), CCategory = FItemColumns.Category.index();
-    const int CItem = FItemColumns.Item.index(), CUnread = FItemColumns.Unread.index();
-    const std::vector<bool> &Unread = FLoader->Unread();
-    for (size_t i = 0; i < Items.size(); ++i) {
-      TRssItem *Item = Items[i].get();
-      const std::string Title = HtmlToText(Item->Title);
-      // An empty text still fills its cell, so the columns stay aligned.
-      const char *Date = Columns.HasDates ? Item->PubDate.c_str() : "";
-      const char *Category = Columns.HasCategories ? Item->Category.c_str() : "";
-      const gboolean New = i < Unread.size() && Unread[i];
-      gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, New ? UnreadPicture : Picture, CTitle,
-                                        Title.c_str(), CDate, Date, CCategory, Category, CItem,
-                                        static_cast<gpointer>(Item), CUnread, New, -1);
-      FLoader->ShowProgress(static_cast<int64_t>(i));
-    }
-  }
+  const std::vector<bool> &Unread = FLoader->Unread();
+  // The feed's starred items, by key (few, and none at all for most feeds).
+  const std::vector<std::string> Starred = StarredKeys(FLoader->ListedKey());
+  FillItemRows(ItemColumnsOf(Items), Items.size(), [&](size_t I) {
+    TRssItem *Item = Items[I].get();
+    const bool Star =
+        !Starred.empty() && std::find(Starred.begin(), Starred.end(), TItemKey(*Item).Text()) != Starred.end();
+    return TItemRow{Item, nullptr, I < Unread.size() && Unread[I], Star};
+  });
 
   // Switching pages may move the focus into the list, which would select its first row.
   FFillingItems = true;
@@ -84,6 +48,79 @@ void TMainForm::WMFeedShow() {
   ShowChannelPage();
 }
 
+void TMainForm::SetItemColumns(const TItemColumns &Columns) {
+  FShownColumns = Columns;
+  ItemList.remove_all_columns();
+  for (const TColumnSpec &Spec : ItemColumnSpecs(Columns)) {
+    Gtk::TreeViewColumn *Column = nullptr;
+    if (Spec.Title == "Title") {
+      Column = NewTitleColumn();
+    } else {
+      Column = Gtk::manage(new Gtk::TreeViewColumn(Spec.Title));
+      Column->pack_start(Spec.Title == "Feed"   ? FItemColumns.Feed
+                         : Spec.Title == "Date" ? FItemColumns.Date
+                                                : FItemColumns.Category,
+                         true);
+    }
+    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    Column->set_fixed_width(Spec.Width);
+    Column->set_resizable(true);
+    ItemList.append_column(*Column);
+  }
+}
+
+void TMainForm::FillItemRows(const TItemColumns &Columns, size_t Count, const std::function<TItemRow(size_t)> &Row) {
+  SetItemColumns(Columns);
+  // Repainting is suspended while the rows go in; the model comes back whatever happens.
+  FFillingItems = true;
+  ItemList.unset_model();
+  struct TResume {
+    TMainForm &Form;
+    ~TResume() {
+      Form.ItemList.set_model(Form.FItemStore);
+      Form.ProgressBar.SetPosition(0);
+      Form.FFillingItems = false;
+    }
+  } Resume{*this};
+
+  FLoader->SetProgressTag(static_cast<int64_t>(Count) - 1);
+  // Each row goes in with all its cells in one call: setting cells one by one costs a change
+  // signal per cell, which dominates a long list.
+  GtkListStore *Store = FItemStore->gobj();
+  const int CImage = FItemColumns.Image.index(), CTitle = FItemColumns.Title.index();
+  const int CDate = FItemColumns.Date.index(), CCategory = FItemColumns.Category.index();
+  const int CItem = FItemColumns.Item.index(), CUnread = FItemColumns.Unread.index();
+  const int CFeed = FItemColumns.Feed.index(), CStarred = FItemColumns.Starred.index();
+  const int CKept = FItemColumns.Kept.index();
+  for (size_t i = 0; i < Count; ++i) {
+    const TItemRow R = Row(i);
+    const std::string Title = HtmlToText(R.Item->Title);
+    // An empty text still fills its cell, so the columns stay aligned.
+    const char *Date = Columns.HasDates ? R.Item->PubDate.c_str() : "";
+    const char *Category = Columns.HasCategories ? R.Item->Category.c_str() : "";
+    const char *Feed = R.Kept ? R.Kept->FeedName.c_str() : "";
+    gtk_list_store_insert_with_values(
+        Store, nullptr, -1, CImage, ItemPicture(R.Unread, R.Starred)->gobj(), CTitle, Title.c_str(), CDate, Date,
+        CCategory, Category, CItem, static_cast<gpointer>(R.Item), CUnread, gboolean(R.Unread), CFeed, Feed, CStarred,
+        gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept), -1);
+    FLoader->ShowProgress(static_cast<int64_t>(i));
+  }
+}
+
+Glib::RefPtr<Gdk::Pixbuf> TMainForm::ItemPicture(bool Unread, bool Starred) const {
+  return FImageList1[Starred ? (Unread ? 8 : 7) : (Unread ? 2 : 1)];
+}
+
+void TMainForm::ClearItemList() {
+  CloseSearch(false);
+  FFillingItems = true;
+  FItemStore->clear();
+  FFillingItems = false;
+  FListedView.reset();
+  FViewItems.clear();
+  FFoundItems.clear();
+}
+
 Gtk::TreeViewColumn *TMainForm::NewTitleColumn() {
   auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
   Column->pack_start(FItemColumns.Image, false);
@@ -92,6 +129,7 @@ Gtk::TreeViewColumn *TMainForm::NewTitleColumn() {
   Column->pack_start(*Title, true);
   Column->add_attribute(*Title, "text", FItemColumns.Title);
   Column->add_attribute(*Title, "unread", FItemColumns.Unread);
+  Column->add_attribute(*Title, "starred", FItemColumns.Starred);
   Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   Column->set_fixed_width(210);
   return Column;
@@ -100,12 +138,23 @@ Gtk::TreeViewColumn *TMainForm::NewTitleColumn() {
 void TMainForm::ShowItemRow(int Index) {
   Gtk::TreeModel::Row Row = *FItemStore->children()[static_cast<unsigned>(Index)];
   const TRssItem *Item = Row[FItemColumns.Item];
-  ShowItemPage(Item);
+  const TLibraryItem *Kept = Row[FItemColumns.Kept];
+  if (Kept)
+    ShowPage(BuildItemPage(*Item, KeptChannel(Kept->Ref.Feed))); // as its feed shows it
+  else
+    ShowItemPage(Item);
   // Shown is read.
   if (!Item || !Row[FItemColumns.Unread])
     return;
   Row[FItemColumns.Unread] = false;
-  Row[FItemColumns.Image] = FImageList1[1];
+  Row[FItemColumns.Image] = ItemPicture(false, Row[FItemColumns.Starred]);
+  if (Kept) {
+    if (FLibrary)
+      CheckLibrary(FLibrary->SetRead(Kept->Ref, true));
+    NewCountChanged(Kept->Ref.Feed);
+    TellStoreFailure();
+    return;
+  }
   const std::string &Key = FLoader->ListedKey();
   if (Key.empty())
     return;
@@ -116,7 +165,14 @@ void TMainForm::ShowItemRow(int Index) {
 
 void TMainForm::MarkAllReadClick() {
   std::string Key;
+  std::optional<TLibraryView> View;
   if (PageControl.get_current_page() == 1) {
+    // Kept items listed: a search's or a view's are marked as listed; "All unread" means all.
+    if (ShowingResults())
+      return MarkKeptRead(FFoundItems);
+    if (FListedView && *FListedView != TLibraryView::AllUnread)
+      return MarkKeptRead(FViewItems);
+    View = FListedView;
     Key = FLoader->ListedKey();
   } else {
     const int Selected = SiteListSelected();
@@ -124,18 +180,17 @@ void TMainForm::MarkAllReadClick() {
       FDialogs.ShowInformation(SSelectFeed);
       return;
     }
+    View = ViewOfRow(Selected);
     const TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
     if (Feed)
       Key = TReaderMemory::FeedKey(Feed->Address);
   }
+  if (View)
+    return MarkViewRead(*View);
   if (Key.empty())
     return;
   FMemory->MarkAllRead(Key);
-  if (Key == FLoader->ListedKey())
-    for (auto &Row : FItemStore->children()) {
-      Row[FItemColumns.Unread] = false;
-      Row[FItemColumns.Image] = FImageList1[1];
-    }
+  MarkRowsRead([&](const TItemRef &Ref) { return Ref.Feed == Key; });
   NewCountChanged(Key);
   TellStoreFailure();
 }
@@ -161,7 +216,14 @@ bool TMainForm::ItemListButtonPress(GdkEventButton *Event) {
   return false;
 }
 
-void TMainForm::ShowChannelPage() { ShowPage(BuildChannelPage(FLoader->RssHead())); }
+void TMainForm::ShowChannelPage() {
+  // Kept items of several feeds: the channel of the selected item's feed.
+  const int Selected = ItemListSelected();
+  if (Selected >= 0)
+    if (const TLibraryItem *Kept = (*FItemStore->children()[static_cast<unsigned>(Selected)])[FItemColumns.Kept])
+      return ShowPage(BuildChannelPage(KeptChannel(Kept->Ref.Feed)));
+  ShowPage(BuildChannelPage(FLoader->RssHead()));
+}
 
 void TMainForm::ShowItemPage(const TRssItem *Item) {
   if (!Item)
@@ -205,6 +267,8 @@ std::string TMainForm::ItemListCell(int Row, int Column) const {
     return Glib::ustring(R[FItemColumns.Date]);
   if (Title == "Category")
     return Glib::ustring(R[FItemColumns.Category]);
+  if (Title == "Feed")
+    return Glib::ustring(R[FItemColumns.Feed]);
   return Glib::ustring(R[FItemColumns.Title]);
 }
 
@@ -212,6 +276,12 @@ bool TMainForm::ItemListUnread(int Row) const {
   if (Row < 0 || Row >= ItemListCount())
     return false;
   return (*FItemStore->children()[static_cast<unsigned>(Row)])[FItemColumns.Unread];
+}
+
+bool TMainForm::ItemListStarred(int Row) const {
+  if (Row < 0 || Row >= ItemListCount())
+    return false;
+  return (*FItemStore->children()[static_cast<unsigned>(Row)])[FItemColumns.Starred];
 }
 
 } // namespace vesk

@@ -17,8 +17,10 @@ struct TMenuEntry {
   std::function<void()> Run;
 };
 
-void FillMenu(Gtk::Menu &Menu, const std::vector<TMenuEntry> &Entries,
-              const std::function<void(const std::function<void()> &)> &Guard) {
+// Fills Menu; gives back its entries by label.
+std::map<std::string, Gtk::MenuItem *> FillMenu(Gtk::Menu &Menu, const std::vector<TMenuEntry> &Entries,
+                                                const std::function<void(const std::function<void()> &)> &Guard) {
+  std::map<std::string, Gtk::MenuItem *> Items;
   for (const TMenuEntry &E : Entries) {
     if (!E.Label) {
       Menu.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
@@ -34,33 +36,45 @@ void FillMenu(Gtk::Menu &Menu, const std::vector<TMenuEntry> &Entries,
     Item->signal_activate().connect([Guard, Run] { Guard(Run); });
     SetAccessibleName(*Item, E.Label);
     Menu.append(*Item);
+    Items[E.Label] = Item;
   }
   Menu.show_all();
+  return Items;
 }
 
 } // namespace
 
 void TMainForm::BuildContextMenus() {
   auto Guard = [this](const std::function<void()> &Run) { Guarded(Run); };
-  // The actions the "Sites" tab already has, then the memory's own.
-  FillMenu(SiteMenu,
-           {{"Download", 0, Gdk::ModifierType(0), [this] { DownloadBtClick(); }},
-            {"Add", 0, Gdk::ModifierType(0), [this] { AddBtClick(); }},
-            {"Edit", 0, Gdk::ModifierType(0), [this] { EditBtClick(); }},
-            {"Delete", GDK_KEY_Delete, Gdk::ModifierType(0), [this] { DeleteBtClick(); }},
-            {nullptr, 0, Gdk::ModifierType(0), {}},
-            {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
-            {"Refresh all", GDK_KEY_F5, Gdk::ModifierType(0), [this] { RefreshAllClick(); }},
-            {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }},
-            {nullptr, 0, Gdk::ModifierType(0), {}},
-            {SImportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ImportSubscriptionsClick(); }},
-            {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }}},
-           Guard);
-  FillMenu(ItemMenu,
-           {{"Show", 0, Gdk::ModifierType(0), [this] { ItemListDblClick(); }},
-            {nullptr, 0, Gdk::ModifierType(0), {}},
-            {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }}},
-           Guard);
+  // The actions the "Sites" tab already has, then the memory's and the library's own.
+  auto Sites = FillMenu(SiteMenu,
+                        {{"Download", 0, Gdk::ModifierType(0), [this] { DownloadBtClick(); }},
+                         {"Add", 0, Gdk::ModifierType(0), [this] { AddBtClick(); }},
+                         {"Edit", 0, Gdk::ModifierType(0), [this] { EditBtClick(); }},
+                         {"Delete", GDK_KEY_Delete, Gdk::ModifierType(0), [this] { DeleteBtClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
+                         {SSearchItems, GDK_KEY_f, Gdk::CONTROL_MASK, [this] { SearchClick(); }},
+                         {"Refresh all", GDK_KEY_F5, Gdk::ModifierType(0), [this] { RefreshAllClick(); }},
+                         {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SImportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ImportSubscriptionsClick(); }},
+                         {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }}},
+                        Guard);
+  FEditEntry = Sites["Edit"];
+  FDeleteEntry = Sites["Delete"];
+  auto Items = FillMenu(ItemMenu,
+                        {{"Show", 0, Gdk::ModifierType(0), [this] { ItemListDblClick(); }},
+                         {SNextUnread, GDK_KEY_n, Gdk::CONTROL_MASK, [this] { NextUnreadClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SStar, GDK_KEY_t, Gdk::CONTROL_MASK, [this] { StarClick(); }},
+                         {SMarkAsUnread, GDK_KEY_u, Gdk::CONTROL_MASK, [this] { MarkUnreadClick(); }},
+                         {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SSearchItems, GDK_KEY_f, Gdk::CONTROL_MASK, [this] { SearchClick(); }}},
+                        Guard);
+  FStarEntry = Items[SStar];
+  FUnreadEntry = Items[SMarkAsUnread];
   SetAccessibleName(SiteMenu, "Sites menu");
   SetAccessibleName(ItemMenu, "Items menu");
   SiteMenu.attach_to_widget(SiteList);
@@ -90,6 +104,7 @@ bool TMainForm::ListButtonPress(Gtk::TreeView &List, Gtk::Menu &Menu, GdkEventBu
 }
 
 void TMainForm::PopUpMenu(Gtk::TreeView &List, Gtk::Menu &Menu, const GdkEvent *Event) {
+  UpdateMenuEntries();
   if (Event) {
     Menu.popup_at_pointer(Event);
     return;
@@ -136,6 +151,7 @@ void TMainForm::SetNewCount(const std::string &FeedKey, int Count) {
 void TMainForm::NewCountChanged(const std::string &FeedKey) {
   const int Count = FMemory->UnreadCount(FeedKey);
   SetNewCount(FeedKey, Count);
+  ViewCountsChanged();
   if (Count == 0)
     WithdrawNoticeWhenAllRead();
 }
@@ -145,6 +161,7 @@ void TMainForm::ForgetUnusedFeed(const std::string &FeedKey) {
     if (TReaderMemory::FeedKey(Feed->Address) == FeedKey)
       return;
   FMemory->Forget(FeedKey);
+  ViewCountsChanged(); // its kept items went with it
   TellStoreFailure();
 }
 

@@ -1,5 +1,6 @@
 // The loading chain's messages: the download button and a double-click on a feed post
-// WM_FEEDDOWNLOAD; each stage's handler hands its work to the window's TFeedLoader.
+// WM_FEEDDOWNLOAD; each stage's handler hands its work to the window's TFeedLoader. On a view's
+// row they list the view from the store instead, with no download.
 #include "app/MainForm.h"
 
 #include "chain/PipelineRules.h"
@@ -9,7 +10,11 @@ namespace vesk {
 
 void TMainForm::DownloadBtClick() {
   const int Index = SiteListSelected();
-  if (Index >= 0 && DownloadBt.get_sensitive())
+  if (Index < 0 || !DownloadBt.get_sensitive())
+    return;
+  if (const std::optional<TLibraryView> View = ViewOfRow(Index))
+    ShowView(*View);
+  else
     FMessages.Post(WM_FEEDDOWNLOAD, Index);
 }
 
@@ -40,9 +45,7 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
     return;
   }
 
-  FFillingItems = true;
-  FItemStore->clear();
-  FFillingItems = false;
+  ClearItemList();
   const bool JustFetched = !FJustFetched.empty() && FJustFetched == Feed->Address;
   FJustFetched.clear();
   FLoader->Download(Feed->Address, JustFetched);
@@ -51,9 +54,7 @@ void TMainForm::WMFeedDownload(intptr_t Index) {
 bool TMainForm::LoadDownloadedFile(const std::string &FileName) {
   if (FLoader->ChainRunning())
     return false;
-  FFillingItems = true;
-  FItemStore->clear();
-  FFillingItems = false;
+  ClearItemList();
   return FLoader->LoadDownloadedFile(FileName);
 }
 

@@ -95,7 +95,9 @@ void TMainForm::WithdrawNoticeWhenAllRead() {
 
 void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
   const TFeed *Feed = Row[FSiteColumns.Feed];
-  const TFeedSchedule *S = Feed && FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
+  if (!Feed)
+    return; // a view's row keeps its own picture
+  const TFeedSchedule *S = FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
   const bool Failed = S && !S->LastError.empty();
   const bool Gone = S && S->Discontinued;
   Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 3 : 0];

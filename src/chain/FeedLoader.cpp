@@ -334,7 +334,7 @@ void TFeedLoader::ReadingSucceeded() {
   FListedKey = FKey;
   FListingNote = FPendingNote;
   if (FRssItems && !FKey.empty())
-    FMemory->Record(FKey, FHow, FValidators, FPending, *FRssItems, FUnread);
+    FMemory->Record(FKey, FHow, FValidators, FPending, FRssHead, *FRssItems, FUnread);
   else
     FUnread.assign(FRssItems ? FRssItems->size() : 0, false);
   if (FHost.FeedRead && !FFeedAddress.empty())

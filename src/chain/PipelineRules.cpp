@@ -45,6 +45,8 @@ TItemColumns ItemColumnsOf(const TRssItemList &Items) {
 
 std::vector<TColumnSpec> ItemColumnSpecs(const TItemColumns &Columns) {
   std::vector<TColumnSpec> Specs{{"Title", 210}};
+  if (Columns.HasFeeds)
+    Specs.push_back({"Feed", 120});
   if (Columns.HasDates)
     Specs.push_back({"Date", 200});
   if (Columns.HasCategories)

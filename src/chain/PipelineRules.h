@@ -48,12 +48,14 @@ int64_t DownloadTag(int64_t ContentLength);
 
 // Which optional columns the item list gets.
 struct TItemColumns {
+  bool HasFeeds = false; // kept items of several feeds (a view, a search)
   bool HasDates = false;
   bool HasCategories = false;
 };
 TItemColumns ItemColumnsOf(const TRssItemList &Items);
 
-// The column titles and widths in their order: Title 210, then Date 200, then Category 200.
+// The column titles and widths in their order: Title 210, then Feed 120, then Date 200, then
+// Category 200.
 struct TColumnSpec {
   std::string Title;
   int Width;

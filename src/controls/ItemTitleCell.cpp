@@ -1,4 +1,4 @@
-// GTK's text renderer extended by two properties. Its accessible is GTK's text cell with the state
+// GTK's text renderer extended by three properties. Its accessible is GTK's text cell with the state
 // added: the tree view sets each row's cell data on the real renderer before it asks the cell to
 // update its cache, so the cell reads the state there as it reads the text.
 #include "controls/ItemTitleCell.h"
@@ -12,6 +12,7 @@ extern "C" {
 typedef struct {
   GtkCellRendererText Parent;
   gboolean Unread;
+  gboolean Starred;
   gchar *State; // owned
 } VeskItemTitleCell;
 typedef struct {
@@ -30,13 +31,17 @@ typedef struct {
 G_DEFINE_TYPE(VeskItemTitleCellAccessible, vesk_item_title_cell_accessible, GTK_TYPE_TEXT_CELL_ACCESSIBLE)
 G_DEFINE_TYPE(VeskItemTitleCell, vesk_item_title_cell, GTK_TYPE_CELL_RENDERER_TEXT)
 
-enum { PropUnread = 1, PropState };
+enum { PropUnread = 1, PropState, PropStarred };
 
 static void vesk_item_title_cell_set_property(GObject *Object, guint Id, const GValue *Value, GParamSpec *Spec) {
   auto *Self = reinterpret_cast<VeskItemTitleCell *>(Object);
   if (Id == PropState) {
     g_free(Self->State);
     Self->State = g_value_dup_string(Value);
+    return;
+  }
+  if (Id == PropStarred) {
+    Self->Starred = g_value_get_boolean(Value);
     return;
   }
   if (Id != PropUnread) {
@@ -51,6 +56,8 @@ static void vesk_item_title_cell_get_property(GObject *Object, guint Id, GValue 
   auto *Self = reinterpret_cast<VeskItemTitleCell *>(Object);
   if (Id == PropUnread)
     g_value_set_boolean(Value, Self->Unread);
+  else if (Id == PropStarred)
+    g_value_set_boolean(Value, Self->Starred);
   else if (Id == PropState)
     g_value_set_string(Value, Self->State);
   else
@@ -73,8 +80,13 @@ static void vesk_item_title_cell_class_init(VeskItemTitleCellClass *Class) {
                            static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
   g_object_class_install_property(
       Object, PropState,
-      g_param_spec_string("state", "State", "What screen readers hear after the text; empty: unread or nothing",
-                          nullptr, static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+      g_param_spec_string("state", "State",
+                          "What screen readers hear after the text; empty: unread, starred or nothing", nullptr,
+                          static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+  g_object_class_install_property(
+      Object, PropStarred,
+      g_param_spec_boolean("starred", "Starred", "The item is kept starred", FALSE,
+                           static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
   gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(Class),
                                               vesk_item_title_cell_accessible_get_type());
 }
@@ -86,13 +98,15 @@ static void vesk_item_title_cell_accessible_update_cache(GtkCellAccessible *Cell
   auto *Self = reinterpret_cast<VeskItemTitleCellAccessible *>(Cell);
   GtkCellRenderer *Renderer = nullptr;
   g_object_get(Cell, "renderer", &Renderer, nullptr);
-  gboolean Unread = FALSE;
+  gboolean Unread = FALSE, Starred = FALSE;
   gchar *Given = nullptr;
   if (Renderer) {
-    g_object_get(Renderer, "unread", &Unread, "state", &Given, nullptr);
+    g_object_get(Renderer, "unread", &Unread, "starred", &Starred, "state", &Given, nullptr);
     g_object_unref(Renderer);
   }
-  const std::string State = Given && *Given ? Given : Unread ? vesk::SUnreadState : "";
+  std::string State = Given && *Given ? Given : Unread ? vesk::SUnreadState : "";
+  if (Starred && !(Given && *Given))
+    State += State.empty() ? vesk::SStarredState : std::string(", ") + vesk::SStarredState;
   g_free(Given);
   if (State == (Self->State ? Self->State : ""))
     return;

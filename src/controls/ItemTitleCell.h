@@ -1,7 +1,8 @@
 // The cell renderer of an item's title or a feed's name: a text renderer with an "unread" property
-// that shows the text in bold, and a "state" text, whose cells tell screen readers the state: an
-// unread item's cell is named "<title>, unread" and described "unread"; a cell with a state is
-// named "<text>, <state>" and described by the state.
+// that shows the text in bold, a "starred" property, and a "state" text, whose cells tell screen
+// readers the state: an unread item's cell is named "<title>, unread" and described "unread"; a
+// starred one adds "starred" ("<title>, unread, starred"); a cell with a state is named
+// "<text>, <state>" and described by the state.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -13,5 +14,7 @@ GtkCellRenderer *NewItemTitleCell();
 
 // The words screen readers hear after an unread item's title.
 constexpr const char *SUnreadState = "unread";
+// And after a starred item's.
+constexpr const char *SStarredState = "starred";
 
 } // namespace vesk

@@ -2,11 +2,12 @@
 // public calls; a damaged file found at Open is put aside and a new store made.
 #include "library/FeedStore.h"
 
+#include "library/LibraryIndex.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
 
 namespace vesk {
 
@@ -107,6 +108,10 @@ std::unique_ptr<TFeedStore> TFeedStore::Open(const std::string &Path, TStoreOpen
     int Code = SQLITE_OK;
     auto Store = Connect(Path, true, Error, Code, [](TFeedStore &S) {
       S.Migrate();
+      S.Transaction([&] {
+        EnsureSearchIndex(S.FDb);
+        return true;
+      });
       // A read over every table finds most damage now rather than at the first download.
       TStatement Check(S.FDb, "SELECT count(*) FROM feed WHERE unread > 0");
       Check.Step();
@@ -123,15 +128,20 @@ std::unique_ptr<TFeedStore> TFeedStore::Open(const std::string &Path, TStoreOpen
 
 std::unique_ptr<TFeedStore> TFeedStore::OpenAnother(const std::string &Path, std::string &Error) {
   int Code = SQLITE_OK;
-  return Connect(Path, false, Error, Code, {});
+  return Connect(Path, false, Error, Code, [](TFeedStore &S) {
+    TStatement Version(S.FDb, "PRAGMA user_version");
+    Version.Step();
+    if (Version.Int(0) > static_cast<int64_t>(FeedStoreSchemaSteps().size()))
+      throw TStoreError(SQLITE_READONLY, SNewerStore);
+  });
 }
 
 std::unique_ptr<TFeedStore> TFeedStore::Connect(const std::string &Path, bool Create, std::string &Error, int &Code,
                                                 const std::function<void(TFeedStore &)> &Prepare) {
   Error.clear();
   sqlite3 *Db = nullptr;
-  const int Rc = sqlite3_open_v2(Path.c_str(), &Db,
-                                 SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int Rc = sqlite3_open_v2(
+      Path.c_str(), &Db, SQLITE_OPEN_READWRITE | (Create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
   std::unique_ptr<TFeedStore> Store(Db ? new TFeedStore(Db) : nullptr);
   if (Rc != SQLITE_OK) {
     Error = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(Rc);
@@ -160,6 +170,8 @@ void TFeedStore::Configure() {
   if (!Mode.Step() || Mode.Text(0) != "wal")
     throw TStoreError(SQLITE_READONLY, "the store can't be written");
   Exec(FDb, "PRAGMA synchronous = NORMAL");
+  // The library's listings read many rows: the file is mapped rather than copied page by page.
+  Exec(FDb, "PRAGMA mmap_size = 268435456");
 }
 
 void TFeedStore::Migrate() {
@@ -173,9 +185,11 @@ void TFeedStore::Migrate() {
       Version.Step();
       const int64_t Current = Version.Int(0);
       Version.Reset();
-      // A store from a later version keeps its extra steps; this one uses what it knows.
       if (Current >= static_cast<int64_t>(Steps.size())) {
         Exec(FDb, "COMMIT");
+        // A later version's store is left as it is: this program can't know what its steps mean.
+        if (Current > static_cast<int64_t>(Steps.size()))
+          throw TStoreError(SQLITE_READONLY, SNewerStore);
         return;
       }
       Exec(FDb, Steps[static_cast<size_t>(Current)]);
@@ -194,8 +208,16 @@ bool TFeedStore::Guard(const std::function<void()> &Body) {
     return true;
   } catch (const TStoreError &E) {
     FLastError = E.what();
+    FLastErrorCode = E.Code();
     return false;
   }
+}
+
+bool TFeedStore::RebuildSearchIndex() {
+  return Transaction([&] {
+    vesk::RebuildSearchIndex(FDb);
+    return true;
+  });
 }
 
 bool TFeedStore::Transaction(const std::function<bool()> &Body) {
@@ -244,70 +266,6 @@ TFeedMemory TFeedStore::Feed(const std::string &Address) {
     }
   });
   return M;
-}
-
-bool TFeedStore::RecordFetch(const std::string &Address, const TFetchRecord &Fetch, std::vector<bool> &Unread,
-                             const std::function<bool(int64_t FeedId)> &Also) {
-  std::vector<bool> Flags;
-  const bool Ok = Transaction([&] {
-    const int64_t Id = FeedId(Address, true);
-    if (Fetch.Validators)
-      TStatement(FDb, "UPDATE feed SET etag = ?2, last_modified = ?3 WHERE id = ?1")
-          .Bind(1, Id)
-          .Bind(2, Fetch.Validators->ETag)
-          .Bind(3, Fetch.Validators->LastModified)
-          .Run();
-    if (Fetch.KeptAt > 0)
-      TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
-    // What the store holds of the feed, read in one pass, so a feed that did not change costs no
-    // write at all and a changed one only the rows that changed.
-    struct TKnown {
-      bool Read;
-      int64_t GoneSince;
-      bool Seen = false;
-    };
-    std::unordered_map<std::string, TKnown> Known;
-    {
-      TStatement All(FDb, "SELECT key, read, gone_since FROM item WHERE feed_id = ?1");
-      All.Bind(1, Id);
-      while (All.Step())
-        Known.emplace(All.Text(0), TKnown{All.Int(1) != 0, All.Int(2), false});
-    }
-    const int64_t Now = Fetch.Now > 0 ? Fetch.Now : 1;
-    TStatement Add(FDb, "INSERT INTO item (feed_id, key) VALUES (?1, ?2)");
-    TStatement Gone(FDb, "UPDATE item SET gone_since = ?3 WHERE feed_id = ?1 AND key = ?2");
-    Add.Bind(1, Id);
-    Gone.Bind(1, Id);
-    Flags.reserve(Fetch.ItemKeys.size());
-    for (const std::string &Key : Fetch.ItemKeys) {
-      auto It = Known.find(Key);
-      if (It == Known.end()) {
-        Add.Bind(2, Key).Run();
-        It = Known.emplace(Key, TKnown{false, 0, false}).first;
-      } else if (It->second.GoneSince != 0) {
-        Gone.Bind(2, Key).Bind(3, int64_t{0}).Run(); // back in the feed
-        It->second.GoneSince = 0;
-      }
-      It->second.Seen = true;
-      Flags.push_back(!It->second.Read);
-    }
-    int64_t Unread = 0;
-    for (auto &[Key, Item] : Known) {
-      if (!Item.Seen && Item.GoneSince == 0)
-        Gone.Bind(2, Key).Bind(3, Now).Run(); // it left the feed now
-      else if (Item.Seen && !Item.Read)
-        ++Unread;
-    }
-    TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1 AND gone_since > 0 AND gone_since < ?2")
-        .Bind(1, Id)
-        .Bind(2, Now - ReadMemorySeconds)
-        .Run();
-    TStatement(FDb, "UPDATE feed SET unread = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Unread).Run();
-    return !Also || Also(Id);
-  });
-  if (Ok)
-    Unread = std::move(Flags);
-  return Ok;
 }
 
 std::optional<std::map<std::string, int>> TFeedStore::UnreadCounts() {
@@ -360,10 +318,29 @@ bool TFeedStore::MarkAllRead(const std::string &Address) {
 bool TFeedStore::Forget(const std::string &Address) {
   return Transaction([&] {
     const int64_t Id = FeedId(Address, false);
-    if (Id != 0) {
-      TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1").Bind(1, Id).Run();
+    if (Id == 0)
+      return true;
+    TStatement(FDb, "DELETE FROM item_search WHERE rowid IN (SELECT id FROM item WHERE feed_id = ?1 AND starred = 0)")
+        .Bind(1, Id)
+        .Run();
+    TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1 AND starred = 0").Bind(1, Id).Run();
+    TStatement Starred(FDb, "SELECT 1 FROM item WHERE feed_id = ?1");
+    if (!Starred.Bind(1, Id).Step()) {
       TStatement(FDb, "DELETE FROM feed WHERE id = ?1").Bind(1, Id).Run();
+      TStatement(FDb, "DELETE FROM feed_name WHERE address = ?1").Bind(1, Address).Run();
+      return true;
     }
+    // Starred items were kept for later on purpose: they stay, with their feed's row as it was
+    // before its first fetch (its channel fields stay for their pages).
+    TStatement(FDb,
+               "UPDATE feed SET etag = '', last_modified = '', kept_at = 0, unread = 0, next_due = 0, failures = 0, "
+               "discontinued = 0, last_error = '', move_streak = 0, move_target = '' WHERE id = ?1")
+        .Bind(1, Id)
+        .Run();
+    TStatement(FDb, "UPDATE item SET gone_since = ?2 WHERE feed_id = ?1 AND gone_since = 0")
+        .Bind(1, Id)
+        .Bind(2, static_cast<int64_t>(std::time(nullptr)))
+        .Run();
     return true;
   });
 }

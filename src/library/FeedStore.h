@@ -7,6 +7,7 @@
 // PRAGMA user_version; a store that lacks steps gets them, each in its own transaction, at Open.
 #pragma once
 
+#include "feedtext/RssRecords.h"
 #include "net/Validators.h"
 
 #include <cstdint>
@@ -76,7 +77,14 @@ struct TFetchRecord {
   int64_t KeptAt = 0;                    // 0: the stored time stays
   std::vector<std::string> ItemKeys;     // the feed's items now, in order
   int64_t Now = 0;                       // seconds since 1970
+  // The items themselves, one per key, kept in the library with their search index; empty:
+  // only the keys are recorded.
+  std::vector<const TRssItem *> Items;
+  const TRssHead *Head = nullptr; // the channel fields to keep; none: the kept ones stay
 };
+
+// Why a store written by a newer version of the reader is not opened.
+constexpr const char *SNewerStore = "the store was written by a newer version of the reader";
 
 enum class TStoreOpen {
   Opened,    // as it was (schema steps it lacked are added)
@@ -88,6 +96,8 @@ class TFeedStore {
 public:
   // Opens the store at Path, made when missing. A file that is no database, or is damaged, is
   // renamed to Path + ".damaged-<seconds>" (with its -wal and -shm) and a new store made in its place.
+  // A store written by a newer version of the reader (more schema steps than this one knows) is
+  // left as it is: Failed, with SNewerStore as Error.
   static std::unique_ptr<TFeedStore> Open(const std::string &Path, TStoreOpen &Result, std::string &Error);
   // One more connection to a store that Open has opened already (a worker thread's): the file is
   // never made or set aside here and no schema step runs; null (see Error) when it can't be had.
@@ -100,8 +110,9 @@ public:
   TFeedMemory Feed(const std::string &Address);
   // One transaction: the feed's validators and kept time, its items (keys seen for the first time
   // are unread; keys that left are marked gone since Now; those gone longer than ReadMemorySeconds
-  // are dropped), its unread count, then Also (for other tables of the same fetch; its false
-  // undoes everything). Unread gets, per key of Fetch.ItemKeys, whether the item is unread.
+  // are dropped unless the library keeps them), the items' fields and search index, the channel
+  // fields, its unread count, then Also (for other tables of the same fetch; its false undoes
+  // everything). Unread gets, per key of Fetch.ItemKeys, whether the item is unread.
   bool RecordFetch(const std::string &Address, const TFetchRecord &Fetch, std::vector<bool> &Unread,
                    const std::function<bool(int64_t FeedId)> &Also = {});
   // Unread counts of the feeds that have any, by address.
@@ -109,7 +120,7 @@ public:
   int UnreadCount(const std::string &Address); // -1 on failure
   bool MarkRead(const std::string &Address, const std::string &Key);
   bool MarkAllRead(const std::string &Address);
-  // Everything about the feed goes.
+  // Everything about the feed goes, but its starred items (with the feed's address and name).
   bool Forget(const std::string &Address);
 
   // Runs Body in one write transaction (BEGIN IMMEDIATE), committed when it returns true and
@@ -118,6 +129,9 @@ public:
   // The connection, for statements of other parts of the same store (always bound parameters).
   sqlite3 *Handle() { return FDb; }
   const std::string &LastError() const { return FLastError; }
+  int LastErrorCode() const { return FLastErrorCode; } // SQLite's result code
+  // The library's search index made afresh from the kept items (it was found damaged).
+  bool RebuildSearchIndex();
   // Caps the file at Pages pages: a disk that is full from there on (tests).
   void LimitPages(int Pages);
 
@@ -131,10 +145,12 @@ private:
   void Migrate();
   int64_t FeedId(const std::string &Address, bool Create);
   void CountUnread(int64_t Id);
+  void RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<bool> &Flags);
   bool Guard(const std::function<void()> &Body);
 
   sqlite3 *FDb;
   std::string FLastError;
+  int FLastErrorCode = 0;
 };
 
 } // namespace vesk

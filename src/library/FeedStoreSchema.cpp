@@ -29,6 +29,50 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "ALTER TABLE feed ADD COLUMN move_streak INTEGER NOT NULL DEFAULT 0;"
       "ALTER TABLE feed ADD COLUMN move_target TEXT NOT NULL DEFAULT '';"
       "CREATE TABLE host (name TEXT PRIMARY KEY, cool_until INTEGER NOT NULL) WITHOUT ROWID;",
+      // 3: the library. An item's row gets an integer id (the search index's rowid) and, while it
+      // is kept, the fields it is listed and shown with; kept: 0 an identity recorded before the
+      // library (its fields come with the next fetch), 1 in the library, 2 removed by retention
+      // (an identity only, never kept again). sort_time: its parsed date, else first seen.
+      "CREATE TABLE item_new ("
+      "  id INTEGER PRIMARY KEY,"
+      "  feed_id INTEGER NOT NULL REFERENCES feed(id) ON DELETE CASCADE,"
+      "  key TEXT NOT NULL,"
+      "  read INTEGER NOT NULL DEFAULT 0,"
+      "  gone_since INTEGER NOT NULL DEFAULT 0,"
+      "  kept INTEGER NOT NULL DEFAULT 0,"
+      "  starred INTEGER NOT NULL DEFAULT 0,"
+      "  first_seen INTEGER NOT NULL DEFAULT 0,"
+      "  sort_time INTEGER NOT NULL DEFAULT 0,"
+      "  title TEXT NOT NULL DEFAULT '',"
+      "  link TEXT NOT NULL DEFAULT '',"
+      "  description TEXT NOT NULL DEFAULT '',"
+      "  pub_date TEXT NOT NULL DEFAULT '',"
+      "  category TEXT NOT NULL DEFAULT '',"
+      "  guid TEXT NOT NULL DEFAULT '',"
+      "  enclosures TEXT NOT NULL DEFAULT '',"
+      "  UNIQUE (feed_id, key));"
+      "INSERT INTO item_new (feed_id, key, read, gone_since) SELECT feed_id, key, read, gone_since FROM item;"
+      "DROP TABLE item;"
+      "ALTER TABLE item_new RENAME TO item;"
+      "CREATE INDEX item_gone ON item(feed_id, gone_since) WHERE gone_since > 0;"
+      "CREATE INDEX item_unread ON item(sort_time) WHERE kept = 1 AND read = 0;"
+      "CREATE INDEX item_starred ON item(sort_time) WHERE starred = 1;"
+      "CREATE INDEX item_seen ON item(first_seen) WHERE kept = 1;"
+      "CREATE INDEX item_aging ON item(first_seen) WHERE kept = 1 AND read = 1 AND starred = 0;"
+      // The search's matches put in order without reading their rows.
+      "CREATE INDEX item_order ON item(id, sort_time) WHERE kept = 1;"
+      // The channel fields a feed's page shows, as last read.
+      "CREATE TABLE channel ("
+      "  feed_id INTEGER PRIMARY KEY REFERENCES feed(id) ON DELETE CASCADE,"
+      "  encoding TEXT NOT NULL, version TEXT NOT NULL, title TEXT NOT NULL, link TEXT NOT NULL,"
+      "  description TEXT NOT NULL, language TEXT NOT NULL, last_build_date TEXT NOT NULL,"
+      "  copyright TEXT NOT NULL, ttl INTEGER NOT NULL, image_url TEXT NOT NULL, image_title TEXT NOT NULL,"
+      "  image_link TEXT NOT NULL, image_description TEXT NOT NULL);"
+      // The Sites list's names, by feed address (also of feeds never fetched).
+      "CREATE TABLE feed_name (address TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
+      // Times of the store's own chores (the last retention run).
+      "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
+      // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;
 }

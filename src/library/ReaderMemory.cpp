@@ -48,6 +48,14 @@ void TReaderMemory::Check(bool Ok) {
     FWriteFailed = true;
 }
 
+void TReaderMemory::StartChores(int KeepDays) {
+  if (!FStore)
+    return;
+  FChores = std::make_unique<TLibraryChores>(FStorePath, KeepDays);
+  FChores->Clock = [this] { return Clock(); };
+  FChores->Start();
+}
+
 bool TReaderMemory::TakeWriteFailure() {
   if (!FWriteFailed || FWriteFailureTold)
     return false;
@@ -81,12 +89,12 @@ void TReaderMemory::DiscardCopy(std::string &Pending) {
 }
 
 void TReaderMemory::Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-                           const TRssItemList &Items, std::vector<bool> &Unread) {
-  Record(Key, How, Validators, Pending, Items, Unread, {});
+                           const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread) {
+  Record(Key, How, Validators, Pending, Head, Items, Unread, {});
 }
 
 bool TReaderMemory::Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-                           const TRssItemList &Items, std::vector<bool> &Unread,
+                           const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread,
                            const std::function<bool(int64_t FeedId)> &Also) {
   Unread.assign(Items.size(), false);
   if (!FStore || Key.empty()) {
@@ -106,8 +114,12 @@ bool TReaderMemory::Record(const std::string &Key, TListing How, const TValidato
     Fetch.KeptAt = Fetch.Now;
   }
   Fetch.ItemKeys.reserve(Items.size());
-  for (const auto &Item : Items)
+  Fetch.Items.reserve(Items.size());
+  for (const auto &Item : Items) {
     Fetch.ItemKeys.push_back(TItemKey(*Item).Text());
+    Fetch.Items.push_back(Item.get());
+  }
+  Fetch.Head = &Head;
   std::vector<bool> Flags;
   const bool Ok = FStore->RecordFetch(Key, Fetch, Flags, Also);
   Check(Ok);

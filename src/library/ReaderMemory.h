@@ -7,6 +7,7 @@
 
 #include "feedtext/RssRecords.h"
 #include "library/FeedStore.h"
+#include "library/LibraryChores.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,13 +65,15 @@ public:
   // Records a listed feed in one transaction: for Downloaded the prepared copy is put in place and
   // the answer's validators kept (none, when the copy could not be kept); for NotModified the
   // merged validators are kept and the copy is known current now; for KeptCopy nothing but the
-  // items. Unread gets each item's state (all false when the store is off or failed).
+  // items. The items' fields and the channel's go into the library with them. Unread gets each
+  // item's state (all false when the store is off or failed).
   void Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-              const TRssItemList &Items, std::vector<bool> &Unread);
+              const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread);
   // The same, with Also run inside the transaction for the feed's other columns (false: nothing
   // of the fetch is kept). False when the store is off or the record failed.
   bool Record(const std::string &Key, TListing How, const TValidators &Validators, std::string &Pending,
-              const TRssItemList &Items, std::vector<bool> &Unread, const std::function<bool(int64_t FeedId)> &Also);
+              const TRssHead &Head, const TRssItemList &Items, std::vector<bool> &Unread,
+              const std::function<bool(int64_t FeedId)> &Also);
 
   std::map<std::string, int> UnreadCounts();
   int UnreadCount(const std::string &Key); // 0 when off
@@ -78,6 +81,10 @@ public:
   void MarkAllRead(const std::string &Key);
   // The feed's memory and its kept copy go.
   void Forget(const std::string &Key);
+
+  // Starts the library's daily chores (retention after KeepDays days, 0: none; a check of the
+  // search index) off the main loop, now and then every hour while this memory lives (when on).
+  void StartChores(int KeepDays);
 
   // True once after the store failed to open or to write (the window says so once).
   bool TakeWriteFailure();
@@ -89,6 +96,7 @@ private:
 
   std::string FStorePath, FKeptFolder;
   std::unique_ptr<TFeedStore> FStore;
+  std::unique_ptr<TLibraryChores> FChores; // stopped before the store closes
   bool FWriteFailed = false, FWriteFailureTold = false;
 };
 

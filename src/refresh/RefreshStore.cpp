@@ -117,7 +117,9 @@ struct TStoreRefreshStore::TRecorder {
   std::unique_ptr<TReaderMemory> Memory; // the worker's; used by one job at a time
   std::shared_ptr<int> Alive = std::make_shared<int>(0);
 
-  TRecorder() : Pool(g_thread_pool_new(&TRecorder::Run, this, 1, FALSE, nullptr)), Context(g_main_context_ref_thread_default()) {}
+  TRecorder()
+      : Pool(g_thread_pool_new(&TRecorder::Run, this, 1, FALSE, nullptr)),
+        Context(g_main_context_ref_thread_default()) {}
   ~TRecorder() {
     Alive.reset();
     g_thread_pool_free(Pool, FALSE, TRUE); // what was handed over is still recorded
@@ -166,8 +168,8 @@ IRefreshStore::TRecorded TStoreRefreshStore::RecordInto(TReaderMemory &Memory, c
     std::string Pending = Memory.PrepareCopy(Fetched.BodyFile);
     const TValidators Validators = ValidatorsAfter(Fetched.Result.Status, Fetched.ResponseHeaders, Before.Validators);
     std::vector<bool> Unread;
-    Ok = Memory.Record(Key, TReaderMemory::TListing::Downloaded, Validators, Pending, *Fetched.Items, Unread,
-                       [&](int64_t) {
+    Ok = Memory.Record(Key, TReaderMemory::TListing::Downloaded, Validators, Pending, Fetched.Head, *Fetched.Items,
+                       Unread, [&](int64_t) {
                          WriteSchedule(Store, Key, Schedule);
                          return true;
                        });
@@ -193,7 +195,7 @@ IRefreshStore::TRecorded TStoreRefreshStore::RecordInto(TReaderMemory &Memory, c
 }
 
 IRefreshStore::TRecorded TStoreRefreshStore::Record(const std::string &Address, TFetchedFeed &Fetched,
-                                                     const TFeedSchedule &Schedule) {
+                                                    const TFeedSchedule &Schedule) {
   if (!FMemory.Store())
     return FFallback.Record(Address, Fetched, Schedule);
   bool Ok = false;

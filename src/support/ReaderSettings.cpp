@@ -22,6 +22,9 @@ TReaderSettings ReadReaderSettings(const TIniText &Ini) {
   if (!Formats.empty())
     R.Formats = Formats;
   R.Discover = Ini.ReadBool(SReader, "Discover", R.Discover);
+  const int Days = Ini.ReadInteger(SReader, "KeepDays", R.KeepDays);
+  if (Days >= 0)
+    R.KeepDays = Days;
   return R;
 }
 
@@ -30,6 +33,7 @@ void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader) {
   Batch.WriteBool(SReader, "Notify", Reader.Notify);
   Batch.WriteString(SReader, "Formats", Reader.Formats);
   Batch.WriteBool(SReader, "Discover", Reader.Discover);
+  Batch.WriteInteger(SReader, "KeepDays", Reader.KeepDays);
 }
 
 const std::vector<int> &RefreshChoices() {

@@ -1,6 +1,6 @@
 // The reader's own preferences, kept under [Reader] in the settings file: the background refresh
-// interval, desktop notifications, the feed formats read beyond RSS and the discovery of a web
-// page's feed. A missing or unreadable key means its default, so a file that never had the
+// interval, desktop notifications, the feed formats read beyond RSS, the discovery of a web
+// page's feed and how long the library keeps read items. A missing or unreadable key means its default, so a file that never had the
 // section reads as the design's reader.
 #pragma once
 
@@ -17,6 +17,7 @@ struct TReaderSettings {
   bool Notify = true;          // a desktop notification when unread items rose
   std::string Formats = "rss"; // a comma list of rss, atom, rdf as written
   bool Discover = false;       // ask to use the feed a web page names
+  int KeepDays = 180;          // read, unstarred items older than this leave the library; 0: never
 };
 
 TReaderSettings ReadReaderSettings(const TIniText &Ini);

@@ -54,7 +54,8 @@ TLoopbackServer &Server() {
   return *S;
 }
 
-enum { rowFirst, rowHeld, rowThird };
+// The feeds' rows, below the library's views.
+enum { rowFirst = TMainForm::FirstFeedRow, rowHeld, rowThird };
 
 std::string NameOf(AtkObject *Object) {
   const char *Name = atk_object_get_name(Object);
@@ -381,8 +382,12 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   ASSERT_TRUE(Activate(*Form));
   // The keyboard starts on the tabs, as it always has.
   EXPECT_EQ(Form->get_focus(), &Form->PageControl);
+  Form->SelectSiteRow(rowFirst);
   ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->EditBt, &Form->DeleteBt, &Form->AboutBt,
                         &Form->MinimizeBt, &Form->ExitBt, &Form->PageControl, &Form->DownloadBt, &Form->SiteList});
+  // On a view's row Edit and Delete are off, and Tab passes them.
+  Form->SelectSiteRow(0);
+  ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->AboutBt});
   // Enter on a focused strip button clicks it.
   int Minimized = 0;
   Form->MinimizeBt.signal_click().connect([&] { ++Minimized; });
@@ -446,10 +451,10 @@ TEST_F(MainFormAccess, DeleteCtrlDigitsAndEnterOnAnItem) {
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Confirm);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Feed \"Third\" will be deleted, continue?");
-  EXPECT_EQ(Form->SiteListCount(), 3);
+  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));
   Dialogs.Confirmations.push_back(true);
   Keys("Delete");
-  EXPECT_EQ(Form->SiteListCount(), 2);
+  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(2));
 
   Keys("ctrl+2");
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);

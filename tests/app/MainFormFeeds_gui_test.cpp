@@ -37,7 +37,7 @@ protected:
 
   TStrings Rows() const {
     TStrings R;
-    for (int i = 0; i < Form->SiteListCount(); ++i)
+    for (int i = test::FeedRow(0); i < Form->SiteListCount(); ++i)
       R.push_back(Form->SiteListCell(i, 0) + "=" + Form->SiteListCell(i, 1));
     return R;
   }
@@ -59,7 +59,7 @@ TEST_F(MainFormFeeds, AddAsksNameThenAddressAndSelectsTheNewRow) {
   const TStrings Expected{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/feed"};
   EXPECT_EQ(Rows(), Expected);
   EXPECT_EQ(Stored(), Expected);
-  EXPECT_EQ(Form->SiteListSelected(), 3);
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(3));
 
   // Letter case and a trailing blank make another name; the address may stay "http://".
   Answer({"alpha", "http://"});
@@ -98,14 +98,14 @@ TEST_F(MainFormFeeds, EditKeepsThePlaceAndChecksOtherRowsOnly) {
             (TShownBox{TBoxKind::Information, "Information", "Please select a feed from the list.", ""}));
 
   Dialogs.Shown.clear();
-  Form->SelectSiteRow(1);
+  Form->SelectSiteRow(test::FeedRow(1));
   Answer({"Beta", "http://b2/"}); // the same name is allowed
   Form->EditBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 2u);
   EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed name", "Beta"}));
   EXPECT_EQ(Dialogs.Shown[1], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
   EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b2/", "Gamma=http://g/"}));
-  EXPECT_EQ(Form->SiteListSelected(), 1);
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1));
 
   Dialogs.Shown.clear();
   Answer({"Gamma"});
@@ -121,12 +121,12 @@ TEST_F(MainFormFeeds, EditKeepsThePlaceAndChecksOtherRowsOnly) {
 TEST_F(MainFormFeeds, EditWithRepeatedNamesAllowsOnlyTheFirst) {
   Form.reset();
   Start({{"X", "http://1/"}, {"X", "http://2/"}});
-  Form->SelectSiteRow(1);
+  Form->SelectSiteRow(test::FeedRow(1));
   Answer({"X"});
   Form->EditBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 2u);
   EXPECT_EQ(Dialogs.Shown[1].Text, "Feed \"X\" already exists, cannot continue.");
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   Answer({"X", "http://one/"});
   Form->EditBtClick();
   EXPECT_EQ(Stored(), (TStrings{"X=http://one/", "X=http://2/"}));
@@ -139,7 +139,7 @@ TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
 
   // No: nothing changes, the list gets the focus.
   Dialogs.Shown.clear();
-  Form->SelectSiteRow(1);
+  Form->SelectSiteRow(test::FeedRow(1));
   Dialogs.Confirmations = {false};
   Form->DeleteBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
@@ -151,19 +151,60 @@ TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // a middle row: the next one moves into its place
   EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Gamma=http://g/"}));
-  EXPECT_EQ(Form->SiteListSelected(), 1);
-  EXPECT_EQ(Form->SiteListCell(1, 0), "Gamma");
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1));
+  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 0), "Gamma");
 
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // the last row: the one before it
   EXPECT_EQ(Stored(), TStrings{"Alpha=http://a/"});
-  EXPECT_EQ(Form->SiteListSelected(), 0);
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(0));
 
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // the only row: nothing left to select
   EXPECT_TRUE(Stored().empty());
-  EXPECT_EQ(Form->SiteListCount(), 0);
+  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(0)); // the views stay
   EXPECT_EQ(Form->SiteListSelected(), -1);
+}
+
+// The library's views stand above the feeds and are no feeds: never stored, no name taken, Edit and
+// Delete off on them (their buttons, the menu's entries and the Delete key do nothing there).
+TEST_F(MainFormFeeds, TheViewRowsAreNoFeeds) {
+  ASSERT_EQ(Form->SiteListCount(), test::FeedRow(3));
+  const TStrings Views{"All unread=", "Starred=", "Today="};
+  for (int Row = 0; Row < test::FeedRow(0); ++Row) {
+    SCOPED_TRACE(Row);
+    EXPECT_EQ(Form->SiteListCell(Row, 0) + "=" + Form->SiteListCell(Row, 1), Views[static_cast<size_t>(Row)]);
+    Form->SelectSiteRow(Row);
+    EXPECT_FALSE(Form->EditBt.get_sensitive());
+    EXPECT_FALSE(Form->DeleteBt.get_sensitive());
+    Form->EditBtClick();
+    Form->DeleteBtClick();
+    Form->SiteList.grab_focus();
+    test::PressKey(Form->SiteList, GDK_KEY_Delete);
+    EXPECT_TRUE(Dialogs.Shown.empty());
+    EXPECT_EQ(Stored(), SStart);
+    EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));
+    // The menu's entries are off too.
+    bool Handled = false;
+    g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
+    for (Gtk::Widget *W : Form->SiteMenu.get_children()) {
+      auto *Entry = dynamic_cast<Gtk::MenuItem *>(W);
+      if (Entry && (Entry->get_label() == "Edit" || Entry->get_label() == "Delete")) {
+        EXPECT_FALSE(Entry->get_sensitive()) << Entry->get_label();
+      }
+    }
+    Form->SiteMenu.popdown();
+  }
+  // A feed's row turns them on again.
+  Form->SelectSiteRow(test::FeedRow(0));
+  EXPECT_TRUE(Form->EditBt.get_sensitive());
+  EXPECT_TRUE(Form->DeleteBt.get_sensitive());
+  // A view's name is no feed's: a feed may take it.
+  Answer({"Starred", "http://s/"});
+  Form->AddBtClick();
+  EXPECT_EQ(Stored().back(), "Starred=http://s/");
+  EXPECT_EQ(Rows().back(), "Starred=http://s/");
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(3));
 }
 
 TEST_F(MainFormFeeds, AWriteErrorReachesTheErrorBox) {
@@ -196,13 +237,13 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
        }},
       {"edit",
        [&] {
-         Form->SelectSiteRow(1);
+         Form->SelectSiteRow(test::FeedRow(1));
          Answer({"Beta2", "http://b2/\n"});
          Form->EditBt.clicked();
        }},
       {"delete",
        [&] {
-         Form->SelectSiteRow(1);
+         Form->SelectSiteRow(test::FeedRow(1));
          Dialogs.Confirmations = {true};
          const std::string Saved = Form->SettingsPath();
          Form->SetSettingsPath(Unwritable);
@@ -223,7 +264,7 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
     EXPECT_EQ(Rows(), SStart);
     EXPECT_EQ(Stored(), SStart);
     // The rows still lead to live records: editing through one reads and saves them.
-    Form->SelectSiteRow(1);
+    Form->SelectSiteRow(test::FeedRow(1));
     Answer({"Beta", "http://b/"});
     Form->EditBtClick();
     EXPECT_EQ(Dialogs.Shown.back(),
@@ -243,13 +284,13 @@ TEST_F(MainFormFeeds, DoubleClickBelowTheRowsDoesNothing) {
   Start({{"One", "no address"}, {"Two", "no address either"}});
   test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->SiteList.get_bin_window()->get_height() > 0; },
                   5000);
-  Form->SelectSiteRow(0);
-  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->SiteList, 2));
+  Form->SelectSiteRow(test::FeedRow(0));
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->SiteList, test::FeedRow(2)));
   test::PumpFor(100);
   EXPECT_TRUE(Dialogs.Shown.empty());
-  EXPECT_EQ(Form->SiteListSelected(), 0);
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(0));
 
-  test::DoubleClickRow(Form->SiteList, 1);
+  test::DoubleClickRow(Form->SiteList, test::FeedRow(1));
   ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 5000));
   EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Information, "Information", "Error downloading file.", ""}));
 }

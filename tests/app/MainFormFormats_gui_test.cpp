@@ -78,9 +78,10 @@ protected:
     test::PumpFor(20);
   }
 
-  void RunChain(int Row) {
+  // Downloads the feed at Position of the list.
+  void RunChain(int Position) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(Row);
+    Form->SelectSiteRow(test::FeedRow(Position));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
@@ -163,8 +164,8 @@ TEST_F(MainFormFormats, PageFeedTakenOnYes) {
   EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[0].Kind);
   EXPECT_EQ("This page names a feed: Posts (" + Feed + "). Use it for this feed?", Dialogs.Shown[0].Text);
   EXPECT_EQ((std::vector<std::string>{"Other=http://other.example/", "Blog=" + Feed}), test::StoredFeeds());
-  EXPECT_EQ(Feed, Form->SiteListCell(1, 1));
-  EXPECT_EQ(1, Form->SiteListSelected());
+  EXPECT_EQ(Feed, Form->SiteListCell(test::FeedRow(1), 1));
+  EXPECT_EQ(test::FeedRow(1), Form->SiteListSelected());
   ASSERT_EQ(1, Form->ItemListCount());
   EXPECT_EQ("From the page's feed", Form->ItemListCell(0, 0));
 }
@@ -195,7 +196,7 @@ TEST_F(MainFormFormats, FeedNamedByItsAddressTakesTheChannelTitle) {
   RunChain(0);
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
-  EXPECT_EQ("Page Feed News", Form->SiteListCell(0, 0));
+  EXPECT_EQ("Page Feed News", Form->SiteListCell(test::FeedRow(0), 0));
   EXPECT_EQ(1, Form->ItemListCount());
   // Named now: a second reading changes nothing.
   RunChain(0);
@@ -222,13 +223,13 @@ TEST_F(MainFormFormats, RefreshAllReadsTheFormatsADoubleClickReads) {
     test::PumpFor(50);
     EXPECT_TRUE(Dialogs.Shown.empty());
     if (On) {
-      EXPECT_EQ(Form->SiteListNewCount(0), 2);
-      EXPECT_EQ(Form->SiteListNewCount(1), 3);
-      EXPECT_EQ(Form->SiteListHint(0), "");
-      EXPECT_EQ(Form->SiteListHint(1), "");
+      EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 2);
+      EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 3);
+      EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
+      EXPECT_EQ(Form->SiteListHint(test::FeedRow(1)), "");
       EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds");
     } else {
-      for (int Row : {0, 1}) {
+      for (int Row : {test::FeedRow(0), test::FeedRow(1)}) {
         EXPECT_EQ(Form->SiteListNewCount(Row), 0) << Row;
         EXPECT_EQ(Form->SiteListHint(Row), "The last refresh failed: Error, no RSS format.") << Row;
       }

@@ -90,7 +90,7 @@ protected:
         Row = static_cast<int>(i);
     ASSERT_GE(Row, 0);
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(Row);
+    Form->SelectSiteRow(test::FeedRow(Row));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));

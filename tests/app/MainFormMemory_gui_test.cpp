@@ -95,7 +95,7 @@ TLoopbackServer &Server() {
 const std::string SMon = "Mon, 14 Dec 2026 10:00:00 GMT", STue = "Tue, 15 Dec 2026 10:00:00 GMT";
 const std::string SThree = Feed({"One", "Two", "Three"});
 
-class MainFormMemory : public ::testing::Test {
+class MainFormMemory : public test::TMainFormWithStore {
 protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
@@ -109,30 +109,6 @@ protected:
     test::WriteCurrentSettings({{"Remembered", Server().Url("/feed")},
                                 {"Other", "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/x"}});
   }
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-  }
-
-  std::string StorePath() const { return Store.File("reader.db"); }
-  std::string Kept() const { return Store.File("feeds"); }
-
-  // A new window over the same settings and store, as a new run of the reader sees them.
-  void Start() {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-    Form = std::make_unique<TMainForm>(Dialogs);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetStorePaths(StorePath(), Kept());
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->ItemsLabel.property_label().signal_changed().connect(
-        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
-    Form->show();
-    test::PumpFor(50);
-  }
 
   void Answer(std::vector<TAnswer> Answers) {
     std::lock_guard<std::mutex> G(Script().Lock);
@@ -143,29 +119,12 @@ protected:
     return Script().Seen;
   }
 
-  // Downloads a feed (the first by default) and runs the main loop until the chain has ended.
-  void RunChain(int Row = 0) {
-    Labels.clear();
-    Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(Row);
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
-    test::PumpFor(50);
-  }
-
   std::vector<std::string> Titles() const {
     std::vector<std::string> R;
     for (int I = 0; I < Form->ItemListCount(); ++I)
       R.push_back(Form->ItemListCell(I, 0));
     return R;
   }
-
-  test::TTempDir Downloads, Store;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
-  std::vector<std::string> Labels;
 };
 
 TEST_F(MainFormMemory, ConditionalRequestsSendBackWhatTheServerSent) {
@@ -246,7 +205,7 @@ TEST_F(MainFormMemory, AFailedDownloadShowsItsBoxThenTheKeptCopy) {
 
   // A feed without a kept copy fails as it always has.
   Dialogs.OnShow = nullptr;
-  Form->SelectSiteRow(1);
+  Form->SelectSiteRow(test::FeedRow(1));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
@@ -289,16 +248,16 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
     EXPECT_EQ(TitleCellName(*Form, Row, &Description), Form->ItemListCell(Row, 0) + ", unread");
     EXPECT_EQ(Description, "unread");
   }
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
-  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "");
   // The column is named, right after the name, and its cells are read out.
   AtkObject *Sites = AccessibleOf(Form->SiteList);
   EXPECT_EQ(atk_table_get_n_columns(ATK_TABLE(Sites)), 3);
   AtkObject *Header = atk_table_get_column_header(ATK_TABLE(Sites), 1);
   ASSERT_TRUE(Header);
   EXPECT_STREQ(atk_object_get_name(Header), "New");
-  EXPECT_EQ(SitesCellName(*Form, 0, 1), "3");
-  EXPECT_EQ(SitesCellName(*Form, 1, 1), "");
+  EXPECT_EQ(SitesCellName(*Form, test::FeedRow(0), 1), "3");
+  EXPECT_EQ(SitesCellName(*Form, test::FeedRow(1), 1), "");
 
   // Showing an item's page marks it read.
   Form->SelectItemRow(1);
@@ -306,8 +265,8 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
   EXPECT_FALSE(Form->ItemListUnread(1));
   EXPECT_EQ(TitleCellName(*Form, 1), "Two");
   EXPECT_EQ(TitleCellName(*Form, 0), "One, unread");
-  EXPECT_EQ(Form->SiteListNewCell(0), "2");
-  EXPECT_EQ(SitesCellName(*Form, 0, 1), "2");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(SitesCellName(*Form, test::FeedRow(0), 1), "2");
 
   // Reordered with one item more: only that one is new; the read one stays read.
   RunChain();
@@ -315,11 +274,11 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
   EXPECT_EQ((std::vector<bool>{Form->ItemListUnread(0), Form->ItemListUnread(1), Form->ItemListUnread(2),
                                Form->ItemListUnread(3)}),
             (std::vector<bool>{true, true, false, true}));
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
 
   // The counts come back with a new run, before any download.
   Start();
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
 
   // "Mark all as read" from the Sites list's menu, whose entries all have names.
   std::vector<std::string> Labels;
@@ -329,14 +288,15 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
         Labels.push_back(Item->get_label());
         EXPECT_EQ(atk_object_get_name(AccessibleOf(*Item)), Item->get_label());
       }
-  EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Refresh all",
-                                              "Preferences...", "Import subscriptions...", "Export subscriptions..."}));
+  EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Search items",
+                                              "Refresh all", "Preferences...", "Import subscriptions...",
+                                              "Export subscriptions..."}));
   Gtk::MenuItem *MarkAll = MenuEntry(Form->SiteMenu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   MarkAll->activate();
   test::PumpFor(20);
-  EXPECT_EQ(Form->SiteListNewCell(0), "");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
   EXPECT_EQ(Form->Memory().UnreadCount(Server().Url("/feed")), 0);
 }
 
@@ -351,28 +311,20 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
     EXPECT_TRUE(MenuEntry(Form->ItemMenu, Label)) << Label;
   // Ctrl+M on the Items tab: the listed feed, all read.
   ASSERT_EQ(Form->PageControl.get_current_page(), 1);
-  ASSERT_TRUE(test::PumpUntil([&] { return bool(Form->get_window()); }, 5000));
-  GdkEvent *Key = gdk_event_new(GDK_KEY_PRESS);
-  Key->key.window = GDK_WINDOW(g_object_ref(Form->get_window()->gobj()));
-  Key->key.send_event = TRUE;
-  Key->key.keyval = GDK_KEY_m;
-  Key->key.state = GDK_CONTROL_MASK;
-  gdk_event_set_device(Key, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(GTK_WIDGET(Form->gobj()), Key);
-  gdk_event_free(Key);
-  test::PumpFor(20);
+  test::PressKey(*Form, GDK_KEY_m, GDK_CONTROL_MASK);
   for (int Row = 0; Row < 3; ++Row) {
     EXPECT_FALSE(Form->ItemListUnread(Row));
     EXPECT_EQ(TitleCellName(*Form, Row), Form->ItemListCell(Row, 0));
   }
-  EXPECT_EQ(Form->SiteListNewCell(0), "");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
 
   // The right button on a feed row opens the Sites menu.
   Form->PageControl.set_current_page(0);
   test::PumpFor(50);
   ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->get_mapped(); }, 5000));
   Gdk::Rectangle Cell;
-  Form->SiteList.get_cell_area(Gtk::TreeModel::Path("1"), *Form->SiteList.get_column(0), Cell);
+  Form->SiteList.get_cell_area(Gtk::TreeModel::Path(std::to_string(test::FeedRow(1))), *Form->SiteList.get_column(0),
+                               Cell);
   GdkEvent *E = gdk_event_new(GDK_BUTTON_PRESS);
   E->button.window = GDK_WINDOW(g_object_ref(Form->SiteList.get_bin_window()->gobj()));
   E->button.send_event = TRUE;
@@ -383,7 +335,7 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
   gtk_widget_event(GTK_WIDGET(Form->SiteList.gobj()), E);
   gdk_event_free(E);
   EXPECT_TRUE(test::PumpUntil([&] { return Form->SiteMenu.get_visible(); }, 3000));
-  EXPECT_EQ(Form->SiteListSelected(), 1) << "the row under the pointer is selected first";
+  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1)) << "the row under the pointer is selected first";
   Form->SiteMenu.popdown();
   // Shift+F10 (the widget's menu binding) opens it from the keyboard.
   Form->SiteList.grab_focus();
@@ -402,37 +354,37 @@ TEST_F(MainFormMemory, EditingAndDeletingFeedsKeepOrForgetTheirMemory) {
   Start();
   Answer({{200, "\"e\"", "", SThree}});
   RunChain();
-  ASSERT_EQ(Form->SiteListNewCell(1), "3");
+  ASSERT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "3");
   Form->PageControl.set_current_page(0);
 
   // Renamed: the same address, the same memory.
   Dialogs.Answers = {std::string("Renamed"), Url};
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   Form->EditBtClick();
-  EXPECT_EQ(Form->SiteListCell(0, 0), "Renamed");
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  EXPECT_EQ(Form->SiteListCell(test::FeedRow(0), 0), "Renamed");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
   // One of three with the address deleted: the others keep it.
   Dialogs.Confirmations = {true};
-  Form->SelectSiteRow(2);
+  Form->SelectSiteRow(test::FeedRow(2));
   Form->DeleteBtClick();
-  EXPECT_EQ(Form->SiteListCount(), 2);
+  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(2));
   EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
   // A new address for the second: still one feed with the old one.
   Dialogs.Answers = {std::string("Twin"), Url + "?v=2"};
-  Form->SelectSiteRow(1);
+  Form->SelectSiteRow(test::FeedRow(1));
   Form->EditBtClick();
-  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "");
   EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
   // The last feed of the address deleted: its memory and kept copy go.
   Dialogs.Confirmations = {true};
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   Form->DeleteBtClick();
   EXPECT_FALSE(Form->Memory().Store()->Feed(Url).Known);
   EXPECT_TRUE(test::FilesIn(Kept()).empty());
   // Added again, it starts afresh: the first request sends no validators.
   Dialogs.Answers = {std::string("Back"), Url};
   Form->AddBtClick();
-  ASSERT_EQ(Form->SiteListCell(1, 0), "Back");
+  ASSERT_EQ(Form->SiteListCell(test::FeedRow(1), 0), "Back");
   RunChain(1);
   EXPECT_EQ(Seen().back().first, "-");
   EXPECT_TRUE(Form->ItemListUnread(0));
@@ -444,7 +396,7 @@ TEST_F(MainFormMemory, ADamagedStoreIsSetAsideWithOneBox) {
   EXPECT_EQ(Dialogs.Texts(TBoxKind::Plain), std::vector<std::string>{SStoreRecreated});
   Answer({{200, "", "", SThree}});
   RunChain();
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
   Start();
   EXPECT_EQ(Dialogs.Texts(TBoxKind::Plain).size(), 1u) << "the new store opens quietly";
 }
@@ -463,7 +415,7 @@ TEST_F(MainFormMemory, AStoreThatCantBeWrittenLeavesTheReaderAsItWas) {
   RunChain();
   EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
   EXPECT_FALSE(Form->ItemListUnread(0));
-  EXPECT_EQ(Form->SiteListNewCell(0), "");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
   RunChain();
   EXPECT_EQ(Seen().back().first, "-") << "nothing remembered, nothing sent";
   EXPECT_TRUE(test::FilesIn(Kept()).empty());
@@ -484,7 +436,7 @@ TEST_F(MainFormMemory, AFullDiskIsToldOnceAndTheStoreStaysAsItWas) {
   EXPECT_EQ(Form->ItemsLabel.get_text(), SStoreNotWritable);
   EXPECT_EQ(Form->ItemListCount(), 400);
   EXPECT_EQ(Form->Memory().Validators(Server().Url("/feed")).ETag, "\"1\"");
-  EXPECT_EQ(Form->SiteListNewCell(0), "3");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
   RunChain();
   EXPECT_EQ(Form->ItemsLabel.get_text(), "400 items ready") << "told once";
 }

@@ -36,7 +36,7 @@ class MainFormOpml : public test::TShownMainForm {
 protected:
   std::string Rows() const {
     std::string R;
-    for (int I = 0; I < Form->SiteListCount(); ++I)
+    for (int I = test::FeedRow(0); I < Form->SiteListCount(); ++I)
       R += Form->SiteListCell(I, 0) + "=" + Form->SiteListCell(I, 1) + ";";
     return R;
   }
@@ -99,7 +99,7 @@ TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
 
   // With room again the same file imports, and the list saves as a whole.
   Form->ImportOpmlFile(Dir.File("subs.opml"));
-  EXPECT_EQ(3, Form->SiteListCount());
+  EXPECT_EQ(test::FeedRow(3), Form->SiteListCount());
   EXPECT_EQ(3u, test::StoredFeeds().size());
 }
 
@@ -112,8 +112,8 @@ TEST_F(MainFormOpml, TenThousandFeeds) {
   test::WriteFileBytes(Dir.File("big.opml"), Text);
   Form->ImportOpmlFile(Dir.File("big.opml"));
   EXPECT_EQ(TStrings{"10000 feeds added, 0 already in the list."}, Dialogs.Texts(test::TBoxKind::Information));
-  ASSERT_EQ(10001, Form->SiteListCount());
-  EXPECT_EQ("Feed 9999", Form->SiteListCell(10000, 0));
+  ASSERT_EQ(test::FeedRow(10001), Form->SiteListCount());
+  EXPECT_EQ("Feed 9999", Form->SiteListCell(test::FeedRow(10000), 0));
   EXPECT_EQ(10001u, test::StoredFeeds().size());
 }
 
@@ -129,10 +129,10 @@ TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
   Form->DropURLTargetDragOver(Effect);
   EXPECT_EQ(deCopy, Effect);
   Drop();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 3; }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == test::FeedRow(3); }, 10000));
   DraggedFile(Dir.File("exported.xml"));
   Drop();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == 4; }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == test::FeedRow(4); }, 10000));
   EXPECT_EQ(
       "Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
       Rows());
@@ -145,7 +145,7 @@ TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
   EXPECT_TRUE(Form->DropURLTarget().OpmlFile.empty());
   Drop();
   test::PumpFor(50);
-  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->SiteListCell(4, 1));
+  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->SiteListCell(test::FeedRow(4), 1));
 }
 
 TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
@@ -234,7 +234,7 @@ TEST_F(MainFormOpml, ExportFromTheSitesMenuWritesTheListChosen) {
 TEST_F(MainFormOpml, AHandedOverFeedIsDueWithinAMinute) {
   const TUnixTime Before = Now();
   Form->AddLinks({"http://handed.example/feed.xml"});
-  ASSERT_EQ(2, Form->SiteListCount());
+  ASSERT_EQ(test::FeedRow(2), Form->SiteListCount());
   const TFeedSchedule *S = Form->Refresher().Schedule("http://handed.example/feed.xml");
   ASSERT_NE(S, nullptr);
   EXPECT_GE(S->NextDue, Before);

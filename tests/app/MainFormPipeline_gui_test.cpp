@@ -154,11 +154,12 @@ std::vector<TFeedRow> FeedRows() {
   };
 }
 
+// The row of SiteList that shows the named feed.
 int RowOf(const std::string &Name) {
   const auto Rows = FeedRows();
   for (size_t i = 0; i < Rows.size(); ++i)
     if (Rows[i].Name == Name)
-      return static_cast<int>(i);
+      return test::FeedRow(static_cast<int>(i));
   return -1;
 }
 
@@ -181,7 +182,7 @@ protected:
         [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
     Form->show();
     test::PumpFor(50);
-    ASSERT_EQ(Form->SiteListCount(), static_cast<int>(FeedRows().size()));
+    ASSERT_EQ(Form->SiteListCount(), test::FeedRow(static_cast<int>(FeedRows().size())));
   }
 
   void TearDown() override {
@@ -400,12 +401,17 @@ TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
   test::HandleDisplayEvents(); // the posted message, if any, has run
   EXPECT_FALSE(Form->ChainRunning());
   EXPECT_EQ(Form->ItemListCount(), 3);
-  // A stage message naming no row only hides the content window.
-  Form->WMFeedDownload(99);
-  EXPECT_FALSE(Content->get_visible());
-  EXPECT_EQ(Form->ItemListCount(), 3);
-  EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
-  EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  // A stage message naming no row, or a view's row (which carries no feed), only hides the
+  // content window.
+  for (intptr_t Row : {intptr_t{99}, intptr_t{0}}) {
+    SCOPED_TRACE(Row);
+    Form->ItemListDblClick();
+    Form->WMFeedDownload(Row);
+    EXPECT_FALSE(Content->get_visible());
+    EXPECT_EQ(Form->ItemListCount(), 3);
+    EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
+    EXPECT_TRUE(Form->DownloadBt.get_sensitive());
+  }
 }
 
 TEST_F(MainFormPipeline, ProxyGetsCredentialsOnlyWithAuthenticate) {

@@ -167,7 +167,7 @@ protected:
     Notifier.OnActivate = [this] { ++Activated; };
     Form->show();
     test::PumpFor(50);
-    ASSERT_EQ(Form->SiteListCount(), 4);
+    ASSERT_EQ(Form->SiteListCount(), test::FeedRow(4));
   }
   void TearDown() override {
     Form.reset();
@@ -207,10 +207,10 @@ TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
   Form->ItemsLabel.property_label().signal_changed().connect([&] { Labels.push_back(Form->ItemsLabel.get_text()); });
   RefreshAllAndWait();
 
-  EXPECT_EQ(Form->SiteListNewCount(0), 3);
-  EXPECT_EQ(Form->SiteListNewCount(1), 1);
-  EXPECT_EQ(Form->SiteListNewCount(2), 0); // the busy host
-  EXPECT_EQ(Form->SiteListNewCount(3), 0); // its other feed waits for the cool-down
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 3);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 1);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(2)), 0); // the busy host
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(3)), 0); // its other feed waits for the cool-down
   ASSERT_EQ(Form->ItemListCount(), 2);
   EXPECT_EQ(Form->ItemListCell(0, 0), "shown one");
   EXPECT_EQ(Form->PageControl.get_current_page(), Page);
@@ -234,7 +234,7 @@ TEST_F(MainFormRefresh, ADoubleClickOnAFeedBeingRefreshedWaitsForThatFetch) {
   Form->Refresher().RefreshFeed(A.Url("/a"));
   ASSERT_TRUE(test::PumpUntil([&] { return A.Requests("/a") == 1; }, 10000));
   ASSERT_TRUE(Form->Refresher().Refreshing(A.Url("/a")));
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   Form->DownloadBtClick();
   test::PumpFor(200);
   EXPECT_FALSE(Form->DownloadBt.get_sensitive()); // waiting for the fetch
@@ -264,21 +264,21 @@ TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
   EXPECT_EQ(B.Requests("/a"), 1);
   EXPECT_EQ(B.Requests("/b"), 0);
   // The row of the busy host's feed says its last fetch failed.
-  EXPECT_EQ(Form->SiteListHint(2), "The last refresh failed: Error, cannot download (code 429)");
-  EXPECT_EQ(Form->SiteListHint(0), "");
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), "The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
   // A screen reader hears it too, in the name cell's name and description.
   std::string Description;
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0, &Description),
-            Form->SiteListCell(2, 0) + ", The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0, &Description),
+            Form->SiteListCell(test::FeedRow(2), 0) + ", The last refresh failed: Error, cannot download (code 429)");
   EXPECT_EQ(Description, "The last refresh failed: Error, cannot download (code 429)");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 0, 0, &Description), Form->SiteListCell(0, 0));
+  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(0), 0, &Description), Form->SiteListCell(test::FeedRow(0), 0));
   EXPECT_EQ(Description, "");
   // The second fetch of a feed with a kept copy is conditional; its 304 keeps the count.
   const auto BHeaders = A.HeadersOf("/b");
   ASSERT_EQ(BHeaders.size(), 2u);
   EXPECT_EQ(BHeaders[0].find("If-None-Match"), std::string::npos);
   EXPECT_NE(BHeaders[1].find("If-None-Match: \"v1\""), std::string::npos);
-  EXPECT_EQ(Form->SiteListNewCount(1), 1);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 1);
   // Background fetches send no cookie, though the server set one.
   for (const std::string &Headers : A.HeadersOf("/a"))
     EXPECT_EQ(Headers.find("Cookie:"), std::string::npos) << Headers;
@@ -299,7 +299,7 @@ TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
   // Once everything is read, it is withdrawn.
   Form->Memory().MarkAllRead(TReaderMemory::FeedKey(A.Url("/b")));
   EXPECT_EQ(Service.Closed, 0);
-  Form->SelectSiteRow(0);
+  Form->SelectSiteRow(test::FeedRow(0));
   Form->MarkAllReadClick();
   EXPECT_TRUE(test::PumpUntil([&] { return Service.Closed == 1; }, 5000));
   // The next round's notification, clicked, brings the window forward.
@@ -328,7 +328,7 @@ TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
   };
   auto Fetch = [&](int Times) {
     for (int I = 0; I < Times; ++I) {
-      Form->Refresher().RefreshFeed(Form->SiteListCell(1, 1));
+      Form->Refresher().RefreshFeed(Form->SiteListCell(test::FeedRow(1), 1));
       ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
     }
   };
@@ -337,29 +337,29 @@ TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
     Chain(Statuses);
     ASSERT_NO_FATAL_FAILURE(Fetch(3));
     EXPECT_EQ(test::StoredFeeds()[1], "Alpha two=" + Old);
-    EXPECT_EQ(Form->SiteListCell(1, 1), Old);
+    EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Old);
   }
-  EXPECT_EQ(Form->SiteListNewCount(1), 3);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 3);
   TRssItem Read;
   Read.Link = "http://example.com/m1";
   Form->Memory().MarkRead(TReaderMemory::FeedKey(Old), Read);
 
   Chain({301, 308});
   ASSERT_NO_FATAL_FAILURE(Fetch(2));
-  EXPECT_EQ(Form->SiteListCell(1, 1), Old) << "moved before the third fetch";
+  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Old) << "moved before the third fetch";
   ASSERT_NO_FATAL_FAILURE(Fetch(1));
   EXPECT_EQ(test::StoredFeeds(), (std::vector<std::string>{"Alpha <b>one</b>=" + A.Url("/a"), "Alpha two=" + Final,
                                                            "Beta one=" + B.Url("/a"), "Beta two=" + B.Url("/b")}));
-  EXPECT_EQ(Form->SiteListCell(1, 1), Final);
+  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Final);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "Alpha two has moved to " + Final);
-  EXPECT_EQ(Form->SiteListNewCount(1), 2) << "the read mark stayed behind";
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 2) << "the read mark stayed behind";
   EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(Old)), 0);
   EXPECT_FALSE(Form->Memory().KeptCopy(TReaderMemory::FeedKey(Final)).empty());
   // From now on the final address is asked directly.
   const int Asked = A.Requests("/b");
   ASSERT_NO_FATAL_FAILURE(Fetch(1));
   EXPECT_EQ(A.Requests("/b"), Asked);
-  EXPECT_EQ(Form->SiteListNewCount(1), 2);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 2);
   // The next round's start took the move's word off the status line.
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
 }
@@ -375,7 +375,7 @@ TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
   RefreshAllAndWait();
   RefreshAllAndWait();
   EXPECT_EQ(std::count(Labels.begin(), Labels.end(), SStoreNotWritable), 1);
-  EXPECT_EQ(Form->SiteListNewCount(0), 0);
+  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 0);
   EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(A.Url("/a"))), 0);
   EXPECT_TRUE(Form->Memory().Validators(TReaderMemory::FeedKey(A.Url("/b"))).ETag.empty());
 }
@@ -385,7 +385,7 @@ TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
 TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
   RefreshAllAndWait();
   const std::string Failed = "The last refresh failed: Error, cannot download (code 429)";
-  ASSERT_EQ(Form->SiteListHint(2), Failed);
+  ASSERT_EQ(Form->SiteListHint(test::FeedRow(2)), Failed);
 
   Form.reset();
   test::PumpFor(20);
@@ -393,16 +393,16 @@ TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
   Form->SetTempFolder(Downloads.Path() + "/");
   Form->show();
   test::PumpFor(50);
-  EXPECT_EQ(Form->SiteListHint(2), Failed);
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), Form->SiteListCell(2, 0) + ", " + Failed);
-  EXPECT_EQ(Form->SiteListHint(0), "");
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), Failed);
+  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0), Form->SiteListCell(test::FeedRow(2), 0) + ", " + Failed);
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
 
   B.Route("/a", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
   Form->Refresher().ForgetCoolDowns();
   Form->Refresher().RefreshFeed(B.Url("/a"));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
-  EXPECT_EQ(Form->SiteListHint(2), "");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), Form->SiteListCell(2, 0));
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), "");
+  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0), Form->SiteListCell(test::FeedRow(2), 0));
 }
 
 TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
@@ -418,7 +418,7 @@ TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
   RefreshAllAndWait();
   EXPECT_EQ(B.Requests("/b"), 1);
   EXPECT_TRUE(Form->Refresher().Schedule(B.Url("/b"))->Discontinued);
-  EXPECT_EQ(Form->SiteListHint(3).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
+  EXPECT_EQ(Form->SiteListHint(test::FeedRow(3)).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
   RefreshAllAndWait();
   EXPECT_EQ(B.Requests("/b"), 1);
 }

@@ -9,6 +9,8 @@
 #include "common/RealPointer.h"
 #include "app/Settings.h"
 #include "common/LoopbackHttp.h"
+#include "common/TestSupport.h"
+#include "content/ContentForm.h"
 #include "support/IniFile.h"
 #include "support/DataFolder.h"
 #include "common/ScriptedDialogs.h"
@@ -83,6 +85,9 @@ inline std::vector<std::string> StoredFeeds() {
     R.push_back(F->Name + "=" + F->Address);
   return R;
 }
+
+// The row of SiteList that shows the feed at Position: the library's views come first.
+inline int FeedRow(int Position) { return TMainForm::FirstFeedRow + Position; }
 
 // ---- Main-loop pumping. ----
 
@@ -181,6 +186,80 @@ protected:
   TScriptedDialogs Dialogs;
   std::unique_ptr<TMainForm> Form;
 };
+
+// ---- A main window over a store of its own, started again as a new run. ----
+
+// The settings file is the test's; the store, the kept copies and the downloads live in the
+// fixture's own folders, and the window has its content window and scripted boxes.
+class TMainFormWithStore : public ::testing::Test {
+protected:
+  void TearDown() override {
+    Form.reset();
+    Content.reset();
+    PumpFor(20);
+  }
+
+  std::string StorePath() const { return Store.File("reader.db"); }
+  std::string Kept() const { return Store.File("feeds"); }
+
+  // A new window over the same settings and store, as a new run of the reader sees them; Labels
+  // gets every status text it shows.
+  void Start() {
+    Form.reset();
+    Content.reset();
+    PumpFor(20);
+    Form = std::make_unique<TMainForm>(Dialogs);
+    Form->SetTempFolder(Downloads.Path() + "/");
+    Form->SetStorePaths(StorePath(), Kept());
+    Content = std::make_unique<TContentForm>();
+    Form->SetContentForm(Content.get());
+    Form->ItemsLabel.property_label().signal_changed().connect(
+        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
+    Form->show();
+    PumpFor(50);
+  }
+
+  // Downloads the feed at Position of the list (the first by default) and runs the main loop until
+  // the chain has ended.
+  void RunChain(int Position = 0) {
+    Labels.clear();
+    Form->PageControl.set_current_page(0);
+    Form->SelectSiteRow(FeedRow(Position));
+    Form->DownloadBtClick();
+    ASSERT_TRUE(PumpUntil([&] { return Form->ChainRunning(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+    PumpFor(50);
+  }
+
+  TTempDir Downloads, Store;
+  TScriptedDialogs Dialogs;
+  std::unique_ptr<TMainForm> Form;
+  std::unique_ptr<TContentForm> Content;
+  std::vector<std::string> Labels;
+};
+
+// ---- Keys. ----
+
+// Gives Widget a press of Keyval with State as GTK delivers a key of the keyboard, its hardware
+// code too (key bindings look keys up by it), and runs the events it caused.
+inline void PressKey(Gtk::Widget &Widget, guint Keyval, GdkModifierType State = GdkModifierType(0)) {
+  ASSERT_TRUE(PumpUntil([&] { return bool(Widget.get_window()); }, 5000));
+  GdkEvent *E = gdk_event_new(GDK_KEY_PRESS);
+  E->key.window = GDK_WINDOW(g_object_ref(Widget.get_window()->gobj()));
+  E->key.send_event = TRUE;
+  E->key.keyval = Keyval;
+  E->key.state = State;
+  GdkKeymapKey *Codes = nullptr;
+  gint N = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), Keyval, &Codes, &N) &&
+      N > 0)
+    E->key.hardware_keycode = static_cast<guint16>(Codes[0].keycode);
+  g_free(Codes);
+  gdk_event_set_device(E, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(Widget.gobj(), E);
+  gdk_event_free(E);
+  PumpFor(20);
+}
 
 // ---- A drag with the real pointer. ----
 

@@ -72,6 +72,14 @@ TEST(PipelineRules, ItemColumns) {
   EXPECT_EQ(Titles(Make({{"", ""}, {"", ""}, {"", "Tech"}})), "Title:210 Category:200 ");
   EXPECT_EQ(Titles(Make({{"Mon", ""}})), "Title:210 Date:200 ");
   EXPECT_EQ(Titles(Make({{"Mon", ""}, {"", "Tech"}})), "Title:210 Date:200 Category:200 ");
+  // Items of one feed never get the Feed column (kept items of several feeds do).
+  TItemColumns Several = ItemColumnsOf(Make({{"Mon", ""}}));
+  EXPECT_FALSE(Several.HasFeeds);
+  Several.HasFeeds = true;
+  std::string S;
+  for (const TColumnSpec &C : ItemColumnSpecs(Several))
+    S += C.Title + ":" + std::to_string(C.Width) + " ";
+  EXPECT_EQ(S, "Title:210 Feed:120 Date:200 ");
 }
 
 } // namespace

@@ -61,20 +61,80 @@ TEST(FeedStore, FreshStoreHasItsSchemaAndSettings) {
   EXPECT_TRUE(OpenAt(Dir.File("reader.db")));
 }
 
-TEST(FeedStore, AStoreFromALaterVersionIsUsedAsItIs) {
+TEST(FeedStore, AStoreFromALaterVersionIsLeftAsItIs) {
   TTempDir Dir;
-  OpenAt(Dir.File("reader.db")).reset();
+  const std::string Path = Dir.File("reader.db");
+  OpenAt(Path).reset();
   {
     sqlite3 *Db = nullptr;
-    ASSERT_EQ(sqlite3_open(Dir.File("reader.db").c_str(), &Db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(Db, "CREATE TABLE later (x); PRAGMA user_version = 99", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(Db);
   }
-  auto Store = OpenAt(Dir.File("reader.db"));
+  const std::string Before = vesk::test::ReadFileBytes(Path);
+  TStoreOpen Result;
+  std::string Error;
+  EXPECT_FALSE(TFeedStore::Open(Path, Result, Error));
+  EXPECT_EQ(Result, TStoreOpen::Failed);
+  EXPECT_EQ(Error, SNewerStore);
+  EXPECT_FALSE(TFeedStore::OpenAnother(Path, Error));
+  EXPECT_EQ(Error, SNewerStore);
+  // Not set aside as damaged, not changed.
+  EXPECT_EQ(vesk::test::ReadFileBytes(Path), Before);
+  for (const auto &Entry : std::filesystem::directory_iterator(Dir.Path()))
+    EXPECT_EQ(Entry.path().filename().string().find("damaged"), std::string::npos);
+}
+
+TEST(FeedStore, AStoreOfThePreviousVersionIsUpgradedKeepingEverything) {
+  TTempDir Dir;
+  const std::string Path = Dir.File("reader.db");
+  {
+    // A store as the previous version left it: the first two steps only.
+    sqlite3 *Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    std::string Plant = "PRAGMA journal_mode = WAL;";
+    Plant += FeedStoreSchemaSteps()[0];
+    Plant += FeedStoreSchemaSteps()[1];
+    Plant += "PRAGMA user_version = 2;"
+             "INSERT INTO feed (id, address, etag, last_modified, kept_at, unread, next_due, failures, discontinued, "
+             "  last_error, move_streak, move_target) VALUES "
+             "  (1, 'http://a/', '\"e1\"', 'Mon', 111, 1, 222, 3, 1, 'gone away', 2, 'http://a2/'),"
+             "  (2, 'http://b/', '', '', 0, 0, 0, 0, 0, '', 0, '');"
+             "INSERT INTO host VALUES ('a', 333);"
+             "INSERT INTO item (feed_id, key, read, gone_since) VALUES"
+             "  (1, 'read', 1, 0), (1, 'unread', 0, 0), (1, 'gone', 1, 444), (2, 'b', 1, 0);";
+    ASSERT_EQ(sqlite3_exec(Db, Plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    sqlite3_close(Db);
+  }
+  auto Store = OpenAt(Path);
   ASSERT_TRUE(Store);
-  EXPECT_EQ(Pragma(*Store, "user_version"), "99");
-  EXPECT_EQ(Record(*Store, "http://a/", {"k1"}), std::vector<bool>{true});
+  EXPECT_EQ(Pragma(*Store, "user_version"), std::to_string(FeedStoreSchemaSteps().size()));
+  const TFeedMemory M = Store->Feed("http://a/");
+  EXPECT_EQ(M.Validators, (TValidators{"\"e1\"", "Mon"}));
+  EXPECT_EQ(M.KeptAt, 111);
+  EXPECT_EQ(Store->UnreadCounts(), (std::map<std::string, int>{{"http://a/", 1}}));
+  TStatement Schedule(Store->Handle(), "SELECT next_due, failures, discontinued, last_error, move_streak, move_target "
+                                       "FROM feed WHERE address = 'http://a/'");
+  ASSERT_TRUE(Schedule.Step());
+  EXPECT_EQ(Schedule.Int(0), 222);
+  EXPECT_EQ(Schedule.Int(1), 3);
+  EXPECT_EQ(Schedule.Int(2), 1);
+  EXPECT_EQ(Schedule.Text(3), "gone away");
+  EXPECT_EQ(Schedule.Int(4), 2);
+  EXPECT_EQ(Schedule.Text(5), "http://a2/");
+  TStatement Host(Store->Handle(), "SELECT cool_until FROM host WHERE name = 'a'");
+  ASSERT_TRUE(Host.Step());
+  EXPECT_EQ(Host.Int(0), 333);
+  TStatement Items(Store->Handle(), "SELECT key, read, gone_since, kept FROM item ORDER BY feed_id, key");
+  std::vector<std::string> Rows;
+  while (Items.Step())
+    Rows.push_back(Items.Text(0) + " " + std::to_string(Items.Int(1)) + " " + std::to_string(Items.Int(2)) + " " +
+                   std::to_string(Items.Int(3)));
+  // Identities only until their fields come with the next fetch.
+  EXPECT_EQ(Rows, (std::vector<std::string>{"gone 1 444 0", "read 1 0 0", "unread 0 0 0", "b 1 0 0"}));
+  // The marks hold on: the gone item back in the feed is still read, nothing is new.
+  EXPECT_EQ(Record(*Store, "http://a/", {"gone", "unread", "read"}, T0), (std::vector<bool>{false, true, false}));
 }
 
 TEST(FeedStore, NewItemsAreUnreadAndOrderDoesNotMatter) {

@@ -9,6 +9,7 @@
 #include "support/KeptCopy.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
   ::unlink(Dir.File("download.dat").c_str()); // the chain deletes its download before the listing ends
   std::vector<bool> Unread;
   const TRssItemList L = Items({"a", "b"});
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, TRssHead{}, L, Unread);
   EXPECT_TRUE(Pending.empty());
   EXPECT_EQ(Unread, (std::vector<bool>{true, true}));
   EXPECT_EQ(Memory.KeptCopy(Key), KeptPath());
@@ -62,14 +63,14 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
   // A 304 later: the merged validators, the copy known current now, the marks kept.
   Memory.MarkRead(Key, *L[0]);
   Now += 3600;
-  Memory.Record(Key, TReaderMemory::TListing::NotModified, {"\"e2\"", "Mon"}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::NotModified, {"\"e2\"", "Mon"}, Pending, TRssHead{}, L, Unread);
   EXPECT_EQ(Unread, (std::vector<bool>{false, true}));
   EXPECT_EQ(Memory.Validators(Key).ETag, "\"e2\"");
   EXPECT_EQ(Memory.KeptAt(Key), Now);
 
   // The kept copy listed after a failed download changes neither.
   Now += 3600;
-  Memory.Record(Key, TReaderMemory::TListing::KeptCopy, {}, Pending, L, Unread);
+  Memory.Record(Key, TReaderMemory::TListing::KeptCopy, {}, Pending, TRssHead{}, L, Unread);
   EXPECT_EQ(Memory.Validators(Key).ETag, "\"e2\"");
   EXPECT_EQ(Memory.KeptAt(Key), Now - 3600);
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{{Key, 1}}));
@@ -84,7 +85,7 @@ TEST_F(ReaderMemory, AGoodDownloadIsKeptWithItsValidators) {
 TEST_F(ReaderMemory, ValidatorsGoOnlyWithABodyThatWasKept) {
   std::string Pending; // the copy could not be made (a full cache folder)
   std::vector<bool> Unread;
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, Items({"a"}), Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e1\"", "Mon"}, Pending, TRssHead{}, Items({"a"}), Unread);
   EXPECT_TRUE(Memory.Validators(Key).Empty()) << "a 304 could only list a copy that is not there";
   EXPECT_EQ(Memory.KeptCopy(Key), "");
   EXPECT_EQ(Unread, std::vector<bool>{true});
@@ -93,7 +94,7 @@ TEST_F(ReaderMemory, ValidatorsGoOnlyWithABodyThatWasKept) {
 TEST_F(ReaderMemory, ForgettingAFeedTakesItsCopyToo) {
   std::string Pending = Memory.PrepareCopy(Dir.File("download.dat"));
   std::vector<bool> Unread;
-  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, Items({"a"}), Unread);
+  Memory.Record(Key, TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, TRssHead{}, Items({"a"}), Unread);
   ASSERT_FALSE(Memory.KeptCopy(Key).empty());
   Memory.Forget(Key);
   EXPECT_EQ(::access(KeptPath().c_str(), F_OK), -1);
@@ -111,11 +112,36 @@ TEST(ReaderMemoryWithoutStore, DoesNothingAndSaysSoOnce) {
   std::string Pending = Memory.PrepareCopy(Dir.File("download.dat"));
   EXPECT_EQ(Pending, "");
   std::vector<bool> Unread{true};
-  Memory.Record("http://a/", TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, Items({"a", "b"}), Unread);
+  Memory.Record("http://a/", TReaderMemory::TListing::Downloaded, {"\"e\"", ""}, Pending, TRssHead{}, Items({"a", "b"}),
+                Unread);
   EXPECT_EQ(Unread, (std::vector<bool>{false, false}));
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{}));
   EXPECT_TRUE(Memory.TakeWriteFailure());
   EXPECT_FALSE(Memory.TakeWriteFailure());
+}
+
+TEST(ReaderMemoryWithoutStore, AStoreOfANewerVersionIsLeftAsItIsAndSaidOnce) {
+  TTempDir Dir;
+  const std::string Path = Dir.File("reader.db");
+  {
+    TReaderMemory Earlier;
+    ASSERT_EQ(Earlier.Open(Path, ""), TStoreOpen::Opened);
+  }
+  sqlite3 *Db = nullptr;
+  ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Db, "PRAGMA user_version = 1000", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(Db);
+  const std::string Before = test::ReadFileBytes(Path);
+  TReaderMemory Memory;
+  EXPECT_EQ(Memory.Open(Path, ""), TStoreOpen::Failed);
+  EXPECT_FALSE(Memory.Available());
+  std::string Pending;
+  std::vector<bool> Unread;
+  Memory.Record("http://a/", TReaderMemory::TListing::KeptCopy, {}, Pending, TRssHead{}, Items({"a"}), Unread);
+  Memory.MarkAllRead("http://a/");
+  EXPECT_TRUE(Memory.TakeWriteFailure());
+  EXPECT_FALSE(Memory.TakeWriteFailure());
+  EXPECT_EQ(test::ReadFileBytes(Path), Before);
 }
 
 } // namespace

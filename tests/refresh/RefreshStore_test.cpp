@@ -1,5 +1,6 @@
 // The background refresh's records in a real store (a temporary folder): a fetch handed over is
-// recorded by the worker through its own connection and answered on the main loop, never from
+// recorded (items, their fields for the library, the channel) by the worker through its own
+// connection and answered on the main loop, never from
 // inside the call; fetches of one feed are recorded in the order given; the main connection's
 // read marks go on while the worker writes; a write that fails keeps nothing of the fetch and is
 // told once; a store that goes while fetches are handed over still records them and answers none.
@@ -7,6 +8,8 @@
 
 #include "common/TestSupport.h"
 #include "feedtext/FeedFile.h"
+#include "feedtext/ItemKey.h"
+#include "library/Library.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +54,9 @@ protected:
   }
   // Hands a fetch over; the answers are kept in Answers, in the order they come.
   void Hand(const std::string &Address, std::unique_ptr<TFetchedFeed> F, const TFeedSchedule &S) {
-    Store->RecordInBackground(Address, std::move(F), S,
-                              [this, Address](const IRefreshStore::TRecorded &R) { Answers.push_back({Address, R}); });
+    Store->RecordInBackground(Address, std::move(F), S, [this, Address](const IRefreshStore::TRecorded &R) {
+      Answers.push_back({Address, R});
+    });
   }
   bool WaitForAnswers(size_t Count) {
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -88,6 +92,20 @@ TEST_F(RefreshStore, AFetchIsRecordedOffTheMainLoopAndAnsweredOnIt) {
   EXPECT_EQ(NextDue(A), T0 + 3600);
   EXPECT_EQ(::access(Body.c_str(), F_OK), -1) << "the body file stays behind";
   EXPECT_FALSE(Memory.TakeWriteFailure());
+  // The library keeps the items' fields and the channel's with them.
+  TLibrary Library(*Memory.Store());
+  TRssItem A2;
+  A2.Title = "a2";
+  A2.Link = "http://example.com/a2";
+  const auto Kept = Library.Item({Key, TItemKey(A2).Text()});
+  ASSERT_TRUE(Kept);
+  EXPECT_EQ(Kept->Item.Title, "a2");
+  EXPECT_EQ(Kept->Item.Link, "http://example.com/a2");
+  EXPECT_EQ(Kept->FirstSeen, T0);
+  ASSERT_TRUE(Library.Channel(Key));
+  EXPECT_EQ(Library.Channel(Key)->Title, "T");
+  size_t Total = 0;
+  EXPECT_EQ(Library.Search("a3", 10, Total)->size(), 1u);
   // The next fetch asks conditionally.
   EXPECT_EQ(Store->RequestHeaders(A).Value("If-None-Match"), "\"v1\"");
 }

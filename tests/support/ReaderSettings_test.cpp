@@ -25,15 +25,20 @@ TEST(ReaderSettings, KeysReadAndDefaults) {
     bool Notify;
     const char *Formats;
     bool Discover;
+    int KeepDays;
   } const Cases[] = {
-      {"", 60, true, "rss", false},
-      {"[Proxy]\nEnabled=1\n", 60, true, "rss", false},
-      {"[Reader]\nRefreshMinutes=0\n", 0, true, "rss", false},
-      {"[Reader]\nRefreshMinutes=240\nNotify=0\n", 240, false, "rss", false},
-      {"[Reader]\nRefreshMinutes=-5\n", 60, true, "rss", false},
-      {"[Reader]\nRefreshMinutes=soon\n", 60, true, "rss", false},
-      {"[reader]\nformats=Atom, RSS\ndiscover=1\n", 60, true, "Atom, RSS", true},
-      {"[Reader]\nFormats=\n", 60, true, "rss", false},
+      {"", 60, true, "rss", false, 180},
+      {"[Proxy]\nEnabled=1\n", 60, true, "rss", false, 180},
+      {"[Reader]\nRefreshMinutes=0\n", 0, true, "rss", false, 180},
+      {"[Reader]\nRefreshMinutes=240\nNotify=0\n", 240, false, "rss", false, 180},
+      {"[Reader]\nRefreshMinutes=-5\n", 60, true, "rss", false, 180},
+      {"[Reader]\nRefreshMinutes=soon\n", 60, true, "rss", false, 180},
+      {"[reader]\nformats=Atom, RSS\ndiscover=1\n", 60, true, "Atom, RSS", true, 180},
+      {"[Reader]\nFormats=\n", 60, true, "rss", false, 180},
+      {"[Reader]\nKeepDays=0\n", 60, true, "rss", false, 0},
+      {"[Reader]\nKeepDays=30\n", 60, true, "rss", false, 30},
+      {"[Reader]\nKeepDays=-1\n", 60, true, "rss", false, 180},
+      {"[Reader]\nKeepDays=forever\n", 60, true, "rss", false, 180},
   };
   for (const auto &C : Cases) {
     SCOPED_TRACE(C.Text);
@@ -41,6 +46,7 @@ TEST(ReaderSettings, KeysReadAndDefaults) {
     EXPECT_EQ(C.Minutes, R.RefreshMinutes);
     EXPECT_EQ(C.Notify, R.Notify);
     EXPECT_EQ(C.Formats, R.Formats);
+    EXPECT_EQ(C.KeepDays, R.KeepDays);
     EXPECT_EQ(C.Discover, R.Discover);
   }
 }
@@ -51,6 +57,7 @@ TEST(ReaderSettings, WriteReadsBack) {
   R.Notify = false;
   R.Formats = "rss,atom,rdf";
   R.Discover = true;
+  R.KeepDays = 0;
   TIniFile File("/nonexistent-folder/never-written.ini");
   TIniBatch Batch(File, Parse("[Positions]\nMainX=1\n"));
   WriteReaderSettings(Batch, R);
@@ -59,6 +66,7 @@ TEST(ReaderSettings, WriteReadsBack) {
   EXPECT_FALSE(Back.Notify);
   EXPECT_EQ("rss,atom,rdf", Back.Formats);
   EXPECT_TRUE(Back.Discover);
+  EXPECT_EQ(0, Back.KeepDays);
   EXPECT_EQ(1, Batch.Text().ReadInteger("Positions", "MainX", 0));
 }
 

@@ -1,0 +1,62 @@
+#include "chain/ViewRules.h"
+
+namespace vesk {
+
+const char *ViewName(TLibraryView View) {
+  switch (View) {
+  case TLibraryView::AllUnread:
+    return SViewAllUnread;
+  case TLibraryView::Starred:
+    return SViewStarred;
+  case TLibraryView::Today:
+    return SViewToday;
+  }
+  return "";
+}
+
+std::optional<TLibraryView> ViewOfRow(int Row) {
+  if (Row < 0 || Row >= ViewRowCount)
+    return std::nullopt;
+  return ViewRowOrder[Row];
+}
+
+std::string ViewCountText(const TViewCounts &Counts, TLibraryView View) {
+  const int Count = View == TLibraryView::AllUnread ? Counts.AllUnread
+                    : View == TLibraryView::Starred ? Counts.Starred
+                                                    : Counts.Today;
+  return Count > 0 ? std::to_string(Count) : std::string();
+}
+
+std::string SearchFoundText(size_t Total, size_t Listed) {
+  std::string Text = std::to_string(Total) + " items found";
+  if (Listed < Total)
+    Text += ", the newest " + std::to_string(Listed) + " listed";
+  return Text;
+}
+
+TItemColumns ItemColumnsOf(const std::vector<TLibraryItem> &Items) {
+  TItemColumns C;
+  C.HasFeeds = true;
+  for (const TLibraryItem &Kept : Items) {
+    if (!Kept.Item.PubDate.empty())
+      C.HasDates = true;
+    if (!Kept.Item.Category.empty())
+      C.HasCategories = true;
+  }
+  return C;
+}
+
+TNextUnread NextUnread(const std::vector<bool> &Unread, int Selected, int UnreadAnywhere) {
+  TNextUnread Next;
+  const size_t From = Selected < 0 ? 0 : static_cast<size_t>(Selected) + 1;
+  for (size_t Row = From; Row < Unread.size(); ++Row)
+    if (Unread[Row]) {
+      Next.Kind = TNextUnread::ShowRow;
+      Next.Row = static_cast<int>(Row);
+      return Next;
+    }
+  Next.Kind = UnreadAnywhere > 0 ? TNextUnread::ListAllUnread : TNextUnread::NothingUnread;
+  return Next;
+}
+
+} // namespace vesk

@@ -1,0 +1,58 @@
+// The library as the main window shows it, in plain rules a test checks without a display: the
+// view rows above the feeds and their counts, the texts of views, search and stars, the item
+// list's columns for kept items, and the row Next unread goes to.
+#pragma once
+
+#include "chain/PipelineRules.h"
+#include "library/Library.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The view rows' names, in their order above the feeds.
+constexpr const char *SViewAllUnread = "All unread";
+constexpr const char *SViewStarred = "Starred";
+constexpr const char *SViewToday = "Today";
+constexpr TLibraryView ViewRowOrder[] = {TLibraryView::AllUnread, TLibraryView::Starred, TLibraryView::Today};
+constexpr int ViewRowCount = 3;
+
+// The search entry's name and the context menus' entries.
+constexpr const char *SSearchItems = "Search items";
+constexpr const char *SStar = "Star";
+constexpr const char *SUnstar = "Unstar";
+constexpr const char *SMarkAsUnread = "Mark as unread";
+constexpr const char *SNextUnread = "Next unread";
+
+// The question before "Mark all as read" on "All unread", and the status line when Next unread
+// finds nothing unread anywhere.
+constexpr const char *SMarkEverythingQuestion = "Every unread item of every feed will be marked as read, continue?";
+constexpr const char *SNothingUnread = "No unread items.";
+
+const char *ViewName(TLibraryView View);
+// The view shown in row Row of the Sites list; none for a feed's row.
+std::optional<TLibraryView> ViewOfRow(int Row);
+// A view's number in its "New" cell (for Starred: how many are starred); empty at zero, as a feed's.
+std::string ViewCountText(const TViewCounts &Counts, TLibraryView View);
+
+// The status line after a search: "12 items found"; when more match than are listed,
+// "1234 items found, the newest 500 listed".
+std::string SearchFoundText(size_t Total, size_t Listed);
+
+// Which optional columns the item list gets for kept items (always a "Feed" column).
+TItemColumns ItemColumnsOf(const std::vector<TLibraryItem> &Items);
+
+// What Next unread does in the list shown (Unread: each row's state; Selected: the selected row,
+// -1 for none; UnreadAnywhere: the "All unread" count): show the first unread row after the
+// selected one; when none is left there, list "All unread" and show its first item; with nothing
+// unread anywhere, say so.
+struct TNextUnread {
+  enum TKind { ShowRow, ListAllUnread, NothingUnread } Kind = NothingUnread;
+  int Row = -1; // for ShowRow
+};
+TNextUnread NextUnread(const std::vector<bool> &Unread, int Selected, int UnreadAnywhere);
+
+} // namespace vesk

@@ -1,0 +1,188 @@
+// A fetch recorded in the store: the feed's validators, its items' identities and read marks, and
+// the library's copy of each item (its fields, its search index entry) and of the channel fields.
+#include "library/FeedStore.h"
+
+#include "library/LibraryFields.h"
+#include "library/LibraryIndex.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace vesk {
+
+namespace {
+
+// An item's row: an identity only (recorded before the library), kept, or removed by retention.
+enum TKept : int64_t { kpIdentity = 0, kpKept = 1, kpRemoved = 2 };
+
+struct TKnown {
+  int64_t Id = 0;
+  bool Read = false;
+  int64_t GoneSince = 0;
+  int64_t Kept = kpIdentity;
+  int64_t FirstSeen = 0;
+  TRssItem Fields;
+  bool Seen = false;
+};
+
+bool SameFields(const TRssItem &A, const TRssItem &B) {
+  return A.Title == B.Title && A.Link == B.Link && A.Description == B.Description && A.PubDate == B.PubDate &&
+         A.Category == B.Category && A.Guid == B.Guid &&
+         EncodeEnclosures(A.Enclosures) == EncodeEnclosures(B.Enclosures);
+}
+
+void BindFields(TStatement &Q, int First, const TRssItem &Item) {
+  Q.Bind(First, Item.Title).Bind(First + 1, Item.Link).Bind(First + 2, Item.Description);
+  Q.Bind(First + 3, Item.PubDate).Bind(First + 4, Item.Category).Bind(First + 5, Item.Guid);
+  Q.Bind(First + 6, EncodeEnclosures(Item.Enclosures));
+}
+
+void KeepChannel(sqlite3 *Db, int64_t FeedId, const TRssHead &H) {
+  TStatement Q(Db, "INSERT OR REPLACE INTO channel (feed_id, encoding, version, title, link, description, language, "
+                   "last_build_date, copyright, ttl, image_url, image_title, image_link, image_description) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  Q.Bind(1, FeedId).Bind(2, H.Encoding).Bind(3, H.Version).Bind(4, H.Title).Bind(5, H.Link).Bind(6, H.Description);
+  Q.Bind(7, H.Language).Bind(8, H.LastBuildDate).Bind(9, H.Copyright).Bind(10, int64_t{H.TTL});
+  Q.Bind(11, H.Image.Url).Bind(12, H.Image.Title).Bind(13, H.Image.Link).Bind(14, H.Image.Description);
+  Q.Run();
+}
+
+} // namespace
+
+bool TFeedStore::RecordFetch(const std::string &Address, const TFetchRecord &Fetch, std::vector<bool> &Unread,
+                             const std::function<bool(int64_t FeedId)> &Also) {
+  std::vector<bool> Flags;
+  auto Once = [&] {
+    return Transaction([&] {
+      const int64_t Id = FeedId(Address, true);
+      if (Fetch.Validators)
+        TStatement(FDb, "UPDATE feed SET etag = ?2, last_modified = ?3 WHERE id = ?1")
+            .Bind(1, Id)
+            .Bind(2, Fetch.Validators->ETag)
+            .Bind(3, Fetch.Validators->LastModified)
+            .Run();
+      if (Fetch.KeptAt > 0)
+        TStatement(FDb, "UPDATE feed SET kept_at = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Fetch.KeptAt).Run();
+      if (Fetch.Head)
+        KeepChannel(FDb, Id, *Fetch.Head);
+      RecordItems(Id, Fetch, Flags);
+      return !Also || Also(Id);
+    });
+  };
+  bool Ok = Once();
+  // A damaged search index never stops a fetch from being kept: it is made afresh, once.
+  if (!Ok && IsIndexFault(FLastErrorCode) && RebuildSearchIndex())
+    Ok = Once();
+  if (Ok)
+    Unread = std::move(Flags);
+  return Ok;
+}
+
+void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<bool> &Flags) {
+  const bool WithFields = Fetch.Items.size() == Fetch.ItemKeys.size() && !Fetch.Items.empty();
+  // What the store holds of the feed, read in one pass, so a feed that did not change costs no
+  // write at all and a changed one only the rows that changed.
+  std::unordered_map<std::string, TKnown> Known;
+  {
+    TStatement All(FDb, WithFields ? "SELECT key, id, read, gone_since, kept, first_seen, title, link, description, "
+                                     "pub_date, category, guid, enclosures FROM item WHERE feed_id = ?1"
+                                   : "SELECT key, id, read, gone_since, kept, first_seen FROM item WHERE feed_id = ?1");
+    All.Bind(1, Id);
+    while (All.Step()) {
+      TKnown K;
+      K.Id = All.Int(1);
+      K.Read = All.Int(2) != 0;
+      K.GoneSince = All.Int(3);
+      K.Kept = All.Int(4);
+      K.FirstSeen = All.Int(5);
+      if (WithFields && K.Kept == kpKept) {
+        TRssItem &F = K.Fields;
+        F.Title = All.Text(6);
+        F.Link = All.Text(7);
+        F.Description = All.Text(8);
+        F.PubDate = All.Text(9);
+        F.Category = All.Text(10);
+        F.Guid = All.Text(11);
+        F.Enclosures = DecodeEnclosures(All.Text(12));
+      }
+      Known.emplace(All.Text(0), std::move(K));
+    }
+  }
+  std::string FeedName;
+  if (WithFields) {
+    TStatement Name(FDb, "SELECT n.name FROM feed_name n JOIN feed f ON f.address = n.address WHERE f.id = ?1");
+    if (Name.Bind(1, Id).Step())
+      FeedName = Name.Text(0);
+  }
+  const int64_t Now = Fetch.Now > 0 ? Fetch.Now : 1;
+  TStatement AddKey(FDb, "INSERT INTO item (feed_id, key, first_seen, sort_time) VALUES (?1, ?2, ?3, ?3)");
+  TStatement Add(FDb,
+                 "INSERT INTO item (feed_id, key, first_seen, sort_time, kept, title, link, description, pub_date, "
+                 "category, guid, enclosures) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  TStatement Keep(FDb, "UPDATE item SET kept = 1, first_seen = ?2, sort_time = ?3, title = ?4, link = ?5, "
+                       "description = ?6, pub_date = ?7, category = ?8, guid = ?9, enclosures = ?10 WHERE id = ?1");
+  TStatement Gone(FDb, "UPDATE item SET gone_since = ?2 WHERE id = ?1");
+  AddKey.Bind(1, Id).Bind(3, Now);
+  Add.Bind(1, Id).Bind(3, Now);
+  Flags.assign(Fetch.ItemKeys.size(), false);
+  // From the bottom of the feed up: an item higher in the feed gets a higher id, so among items
+  // of one moment the views list the feed's own top item first.
+  for (size_t N = Fetch.ItemKeys.size(); N-- > 0;) {
+    const std::string &Key = Fetch.ItemKeys[N];
+    const TRssItem *Item = WithFields ? Fetch.Items[N] : nullptr;
+    auto It = Known.find(Key);
+    if (It == Known.end()) {
+      if (Item) {
+        Add.Bind(2, Key).Bind(4, ItemSortTime(Item->PubDate, Now));
+        BindFields(Add, 5, *Item);
+        Add.Run();
+      } else
+        AddKey.Bind(2, Key).Run();
+      It = Known.emplace(Key, TKnown{}).first;
+      It->second.Id = sqlite3_last_insert_rowid(FDb);
+      if (Item)
+        IndexItem(FDb, It->second.Id, *Item, FeedName);
+      It->second.Kept = Item ? kpKept : kpIdentity;
+      It->second.FirstSeen = Now;
+      if (Item)
+        It->second.Fields = *Item;
+    } else {
+      TKnown &K = It->second;
+      if (K.GoneSince != 0) {
+        Gone.Bind(1, K.Id).Bind(2, int64_t{0}).Run(); // back in the feed
+        K.GoneSince = 0;
+      }
+      const bool Fresh = Item && K.Kept == kpIdentity; // first seen before the library
+      if (Fresh || (Item && K.Kept == kpKept && !SameFields(K.Fields, *Item))) {
+        if (Fresh) // when it was first seen is not known: its date stands for it, if it has one
+          K.FirstSeen = ItemSortTime(Item->PubDate, Now);
+        else
+          UnindexItem(FDb, K.Id);
+        Keep.Bind(1, K.Id).Bind(2, K.FirstSeen).Bind(3, ItemSortTime(Item->PubDate, K.FirstSeen));
+        BindFields(Keep, 4, *Item);
+        Keep.Run();
+        IndexItem(FDb, K.Id, *Item, FeedName);
+        K.Kept = kpKept;
+        K.Fields = *Item;
+      }
+    }
+    It->second.Seen = true;
+    Flags[N] = !It->second.Read;
+  }
+  int64_t Unread = 0;
+  for (auto &[Key, Item] : Known) {
+    if (!Item.Seen && Item.GoneSince == 0)
+      Gone.Bind(1, Item.Id).Bind(2, Now).Run(); // it left the feed now
+    else if (Item.Seen && !Item.Read)
+      ++Unread;
+  }
+  // Identities gone long enough are forgotten; an item the library keeps stays until retention.
+  TStatement(FDb, "DELETE FROM item WHERE feed_id = ?1 AND gone_since > 0 AND gone_since < ?2 AND kept <> 1")
+      .Bind(1, Id)
+      .Bind(2, Now - ReadMemorySeconds)
+      .Run();
+  TStatement(FDb, "UPDATE feed SET unread = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, Unread).Run();
+}
+
+} // namespace vesk

@@ -1,0 +1,84 @@
+// The library of items: everything the reader has recorded, kept past its feed's window, listed by
+// views, found by search, starred and marked. Plain code over one store connection (TFeedStore):
+// tests call it without a display, and the window gets rows, never SQL.
+#pragma once
+
+#include "feedtext/RssRecords.h"
+#include "library/FeedStore.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The rows above the feeds in the Sites list.
+enum class TLibraryView { AllUnread, Starred, Today };
+
+// An item's place in the library: its feed's key (the address after the URL clean-up, as
+// TReaderMemory::FeedKey gives it) and its identity in that feed (TItemKey's text).
+struct TItemRef {
+  std::string Feed;
+  std::string Key;
+  bool operator==(const TItemRef &O) const { return Feed == O.Feed && Key == O.Key; }
+};
+
+// One kept item, as the Items list and the item's page need it without its feed.
+struct TLibraryItem {
+  TItemRef Ref;
+  std::string FeedName;  // the feed's name in the Sites list, as last given by SetFeedNames
+  TRssItem Item;         // title, description, link, date, category, guid and enclosures as read
+  int64_t FirstSeen = 0; // seconds since 1970
+  bool Read = false;
+  bool Starred = false;
+};
+
+// The counts the views' rows show in the "New" column.
+struct TViewCounts {
+  int AllUnread = 0;
+  int Starred = 0;
+  int Today = 0;
+};
+
+class TLibrary {
+public:
+  // Works on the store's connection; the store outlives the library object.
+  explicit TLibrary(TFeedStore &Store);
+
+  // Seconds since 1970; replaceable (tests).
+  std::function<int64_t()> Clock;
+
+  // The views' counts; nothing when the store failed.
+  std::optional<TViewCounts> Counts();
+  // A view's items, newest first (the item's parsed date, else when it was first seen).
+  std::optional<std::vector<TLibraryItem>> List(TLibraryView View);
+  // Every kept item matching what the user typed (any text: never an error), newest first, at most
+  // Limit of them; Total gets how many match in all. An empty query matches nothing.
+  std::optional<std::vector<TLibraryItem>> Search(const std::string &Typed, size_t Limit, size_t &Total);
+  // One kept item, and the channel fields its feed's page shows (kept per feed).
+  std::optional<TLibraryItem> Item(const TItemRef &Ref);
+  std::optional<TRssHead> Channel(const std::string &Feed);
+
+  bool SetStarred(const TItemRef &Ref, bool On);
+  // Read or unread again; the feed's unread count follows.
+  bool SetRead(const TItemRef &Ref, bool Read);
+  // Every unread item of every feed becomes read ("Mark all as read" on "All unread").
+  bool MarkAllRead();
+  // The Sites list's names by feed key; the search finds items by their feed's name.
+  bool SetFeedNames(const std::map<std::string, std::string> &Names);
+
+  // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
+  // their identity stays so they never come back as new. For a worker's own connection.
+  bool ApplyRetention(int KeepDays);
+  // Checks the search index and makes it afresh from the kept items when it is damaged or
+  // missing. For a worker's own connection; false when the store failed.
+  bool CheckSearchIndex();
+
+private:
+  TFeedStore &FStore;
+};
+
+} // namespace vesk

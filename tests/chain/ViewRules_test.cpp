@@ -1,0 +1,84 @@
+// The library's plain rules as the main window uses them, without a display: which row is a view,
+// the views' counts, the search's status text, the kept items' columns, and the row Next unread
+// goes to (a table over the list's read states, the selected row and what is unread elsewhere).
+#include "chain/ViewRules.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk {
+namespace {
+
+TEST(ViewRules, TheViewRowsComeFirstAndFeedRowsAreNoViews) {
+  EXPECT_EQ(ViewOfRow(0), TLibraryView::AllUnread);
+  EXPECT_EQ(ViewOfRow(1), TLibraryView::Starred);
+  EXPECT_EQ(ViewOfRow(2), TLibraryView::Today);
+  for (int Row : {-1, 3, 4, 100})
+    EXPECT_FALSE(ViewOfRow(Row).has_value()) << Row;
+  EXPECT_STREQ(ViewName(TLibraryView::AllUnread), "All unread");
+  EXPECT_STREQ(ViewName(TLibraryView::Starred), "Starred");
+  EXPECT_STREQ(ViewName(TLibraryView::Today), "Today");
+}
+
+TEST(ViewRules, EachViewShowsItsOwnCountAndNothingAtZero) {
+  const TViewCounts Counts{12, 0, 3};
+  EXPECT_EQ(ViewCountText(Counts, TLibraryView::AllUnread), "12");
+  EXPECT_EQ(ViewCountText(Counts, TLibraryView::Starred), "");
+  EXPECT_EQ(ViewCountText(Counts, TLibraryView::Today), "3");
+  EXPECT_EQ(ViewCountText(TViewCounts{0, 7, 0}, TLibraryView::Starred), "7");
+}
+
+TEST(ViewRules, SearchStatusSaysHowManyMatchAndHowManyAreListed) {
+  EXPECT_EQ(SearchFoundText(0, 0), "0 items found");
+  EXPECT_EQ(SearchFoundText(1, 1), "1 items found");
+  EXPECT_EQ(SearchFoundText(500, 500), "500 items found");
+  EXPECT_EQ(SearchFoundText(1234, 500), "1234 items found, the newest 500 listed");
+}
+
+TEST(ViewRules, KeptItemsAlwaysNameTheirFeed) {
+  auto Titles = [](const std::vector<TLibraryItem> &Items) {
+    std::string S;
+    for (const TColumnSpec &C : ItemColumnSpecs(ItemColumnsOf(Items)))
+      S += C.Title + ":" + std::to_string(C.Width) + " ";
+    return S;
+  };
+  auto Kept = [](const std::string &Date, const std::string &Category) {
+    TLibraryItem K;
+    K.Item.PubDate = Date;
+    K.Item.Category = Category;
+    return K;
+  };
+  EXPECT_EQ(Titles({}), "Title:210 Feed:120 ");
+  EXPECT_EQ(Titles({Kept("", ""), Kept("", "Tech")}), "Title:210 Feed:120 Category:200 ");
+  EXPECT_EQ(Titles({Kept("Mon", ""), Kept("", "")}), "Title:210 Feed:120 Date:200 ");
+  EXPECT_EQ(Titles({Kept("Mon", "Tech")}), "Title:210 Feed:120 Date:200 Category:200 ");
+}
+
+TEST(ViewRules, NextUnread) {
+  using K = TNextUnread;
+  struct {
+    const char *Case;
+    std::vector<bool> Unread;
+    int Selected, Anywhere;
+    TNextUnread::TKind Kind;
+    int Row;
+  } const Cases[] = {
+      {"nothing selected: the first unread row", {false, true, true}, -1, 2, K::ShowRow, 1},
+      {"the next unread row after the selected one", {true, false, false, true}, 0, 2, K::ShowRow, 3},
+      {"a selected unread row is not shown again", {false, true, true}, 1, 2, K::ShowRow, 2},
+      {"unread rows before the selected one are passed", {true, false, false}, 1, 5, K::ListAllUnread, -1},
+      {"the last row selected", {true, true}, 1, 1, K::ListAllUnread, -1},
+      {"an empty list lists All unread", {}, -1, 3, K::ListAllUnread, -1},
+      {"nothing unread anywhere", {false, false}, 0, 0, K::NothingUnread, -1},
+      {"an empty list and nothing unread", {}, -1, 0, K::NothingUnread, -1},
+      {"a selection past the rows", {true}, 5, 1, K::ListAllUnread, -1},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Case);
+    const TNextUnread Next = NextUnread(C.Unread, C.Selected, C.Anywhere);
+    EXPECT_EQ(Next.Kind, C.Kind);
+    EXPECT_EQ(Next.Row, C.Row);
+  }
+}
+
+} // namespace
+} // namespace vesk
