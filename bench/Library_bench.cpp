@@ -2,11 +2,13 @@
 // items (200,000 kept items, a quarter of them unread, recorded as the reader records them) for
 // the start's work against an empty store and for "All unread" (50,000 rows, listed with each
 // row's title text made); 1,000,000 kept items (bulk inserted in one transaction) for one-word
-// searches of a rare, a middling and a common word, and for each keystroke of a typed word.
+// searches of a rare, a middling and a common word, and for each keystroke of a typed word; the
+// daily chores over the 200,000.
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/ItemKey.h"
 #include "library/Library.h"
 #include "library/LibraryFields.h"
+#include "library/LibraryChores.h"
 #include "library/LibraryIndex.h"
 #include "library/ReaderMemory.h"
 
@@ -212,6 +214,20 @@ void BM_SearchEachKeystroke(benchmark::State &State) {
   State.counters["matches"] = static_cast<double>(Total);
 }
 BENCHMARK(BM_SearchEachKeystroke)->ArgsProduct({{300}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+
+// The daily chores over 200,000 items: retention finding nothing to remove, and the search index's
+// integrity check, which holds the store's write lock while it runs.
+void BM_DailyChores(benchmark::State &State) {
+  TReaderMemory Memory;
+  Memory.Open(Stores().Full, "");
+  static int64_t Day = Now; // each run of the benchmark a day later than the last
+  for (auto _ : State) {
+    Day += ChoreSeconds;
+    if (!RunDailyChores(*Memory.Store(), 180, Day))
+      State.SkipWithError(("the chores did not run: " + Memory.Store()->LastError()).c_str());
+  }
+}
+BENCHMARK(BM_DailyChores)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

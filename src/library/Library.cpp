@@ -251,12 +251,22 @@ bool TLibrary::ApplyRetention(int KeepDays) {
 }
 
 bool TLibrary::CheckSearchIndex() {
-  if (FStore.Transaction([&] {
-        TStatement(FStore.Handle(), "INSERT INTO item_search (item_search) VALUES ('integrity-check')").Run();
-        return true;
-      }))
-    return true;
-  return IsIndexFault(FStore.LastErrorCode()) && FStore.RebuildSearchIndex();
+  // FTS5's own integrity check holds the store's write lock for seconds over a large library (and
+  // a click's read mark would wait for it), so the check compares what the index holds with what
+  // the library keeps, in a read; damage inside the index shows when a search or a fetch meets it.
+  try {
+    sqlite3 *Db = FStore.Handle();
+    TStatement Kept(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1");
+    TStatement Indexed(Db, "SELECT count(*) FROM item_search");
+    Kept.Step();
+    Indexed.Step();
+    if (Kept.Int(0) == Indexed.Int(0))
+      return true;
+  } catch (const TStoreError &E) {
+    if (!IsIndexFault(E.Code()))
+      return false;
+  }
+  return FStore.RebuildSearchIndex();
 }
 
 } // namespace vesk

@@ -73,8 +73,9 @@ public:
   // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
   // their identity stays so they never come back as new. For a worker's own connection.
   bool ApplyRetention(int KeepDays);
-  // Checks the search index and makes it afresh from the kept items when it is damaged or
-  // missing. For a worker's own connection; false when the store failed.
+  // Checks that the search index holds as many items as the library keeps (a read: no write lock
+  // held) and makes it afresh from the kept items when not, or when it is damaged or missing. For
+  // a worker's own connection; false when the store failed.
   bool CheckSearchIndex();
 
 private:

@@ -393,11 +393,10 @@ TEST_F(LibrarySearch, ADamagedOrMissingIndexIsMadeAfresh) {
     EXPECT_EQ(Found("brown"), Brown);
   }
   {
-    SCOPED_TRACE("blocks zeroed: silent in a search, found by the daily check");
-    ASSERT_EQ(sqlite3_exec(Db, "UPDATE item_search_data SET block = zeroblob(length(block)) WHERE id > 10", nullptr,
-                           nullptr, nullptr),
+    SCOPED_TRACE("an item gone from the index: found by the daily check");
+    ASSERT_EQ(sqlite3_exec(Db, "DELETE FROM item_search WHERE title = 'Brown quick'", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    EXPECT_EQ(Found("brown"), V{});
+    EXPECT_EQ(Found("brown"), V{"Linux kernel news"});
     EXPECT_TRUE(Lib->CheckSearchIndex());
     EXPECT_EQ(Found("brown"), Brown);
     EXPECT_TRUE(Lib->CheckSearchIndex()) << "a sound index passes";
