@@ -11,6 +11,7 @@
 #include "library/LibraryChores.h"
 #include "library/LibraryIndex.h"
 #include "library/ReaderMemory.h"
+#include "StoreStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,26 +137,21 @@ TStores &Stores() {
   return S;
 }
 
-// What the start does with the store: open the memory, every feed's count, the views' counts and
-// the Sites list's names.
+// What the start does with the store: as before the library, then the views' counts and the Sites
+// list's names.
 void StartWork(benchmark::State &State, const std::string &Path) {
+  std::vector<std::string> Addresses;
   std::map<std::string, std::string> Names;
-  for (int F = 0; F < Feeds; ++F)
+  for (int F = 0; F < Feeds; ++F) {
+    Addresses.push_back(Address(F));
     Names[TReaderMemory::FeedKey(Address(F))] = "Feed " + std::to_string(F);
-  for (auto _ : State) {
-    TReaderMemory Memory;
-    Memory.Open(Path, "");
-    const auto Counts = Memory.UnreadCounts();
-    int Shown = 0;
-    for (int F = 0; F < Feeds; ++F)
-      Shown += Counts.count(TReaderMemory::FeedKey(Address(F))) ? 1 : 0;
+  }
+  StartWithStore(State, Path, Addresses, [&](TReaderMemory &Memory) {
     TLibrary Library(*Memory.Store());
     Library.SetFeedNames(Names);
-    const auto Views = Library.Counts();
-    if (!Views)
+    if (!Library.Counts())
       State.SkipWithError("no counts");
-    benchmark::DoNotOptimize(Shown);
-  }
+  });
 }
 
 void BM_StartWithEmptyStore(benchmark::State &State) { StartWork(State, Stores().Empty); }

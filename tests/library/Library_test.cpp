@@ -4,6 +4,7 @@
 #include "library/Library.h"
 
 #include "common/TestSupport.h"
+#include "library/LibraryTestKit.h"
 #include "feedtext/ItemKey.h"
 #include "library/ReaderMemory.h"
 
@@ -50,10 +51,8 @@ protected:
 
   // A feed listed as the chain lists it.
   std::vector<bool> Fetch(const std::string &Feed, const std::vector<TPlanted> &Planted, TRssHead Head = {}) {
-    std::string Pending;
     std::vector<bool> Unread;
-    const TRssItemList Items = MakeItems(Planted);
-    EXPECT_TRUE(Memory.Record(Feed, TReaderMemory::TListing::KeptCopy, {}, Pending, Head, Items, Unread, {}));
+    EXPECT_TRUE(test::RecordListing(Memory, Feed, MakeItems(Planted), Head, &Unread));
     return Unread;
   }
   static TItemRef Ref(const std::string &Feed, const std::string &Title) {
