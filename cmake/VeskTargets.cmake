@@ -19,6 +19,8 @@ endfunction()
 # Every tests/<folder>/<Name>_test.cpp becomes one test program linked with <library> (and any
 # further libraries named after it).
 # Files named *_gui_test.cpp open windows: they run under a private Xvfb and carry the label "gui".
+# Files named *_ttrss_test.cpp talk to a real Tiny Tiny RSS server that tests/sync/ttrss-server
+# starts around them (as root, after scripts/setup); they carry the label "ttrss".
 function(vesk_add_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   # A program whose GoogleTest summary lists skipped tests is reported as skipped, not passed; but
@@ -40,6 +42,9 @@ function(vesk_add_tests folder library)
     if(name MATCHES "_gui_test$")
       add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-display $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES LABELS gui TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
+    elseif(name MATCHES "_ttrss_test$")
+      add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sync/ttrss-server $<TARGET_FILE:${target}>)
+      set_tests_properties(${target} PROPERTIES LABELS ttrss TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
     else()
       add_test(NAME ${target} COMMAND ${target})
       set_tests_properties(${target} PROPERTIES LABELS core TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")

@@ -4,12 +4,17 @@
 #include "content/ContentGlyphs.h"
 #include "content/ContentResources.h"
 #include "controls/WindowFrame.h"
+#include "feedtext/PageBuilder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 namespace vesk {
+
+// The item pages' enclosure links are the ones the browser view hands to the desktop.
+static_assert(std::string_view(EnclosureLinkBase) == TWebView::EnclosureBase);
 
 struct TContentForm::TGlyphs {
   std::array<Glib::RefPtr<Gdk::Pixbuf>, cgCount> Normal, Disabled;

@@ -1,5 +1,6 @@
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/AtomRdfText.h"
+#include "feedtext/RssEnclosures.h"
 
 #include <glib.h>
 #include <libxml/tree.h>
@@ -308,7 +309,21 @@ public:
     if (Item->Category.empty())
       Item->Category = TextOf(Subject);
     Item->Guid = TextOf(Id); // names the entry for the reader's memory
+    ReadEnclosures(Entry, Ns, *Item);
     return Item;
+  }
+
+  // The entry's files: its links of rel "enclosure", in document order.
+  void ReadEnclosures(xmlNode *Entry, const char *Ns, TRssItem &Item) const {
+    std::string HrefStore, RelStore, TypeStore, LengthStore;
+    for (xmlNode *N = Entry->children; N && Item.Enclosures.size() < MaxEnclosures; N = N->next) {
+      if (!IsElement(N, Ns, "link") || Attribute(N, "rel", RelStore) != "enclosure")
+        continue;
+      const std::string_view Href = Attribute(N, "href", HrefStore);
+      if (!Href.empty())
+        Item.Enclosures.push_back({Resolve(N, Href), std::string(Attribute(N, "type", TypeStore)),
+                                   EnclosureLength(Attribute(N, "length", LengthStore))});
+    }
   }
 
   void ReadRdfHead(xmlNode *Channel, const char *Ns) {

@@ -1,8 +1,12 @@
 #include "feedtext/PageBuilder.h"
 
+#include "feedtext/RssEnclosures.h"
 #include "support/BuiltinTexts.h"
 #include "support/Languages.h"
 #include "support/Scrambler.h"
+#include "support/Support.h"
+
+#include <glib.h>
 
 namespace vesk {
 
@@ -19,6 +23,42 @@ void AppendPresent(std::string &Page, const char *Open, const std::string &Value
   Page += Open;
   Page += Value;
   Page += Close;
+}
+
+// Text of ours around a feed's value: the value is shown as text, never as markup.
+std::string EscapeHtml(const std::string &Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (char C : Text) {
+    if (C == '&')
+      Out += "&amp;";
+    else if (C == '<')
+      Out += "&lt;";
+    else if (C == '>')
+      Out += "&gt;";
+    else if (C == '"')
+      Out += "&quot;";
+    else
+      Out += C;
+  }
+  return Out;
+}
+
+void AppendEnclosure(std::string &Page, const TRssEnclosure &File) {
+  char *Encoded = g_uri_escape_string(File.Url.c_str(), nullptr, FALSE);
+  Page += "<p><font face=\"Verdana\" size=\"1\">Enclosure: <a href=\"";
+  Page += EnclosureLinkBase;
+  Page += Encoded;
+  Page += "\">";
+  Page += EscapeHtml(EnclosureFileName(File.Url));
+  Page += "</a>";
+  g_free(Encoded);
+  std::string Facts = File.Type;
+  if (File.Length >= 0)
+    Facts += (Facts.empty() ? "" : ", ") + SizeText(File.Length);
+  if (!Facts.empty())
+    Page += " (" + EscapeHtml(Facts) + ")";
+  Page += "</font></p>";
 }
 
 } // namespace
@@ -97,6 +137,8 @@ std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head) {
     AppendPresent(Page, "<p><font face=\"Verdana\" size=\"2\"><a href=\"", QuoteAttribute(Item.Link),
                   "\">[+]</a></font></p>");
   AppendPresent(Page, "<p><font face=\"Verdana\" size=\"1\">Published date: ", Item.PubDate, "</font></p>");
+  for (const TRssEnclosure &File : Item.Enclosures)
+    AppendEnclosure(Page, File);
   Page += "</body>";
   return Page;
 }

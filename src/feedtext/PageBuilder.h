@@ -13,8 +13,13 @@ namespace vesk {
 
 // The channel's image, title, description, language, last update and copyright, and the footer.
 std::string BuildChannelPage(const TRssHead &Head);
-// One item's title, description, link and date; the language is the channel's.
+// One item's title, description, link and date; the language is the channel's. Then each of its
+// enclosures: its file name (linked to EnclosureLinkBase + the percent-encoded address, which the
+// browser view hands to the desktop on a click), type and size, written as text.
 std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head);
+
+// The address form of an enclosure's link on an item page.
+constexpr const char *EnclosureLinkBase = "vesk://enclosure/";
 // The fixed about page: logo from Popups.SiteLink + "/logo.jpg", the built-in texts and the links.
 std::string BuildAboutPage(const TPopups &Popups);
 

@@ -3,6 +3,7 @@
 #include "feedtext/ChainTexts.h"
 
 #include "feedtext/RssCheck.h"
+#include "feedtext/RssEnclosures.h"
 
 #include <libxml/tree.h>
 
@@ -72,10 +73,25 @@ bool UsableChild(const xmlNode *Child, std::string &Name, std::string &Text) {
   return true;
 }
 
+std::string AttributeOf(xmlNode *Node, const char *Name) {
+  xmlChar *Value = xmlGetNoNsProp(Node, reinterpret_cast<const xmlChar *>(Name));
+  std::string Result = Str(Value);
+  xmlFree(Value);
+  return Result;
+}
+
 void ReadItem(xmlNode *ItemNode, TRssItemList &Items) {
   auto Item = std::make_unique<TRssItem>();
   std::string Name, Text;
   for (xmlNode *Child = ItemNode->children; Child; Child = Child->next) {
+    // An enclosure is all attributes: read before the text rule, which passes over empty elements.
+    if (IsElement(Child) && LowerAsciiName(NodeName(Child)) == "enclosure") {
+      TRssEnclosure File{AttributeOf(Child, "url"), AttributeOf(Child, "type"),
+                         EnclosureLength(AttributeOf(Child, "length"))};
+      if (!File.Url.empty() && Item->Enclosures.size() < MaxEnclosures)
+        Item->Enclosures.push_back(std::move(File));
+      continue;
+    }
     if (!UsableChild(Child, Name, Text))
       continue;
     if (Name == "title")

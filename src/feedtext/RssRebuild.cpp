@@ -3,6 +3,7 @@
 // the whole rebuild linear in the size of the feed. Also the steps on line lists for the tests.
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssRebuild.h"
+#include "feedtext/RssEnclosures.h"
 
 #include <cstdint>
 
@@ -351,8 +352,8 @@ bool IsPlainGuidLine(TView Line) {
 // children and its closing tag, straight into the output lines.
 class TElementRebuilder {
 public:
-  TElementRebuilder(const std::string &Name, const TTags &Tags, TLineList &Out)
-      : FOpenTag("<" + Name + ">"), FCloseTag("</" + Name + ">"), FTags(Tags), FOut(Out) {}
+  TElementRebuilder(const std::string &Name, const TTags &Tags, TLineList &Out, bool Enclosures = false)
+      : FOpenTag("<" + Name + ">"), FCloseTag("</" + Name + ">"), FTags(Tags), FOut(Out), FEnclosures(Enclosures) {}
   void Open() {}
   void Content(TView Text, bool) { FContent = Text; }
   void Close() {
@@ -366,6 +367,9 @@ public:
     const size_t Kept = FOut.size() - First;
     if (Kept > 1 || (Kept == 1 && !IsGuidLine(FOut.back())))
       FAny = true;
+    // An item's files follow its texts; alone they are no element found.
+    if (FEnclosures)
+      AppendEnclosureLines(FContent, FOut);
     FOut.push_back(FCloseTag);
   }
   bool Any() const { return FAny; }
@@ -375,6 +379,7 @@ private:
   const TTags &FTags;
   TLineList &FOut;
   TView FContent;
+  bool FEnclosures;
   bool FAny = false;
 };
 
@@ -432,7 +437,7 @@ int RebuildText(TView Text, TLineList &Dest) {
   Dest.reserve(Base + Text.size() / 48 + 16);
   TPrependSource<TTextSource> Body(AfterHead, !AfterHead.empty(), Source);
   TViews Lines; // the body without its items, then without its images
-  TElementRebuilder ItemRebuilder("item", Table(ItemTags), Dest);
+  TElementRebuilder ItemRebuilder("item", Table(ItemTags), Dest, true);
   ExtractElementsV("item", Body, Lines, ItemRebuilder);
   TLineList Front;
   TViews Channel;

@@ -4,6 +4,7 @@
 #include "platform/HttpCli.h"
 
 #include "net/Download.h"
+#include "platform/GlibPtr.h"
 
 #include <libsoup/soup.h>
 
@@ -14,42 +15,7 @@ namespace vesk {
 
 namespace {
 
-struct TUnref {
-  void operator()(gpointer P) const {
-    if (P)
-      g_object_unref(P);
-  }
-};
-template <class T> using TGPtr = std::unique_ptr<T, TUnref>;
-
-struct TErrorFree {
-  void operator()(GError *E) const {
-    if (E)
-      g_error_free(E);
-  }
-};
-using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
-
-struct TUriUnref {
-  void operator()(GUri *U) const {
-    if (U)
-      g_uri_unref(U);
-  }
-};
-using TUriPtr = std::unique_ptr<GUri, TUriUnref>;
-
-struct TBytesUnref {
-  void operator()(GBytes *B) const {
-    if (B)
-      g_bytes_unref(B);
-  }
-};
-using TBytesPtr = std::unique_ptr<GBytes, TBytesUnref>;
-
-struct TGFree {
-  void operator()(gpointer P) const { g_free(P); }
-};
-using TCharPtr = std::unique_ptr<char, TGFree>;
+using namespace glibptr;
 
 constexpr gsize ChunkSize = 64 * 1024;
 const GUriFlags UriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);

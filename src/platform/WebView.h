@@ -28,6 +28,9 @@ public:
   static constexpr const char *BuiltPageBase = "vesk://page/";
   // The address of the about page's home (its logo link): the owner shows the about page.
   static constexpr const char *AboutHome = "vesk://about";
+  // Enclosure links of item pages: this prefix, then the file's percent-encoded address. A click
+  // on one hands an http or https address to the desktop's program for it; nothing else opens.
+  static constexpr const char *EnclosureBase = "vesk://enclosure/";
 
   // Answers a "vesk://" request: Host and Path are those of the address; fill MimeType and Data
   // and return true, or return false for the not-found page.

@@ -349,6 +349,45 @@ TEST_F(ContentSafetyTest, AClickOnADownloadLinkAsksWhereToSave) {
   EXPECT_FALSE(Form->WebBrowser().JavaScriptEnabled());
 }
 
+// An item page's enclosure link: the user's click hands a web address to the desktop, and the
+// view itself neither fetches it nor leaves the page; a frame gets nothing, nor does a click on
+// one naming a local file.
+TEST_F(ContentSafetyTest, AnEnclosureLinkHandsAWebAddressToTheDesktopOnAClickOnly) {
+  auto EnclosureLink = [](const std::string &Address) {
+    gchar *Encoded = g_uri_escape_string(Address.c_str(), nullptr, FALSE);
+    std::string Link = std::string(TWebView::EnclosureBase) + Encoded;
+    g_free(Encoded);
+    return Link;
+  };
+  std::vector<std::string> Opened;
+  TWebView::SetOutsideOpener([&](const std::string &Uri) { Opened.push_back(Uri); });
+  const std::string File = Server->Url("/attach") + "?episode=1&x=%20";
+  const int Fetched = Server->Hits("/attach");
+  Server->Page("/after-frame", "<p>after</p>");
+  std::string Page = LinkPage(EnclosureLink(File));
+  Page.insert(Page.find("</body>"), "<iframe src=\"" + EnclosureLink(File) + "\"></iframe><iframe src=\"" +
+                                        Server->Url("/after-frame") + "\"></iframe>");
+  ASSERT_TRUE(ShowAndWait(Page));
+  EXPECT_TRUE(RunUntil([&] { return Server->Hits("/after-frame") > 0; }));
+  EXPECT_TRUE(Opened.empty());
+
+  ClickPage(40, 40);
+  EXPECT_TRUE(RunUntil([&] { return Opened.size() == 1; }));
+  EXPECT_EQ(std::vector<std::string>{File}, Opened);
+  RunUntil([] { return !Form->WebBrowser().Busy(); }, 2000ms);
+  EXPECT_EQ(TWebView::BuiltPageBase, Form->WebBrowser().Uri());
+  EXPECT_EQ(Fetched, Server->Hits("/attach"));
+
+  for (const char *Other : {"file:///etc/passwd", "mailto:a@example.com", "not an address"}) {
+    ASSERT_TRUE(ShowAndWait(LinkPage(EnclosureLink(Other))));
+    ClickPage(40, 40);
+    RunUntil([] { return false; }, 1000ms);
+    EXPECT_EQ(1u, Opened.size()) << Other;
+  }
+  TWebView::SetOutsideOpener(nullptr);
+  EXPECT_EQ(std::set<std::string>(), NewFiles()) << Describe(NewFiles());
+}
+
 // Cookies, cache and site storage of a followed page stay in memory.
 TEST_F(ContentSafetyTest, NothingIsWrittenUnderTheUserFoldersAfterPagesWereShown) {
   TLocalServer::TAnswer Stored;

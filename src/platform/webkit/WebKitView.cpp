@@ -8,6 +8,7 @@
 #include <libsoup/soup.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -35,6 +36,17 @@ void OpenOutside(const std::string &Uri) {
     Shared->OutsideOpener(Uri);
   else
     OpenWithTheDesktop(Uri);
+}
+
+// An enclosure link's file goes to the desktop only when it is a web address: a feed never gets
+// a local file or another program's scheme opened this way.
+void OpenEnclosure(const std::string &Encoded) {
+  gchar *Address = g_uri_unescape_string(Encoded.c_str(), nullptr);
+  gchar *Scheme = Address ? g_uri_parse_scheme(Address) : nullptr;
+  if (Scheme && (g_ascii_strcasecmp(Scheme, "http") == 0 || g_ascii_strcasecmp(Scheme, "https") == 0))
+    OpenOutside(Address);
+  g_free(Scheme);
+  g_free(Address);
 }
 
 // Schemes the view shows itself; any other address belongs to another program.
@@ -391,6 +403,11 @@ bool TWebKitView::NoteNavigation(gpointer ActionPtr) {
   if (Uri == AboutHome || Uri == std::string(AboutHome) + "/") {
     if (Click)
       FAboutRequest.emit();
+    return false;
+  }
+  if (Uri.rfind(EnclosureBase, 0) == 0) {
+    if (Click)
+      OpenEnclosure(Uri.substr(std::strlen(EnclosureBase)));
     return false;
   }
   if (!ViewShows(Uri)) {

@@ -1,0 +1,33 @@
+// The carrier of a JSON API's requests: one POST of a JSON body to the server's single address,
+// answered with the HTTP status and body, or a fault when no complete answer came. The sync
+// client speaks through it, so its protocol runs over a fake in tests and over libsoup in the
+// program (src/platform/JsonPostSoup.h).
+#pragma once
+
+#include <string>
+
+namespace vesk {
+
+enum class TJsonPostFault {
+  None,        // an answer came: see Status and Body
+  TimedOut,    // the server stayed silent too long
+  Unreachable, // no connection (name, refused, reset, bad address)
+  Certificate, // the TLS certificate was not accepted
+  Relocated,   // the server answered with a relocation, which is never followed
+  TooLarge,    // the body grew past the carrier's limit
+};
+
+struct TJsonPostAnswer {
+  TJsonPostFault Fault = TJsonPostFault::None;
+  int Status = 0; // HTTP status when Fault is None
+  std::string Body;
+};
+
+class TJsonPost {
+public:
+  virtual ~TJsonPost() = default;
+  // Sends Body and waits for the whole answer. Never throws.
+  virtual TJsonPostAnswer Post(const std::string &Body) = 0;
+};
+
+} // namespace vesk
