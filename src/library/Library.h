@@ -53,10 +53,12 @@ public:
 
   // The views' counts; nothing when the store failed.
   std::optional<TViewCounts> Counts();
-  // A view's items, newest first (the item's parsed date, else when it was first seen).
+  // A view's items, newest first (the item's parsed date when not later than when it was first
+  // seen, else that; among equals the feed's own top item first).
   std::optional<std::vector<TLibraryItem>> List(TLibraryView View);
   // Every kept item matching what the user typed (any text: never an error), newest first, at most
-  // Limit of them; Total gets how many match in all. An empty query matches nothing.
+  // Limit of them; Total gets how many match in all. An empty query matches nothing. A short word
+  // can match most of a large library: a search box searches through TLibrarySearcher instead.
   std::optional<std::vector<TLibraryItem>> Search(const std::string &Typed, size_t Limit, size_t &Total);
   // One kept item, and the channel fields its feed's page shows (kept per feed).
   std::optional<TLibraryItem> Item(const TItemRef &Ref);
