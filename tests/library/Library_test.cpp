@@ -5,6 +5,7 @@
 
 #include "common/TestSupport.h"
 #include "library/LibraryTestKit.h"
+#include "feedtext/FeedFile.h"
 #include "feedtext/ItemKey.h"
 #include "library/ReaderMemory.h"
 
@@ -242,6 +243,29 @@ TEST_F(Library, ForgettingAFeedKeepsItsStarredItemsOnly) {
   Memory.Forget(A);
   EXPECT_EQ(Titles(TLibraryView::AllUnread), V{"other"});
   EXPECT_FALSE(Memory.Store()->Feed(A).Known);
+}
+
+TEST_F(Library, AFeedsEnclosuresAndChannelAsReadAreKept) {
+  test::WriteFileBytes(Dir.File("feed.xml"),
+                       "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Casts</title>"
+                       "<link>http://a.example/</link><description>Talk</description><language>en-gb</language>"
+                       "<item><title>Episode 1</title><guid>ep1</guid>"
+                       "<enclosure url=\"http://a.example/ep1.mp3\" type=\"audio/mpeg\" length=\"1234\"/>"
+                       "<enclosure url=\"http://a.example/ep1.ogg\" type=\"audio/ogg\"/></item>"
+                       "</channel></rss>");
+  TRssHead Head;
+  std::unique_ptr<TRssItemList> Items;
+  ASSERT_EQ(ReadFeedFile(Dir.File("feed.xml"), Head, Items).Outcome, ffOk);
+  ASSERT_TRUE(test::RecordListing(Memory, A, *Items, Head));
+  const auto Kept = Lib->Item({A, TItemKey(*Items->front()).Text()});
+  ASSERT_TRUE(Kept);
+  ASSERT_EQ(Kept->Item.Enclosures.size(), 2u);
+  EXPECT_EQ(Kept->Item.Enclosures[0].Url, "http://a.example/ep1.mp3");
+  EXPECT_EQ(Kept->Item.Enclosures[0].Length, 1234);
+  EXPECT_EQ(Kept->Item.Enclosures[1].Type, "audio/ogg");
+  EXPECT_EQ(Kept->Item.Enclosures[1].Length, -1);
+  EXPECT_EQ(Lib->Channel(A)->Language, "en-gb");
+  EXPECT_EQ(Lib->Channel(A)->Description, "Talk");
 }
 
 // Four items over two feeds, for the search's table.
