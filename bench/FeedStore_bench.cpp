@@ -5,6 +5,7 @@
 #include "library/ReaderMemory.h"
 #include "feedtext/ItemKey.h"
 #include "library/FeedStore.h"
+#include "StoreStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,23 +65,17 @@ TStores &Stores() {
   return S;
 }
 
-// What the start does with the memory: open it, load all counts, look each feed's count up.
-void StartWork(benchmark::State &State, const std::string &Path) {
-  for (auto _ : State) {
-    TReaderMemory Memory;
-    Memory.Open(Path, "");
-    const auto Counts = Memory.UnreadCounts();
-    int Shown = 0;
-    for (int F = 0; F < Feeds; ++F)
-      Shown += Counts.count(TReaderMemory::FeedKey(Address(F))) ? 1 : 0;
-    benchmark::DoNotOptimize(Shown);
-  }
+std::vector<std::string> Addresses() {
+  std::vector<std::string> All;
+  for (int F = 0; F < Feeds; ++F)
+    All.push_back(Address(F));
+  return All;
 }
 
-void BM_StartWithEmptyStore(benchmark::State &State) { StartWork(State, Stores().Empty); }
+void BM_StartWithEmptyStore(benchmark::State &State) { StartWithStore(State, Stores().Empty, Addresses()); }
 BENCHMARK(BM_StartWithEmptyStore)->Unit(benchmark::kMillisecond);
 
-void BM_StartWithFullStore(benchmark::State &State) { StartWork(State, Stores().Full); }
+void BM_StartWithFullStore(benchmark::State &State) { StartWithStore(State, Stores().Full, Addresses()); }
 BENCHMARK(BM_StartWithFullStore)->Unit(benchmark::kMillisecond);
 
 // The counts of all feeds on an open store (the goal: at most 20 ms with opening included above).
@@ -107,13 +102,13 @@ void BM_RecordTenThousandItems(benchmark::State &State) {
   int Round = 0;
   if (Again) {
     std::vector<bool> Unread;
-    Store->RecordFetch("https://example.com/big.xml", {TValidators{}, 0, Big, Now}, Unread);
+    Store->RecordFetch("https://example.com/big.xml", {TValidators{}, 0, Big, Now, {}, nullptr}, Unread);
   }
   for (auto _ : State) {
     const std::string Feed =
         Again ? "https://example.com/big.xml" : "https://example.com/big/" + std::to_string(Round++);
     std::vector<bool> Unread;
-    if (!Store->RecordFetch(Feed, {TValidators{"\"e\"", ""}, Now, Big, Now + Round}, Unread))
+    if (!Store->RecordFetch(Feed, {TValidators{"\"e\"", ""}, Now, Big, Now + Round, {}, nullptr}, Unread))
       State.SkipWithError(Store->LastError().c_str());
   }
 }

@@ -2,13 +2,16 @@
 // items (200,000 kept items, a quarter of them unread, recorded as the reader records them) for
 // the start's work against an empty store and for "All unread" (50,000 rows, listed with each
 // row's title text made); 1,000,000 kept items (bulk inserted in one transaction) for one-word
-// searches of a rare, a middling and a common word, and for each keystroke of a typed word.
+// searches of a rare, a middling and a common word, and for each keystroke of a typed word; the
+// daily chores over the 200,000.
 #include "feedtext/HtmlConvert.h"
 #include "feedtext/ItemKey.h"
 #include "library/Library.h"
 #include "library/LibraryFields.h"
+#include "library/LibraryChores.h"
 #include "library/LibraryIndex.h"
 #include "library/ReaderMemory.h"
+#include "StoreStart.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,26 +137,21 @@ TStores &Stores() {
   return S;
 }
 
-// What the start does with the store: open the memory, every feed's count, the views' counts and
-// the Sites list's names.
+// What the start does with the store: as before the library, then the views' counts and the Sites
+// list's names.
 void StartWork(benchmark::State &State, const std::string &Path) {
+  std::vector<std::string> Addresses;
   std::map<std::string, std::string> Names;
-  for (int F = 0; F < Feeds; ++F)
+  for (int F = 0; F < Feeds; ++F) {
+    Addresses.push_back(Address(F));
     Names[TReaderMemory::FeedKey(Address(F))] = "Feed " + std::to_string(F);
-  for (auto _ : State) {
-    TReaderMemory Memory;
-    Memory.Open(Path, "");
-    const auto Counts = Memory.UnreadCounts();
-    int Shown = 0;
-    for (int F = 0; F < Feeds; ++F)
-      Shown += Counts.count(TReaderMemory::FeedKey(Address(F))) ? 1 : 0;
+  }
+  StartWithStore(State, Path, Addresses, [&](TReaderMemory &Memory) {
     TLibrary Library(*Memory.Store());
     Library.SetFeedNames(Names);
-    const auto Views = Library.Counts();
-    if (!Views)
+    if (!Library.Counts())
       State.SkipWithError("no counts");
-    benchmark::DoNotOptimize(Shown);
-  }
+  });
 }
 
 void BM_StartWithEmptyStore(benchmark::State &State) { StartWork(State, Stores().Empty); }
@@ -212,6 +210,20 @@ void BM_SearchEachKeystroke(benchmark::State &State) {
   State.counters["matches"] = static_cast<double>(Total);
 }
 BENCHMARK(BM_SearchEachKeystroke)->ArgsProduct({{300}, {1, 2, 3, 4}})->Unit(benchmark::kMillisecond);
+
+// The daily chores over 200,000 items: retention finding nothing to remove, and the search index's
+// integrity check, which holds the store's write lock while it runs.
+void BM_DailyChores(benchmark::State &State) {
+  TReaderMemory Memory;
+  Memory.Open(Stores().Full, "");
+  static int64_t Day = Now; // each run of the benchmark a day later than the last
+  for (auto _ : State) {
+    Day += ChoreSeconds;
+    if (!RunDailyChores(*Memory.Store(), 180, Day))
+      State.SkipWithError(("the chores did not run: " + Memory.Store()->LastError()).c_str());
+  }
+}
+BENCHMARK(BM_DailyChores)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

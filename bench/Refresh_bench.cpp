@@ -146,7 +146,11 @@ void BM_RefreshAll500FeedsAll304(benchmark::State &State) {
     Bench.RefreshAll();
   Bench.Report(State);
 }
-BENCHMARK(BM_RefreshAll500FeedsAll304)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_RefreshAll500FeedsAll304)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 } // namespace
 

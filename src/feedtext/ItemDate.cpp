@@ -41,6 +41,16 @@ bool Digits(const char *&P, int Count, int &Value) {
   return true;
 }
 
+// "hh:mm" or "hh:mm:ss" at P (advanced).
+bool ClockTime(const char *&P, int &H, int &M, int &S) {
+  if (!Digits(P, 2, H) || *P++ != ':' || !Digits(P, 2, M))
+    return false;
+  if (*P != ':')
+    return true;
+  ++P;
+  return Digits(P, 2, S);
+}
+
 // "+hh:mm", "+hhmm", "+hh" (or "-"); the offset in seconds east of UTC.
 bool NumericZone(const char *P, int64_t &Offset) {
   const int Sign = *P == '-' ? -1 : 1;
@@ -66,19 +76,14 @@ bool IsoDate(const std::string &Text, int64_t &Time) {
   int64_t Offset = 0;
   if (*P == 'T' || *P == 't' || *P == ' ') {
     ++P;
-    if (!Digits(P, 2, H) || *P++ != ':' || !Digits(P, 2, M))
+    if (!ClockTime(P, H, M, S))
       return false;
-    if (*P == ':') {
+    if (*P == '.' || *P == ',') { // a fraction, dropped
       ++P;
-      if (!Digits(P, 2, S))
+      if (!std::isdigit(static_cast<unsigned char>(*P)))
         return false;
-      if (*P == '.' || *P == ',') {
+      while (std::isdigit(static_cast<unsigned char>(*P)))
         ++P;
-        if (!std::isdigit(static_cast<unsigned char>(*P)))
-          return false;
-        while (std::isdigit(static_cast<unsigned char>(*P)))
-          ++P;
-      }
     }
     if (*P == 'Z' || *P == 'z')
       ++P;
@@ -164,14 +169,7 @@ bool Rfc822Date(const std::string &Text, int64_t &Time) {
   int H = 0, M = 0, S = 0;
   if (W.size() >= 4) {
     const char *P = W[3].c_str();
-    if (!Digits(P, 2, H) || *P++ != ':' || !Digits(P, 2, M))
-      return false;
-    if (*P == ':') {
-      ++P;
-      if (!Digits(P, 2, S))
-        return false;
-    }
-    if (*P)
+    if (!ClockTime(P, H, M, S) || *P)
       return false;
   }
   int64_t Offset = 0;

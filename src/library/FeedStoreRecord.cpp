@@ -32,12 +32,6 @@ bool SameFields(const TRssItem &A, const TRssItem &B) {
          EncodeEnclosures(A.Enclosures) == EncodeEnclosures(B.Enclosures);
 }
 
-void BindFields(TStatement &Q, int First, const TRssItem &Item) {
-  Q.Bind(First, Item.Title).Bind(First + 1, Item.Link).Bind(First + 2, Item.Description);
-  Q.Bind(First + 3, Item.PubDate).Bind(First + 4, Item.Category).Bind(First + 5, Item.Guid);
-  Q.Bind(First + 6, EncodeEnclosures(Item.Enclosures));
-}
-
 void KeepChannel(sqlite3 *Db, int64_t FeedId, const TRssHead &H) {
   TStatement Q(Db, "INSERT OR REPLACE INTO channel (feed_id, encoding, version, title, link, description, language, "
                    "last_build_date, copyright, ttl, image_url, image_title, image_link, image_description) "
@@ -85,9 +79,10 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
   // write at all and a changed one only the rows that changed.
   std::unordered_map<std::string, TKnown> Known;
   {
-    TStatement All(FDb, WithFields ? "SELECT key, id, read, gone_since, kept, first_seen, title, link, description, "
-                                     "pub_date, category, guid, enclosures FROM item WHERE feed_id = ?1"
-                                   : "SELECT key, id, read, gone_since, kept, first_seen FROM item WHERE feed_id = ?1");
+    TStatement All(FDb, (std::string("SELECT key, id, read, gone_since, kept, first_seen") +
+                         (WithFields ? std::string(", ") + SItemFieldColumns : std::string()) +
+                         " FROM item WHERE feed_id = ?1")
+                            .c_str());
     All.Bind(1, Id);
     while (All.Step()) {
       TKnown K;
@@ -96,16 +91,8 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
       K.GoneSince = All.Int(3);
       K.Kept = All.Int(4);
       K.FirstSeen = All.Int(5);
-      if (WithFields && K.Kept == kpKept) {
-        TRssItem &F = K.Fields;
-        F.Title = All.Text(6);
-        F.Link = All.Text(7);
-        F.Description = All.Text(8);
-        F.PubDate = All.Text(9);
-        F.Category = All.Text(10);
-        F.Guid = All.Text(11);
-        F.Enclosures = DecodeEnclosures(All.Text(12));
-      }
+      if (WithFields && K.Kept == kpKept)
+        ReadItemFields(All, 6, K.Fields);
       Known.emplace(All.Text(0), std::move(K));
     }
   }
@@ -117,11 +104,12 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
   }
   const int64_t Now = Fetch.Now > 0 ? Fetch.Now : 1;
   TStatement AddKey(FDb, "INSERT INTO item (feed_id, key, first_seen, sort_time) VALUES (?1, ?2, ?3, ?3)");
-  TStatement Add(FDb,
-                 "INSERT INTO item (feed_id, key, first_seen, sort_time, kept, title, link, description, pub_date, "
-                 "category, guid, enclosures) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  TStatement Keep(FDb, "UPDATE item SET kept = 1, first_seen = ?2, sort_time = ?3, title = ?4, link = ?5, "
-                       "description = ?6, pub_date = ?7, category = ?8, guid = ?9, enclosures = ?10 WHERE id = ?1");
+  TStatement Add(FDb, (std::string("INSERT INTO item (feed_id, key, first_seen, sort_time, kept, ") +
+                       SItemFieldColumns + ") VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
+                          .c_str());
+  TStatement Keep(FDb, (std::string("UPDATE item SET kept = 1, first_seen = ?2, sort_time = ?3, (") +
+                        SItemFieldColumns + ") = (?4, ?5, ?6, ?7, ?8, ?9, ?10) WHERE id = ?1")
+                           .c_str());
   TStatement Gone(FDb, "UPDATE item SET gone_since = ?2 WHERE id = ?1");
   AddKey.Bind(1, Id).Bind(3, Now);
   Add.Bind(1, Id).Bind(3, Now);
@@ -135,7 +123,7 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
     if (It == Known.end()) {
       if (Item) {
         Add.Bind(2, Key).Bind(4, ItemSortTime(Item->PubDate, Now));
-        BindFields(Add, 5, *Item);
+        BindItemFields(Add, 5, *Item);
         Add.Run();
       } else
         AddKey.Bind(2, Key).Run();
@@ -160,7 +148,7 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
         else
           UnindexItem(FDb, K.Id);
         Keep.Bind(1, K.Id).Bind(2, K.FirstSeen).Bind(3, ItemSortTime(Item->PubDate, K.FirstSeen));
-        BindFields(Keep, 4, *Item);
+        BindItemFields(Keep, 4, *Item);
         Keep.Run();
         IndexItem(FDb, K.Id, *Item, FeedName);
         K.Kept = kpKept;

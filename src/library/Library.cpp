@@ -19,8 +19,8 @@ constexpr int64_t TodaySeconds = 24 * 60 * 60;
 // Every listing reads these columns of the item table, in the order ReadItems takes them (through
 // the index named, if any: the planner can't always tell which partial index fits best).
 std::string SelectItems(const char *Index = nullptr) {
-  return std::string("SELECT i.feed_id, i.key, i.title, i.link, i.description, i.pub_date, i.category, i.guid, "
-                     "i.enclosures, i.first_seen, i.read, i.starred FROM item i ") +
+  return std::string("SELECT i.feed_id, i.key, ") + SItemFieldColumns +
+         ", i.first_seen, i.read, i.starred FROM item i " +
          (Index ? std::string("INDEXED BY ") + Index + " " : std::string());
 }
 
@@ -43,13 +43,7 @@ std::vector<TLibraryItem> ReadItems(sqlite3 *Db, TStatement &Q) {
     const auto &Feed = Known->second;
     L.Ref = {Feed.first, Q.Text(1)};
     L.FeedName = Feed.second;
-    L.Item.Title = Q.Text(2);
-    L.Item.Link = Q.Text(3);
-    L.Item.Description = Q.Text(4);
-    L.Item.PubDate = Q.Text(5);
-    L.Item.Category = Q.Text(6);
-    L.Item.Guid = Q.Text(7);
-    L.Item.Enclosures = DecodeEnclosures(Q.Text(8));
+    ReadItemFields(Q, 2, L.Item);
     L.FirstSeen = Q.Int(9);
     L.Read = Q.Int(10) != 0;
     L.Starred = Q.Int(11) != 0;
@@ -251,12 +245,22 @@ bool TLibrary::ApplyRetention(int KeepDays) {
 }
 
 bool TLibrary::CheckSearchIndex() {
-  if (FStore.Transaction([&] {
-        TStatement(FStore.Handle(), "INSERT INTO item_search (item_search) VALUES ('integrity-check')").Run();
-        return true;
-      }))
-    return true;
-  return IsIndexFault(FStore.LastErrorCode()) && FStore.RebuildSearchIndex();
+  // FTS5's own integrity check holds the store's write lock for seconds over a large library (and
+  // a click's read mark would wait for it), so the check compares what the index holds with what
+  // the library keeps, in a read; damage inside the index shows when a search or a fetch meets it.
+  try {
+    sqlite3 *Db = FStore.Handle();
+    TStatement Kept(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1");
+    TStatement Indexed(Db, "SELECT count(*) FROM item_search");
+    Kept.Step();
+    Indexed.Step();
+    if (Kept.Int(0) == Indexed.Int(0))
+      return true;
+  } catch (const TStoreError &E) {
+    if (!IsIndexFault(E.Code()))
+      return false;
+  }
+  return FStore.RebuildSearchIndex();
 }
 
 } // namespace vesk

@@ -53,10 +53,12 @@ public:
 
   // The views' counts; nothing when the store failed.
   std::optional<TViewCounts> Counts();
-  // A view's items, newest first (the item's parsed date, else when it was first seen).
+  // A view's items, newest first (the item's parsed date when not later than when it was first
+  // seen, else that; among equals the feed's own top item first).
   std::optional<std::vector<TLibraryItem>> List(TLibraryView View);
   // Every kept item matching what the user typed (any text: never an error), newest first, at most
-  // Limit of them; Total gets how many match in all. An empty query matches nothing.
+  // Limit of them; Total gets how many match in all. An empty query matches nothing. A short word
+  // can match most of a large library: a search box searches through TLibrarySearcher instead.
   std::optional<std::vector<TLibraryItem>> Search(const std::string &Typed, size_t Limit, size_t &Total);
   // One kept item, and the channel fields its feed's page shows (kept per feed).
   std::optional<TLibraryItem> Item(const TItemRef &Ref);
@@ -73,8 +75,9 @@ public:
   // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
   // their identity stays so they never come back as new. For a worker's own connection.
   bool ApplyRetention(int KeepDays);
-  // Checks the search index and makes it afresh from the kept items when it is damaged or
-  // missing. For a worker's own connection; false when the store failed.
+  // Checks that the search index holds as many items as the library keeps (a read: no write lock
+  // held) and makes it afresh from the kept items when not, or when it is damaged or missing. For
+  // a worker's own connection; false when the store failed.
   bool CheckSearchIndex();
 
 private:

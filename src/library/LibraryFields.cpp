@@ -23,6 +23,22 @@ std::string Clean(const std::string &Text) {
 
 } // namespace
 
+void BindItemFields(TStatement &Q, int First, const TRssItem &Item) {
+  Q.Bind(First, Item.Title).Bind(First + 1, Item.Link).Bind(First + 2, Item.Description);
+  Q.Bind(First + 3, Item.PubDate).Bind(First + 4, Item.Category).Bind(First + 5, Item.Guid);
+  Q.Bind(First + 6, EncodeEnclosures(Item.Enclosures));
+}
+
+void ReadItemFields(const TStatement &Q, int First, TRssItem &Item) {
+  Item.Title = Q.Text(First);
+  Item.Link = Q.Text(First + 1);
+  Item.Description = Q.Text(First + 2);
+  Item.PubDate = Q.Text(First + 3);
+  Item.Category = Q.Text(First + 4);
+  Item.Guid = Q.Text(First + 5);
+  Item.Enclosures = DecodeEnclosures(Q.Text(First + 6));
+}
+
 std::string EncodeEnclosures(const std::vector<TRssEnclosure> &Enclosures) {
   std::string Text;
   for (const TRssEnclosure &E : Enclosures) {

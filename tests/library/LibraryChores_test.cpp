@@ -4,6 +4,7 @@
 #include "library/LibraryChores.h"
 
 #include "common/TestSupport.h"
+#include "library/LibraryTestKit.h"
 #include "library/Library.h"
 #include "library/ReaderMemory.h"
 
@@ -26,16 +27,8 @@ protected:
   void SetUp() override {
     ASSERT_EQ(Memory.Open(Dir.File("reader.db"), ""), TStoreOpen::Opened);
     Memory.Clock = [] { return T0 - 100 * Day; };
-    TRssItemList Items;
-    for (const char *Title : {"item read", "item unread"}) {
-      auto I = std::make_unique<TRssItem>();
-      I->Title = Title;
-      I->Guid = Title;
-      Items.push_back(std::move(I));
-    }
-    std::string Pending;
-    std::vector<bool> Unread;
-    ASSERT_TRUE(Memory.Record("http://a/", TReaderMemory::TListing::KeptCopy, {}, Pending, {}, Items, Unread, {}));
+    const TRssItemList Items = test::TitledItems({"item read", "item unread"});
+    ASSERT_TRUE(test::RecordListing(Memory, "http://a/", Items));
     Memory.MarkRead("http://a/", *Items[0]);
   }
   // How many items the library keeps.

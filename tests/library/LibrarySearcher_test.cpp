@@ -4,6 +4,7 @@
 #include "library/LibrarySearcher.h"
 
 #include "common/TestSupport.h"
+#include "library/LibraryTestKit.h"
 #include "library/ReaderMemory.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,8 @@ class LibrarySearcher : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_EQ(Memory.Open(Dir.File("reader.db"), ""), TStoreOpen::Opened);
-    TRssItemList Items;
-    for (const char *Title : {"Apple pie", "Apple tart", "Banana bread"}) {
-      auto I = std::make_unique<TRssItem>();
-      I->Title = Title;
-      I->Guid = Title;
-      Items.push_back(std::move(I));
-    }
-    std::string Pending;
-    std::vector<bool> Unread;
-    ASSERT_TRUE(Memory.Record("http://a/", TReaderMemory::TListing::KeptCopy, {}, Pending, {}, Items, Unread, {}));
+    const TRssItemList Items = test::TitledItems({"Apple pie", "Apple tart", "Banana bread"});
+    ASSERT_TRUE(test::RecordListing(Memory, "http://a/", Items));
   }
   // Runs the main loop until Done or a few seconds have passed.
   static void Spin(const std::function<bool()> &Done, double Seconds = 5) {

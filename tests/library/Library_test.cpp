@@ -4,6 +4,8 @@
 #include "library/Library.h"
 
 #include "common/TestSupport.h"
+#include "library/LibraryTestKit.h"
+#include "feedtext/FeedFile.h"
 #include "feedtext/ItemKey.h"
 #include "library/ReaderMemory.h"
 
@@ -50,10 +52,8 @@ protected:
 
   // A feed listed as the chain lists it.
   std::vector<bool> Fetch(const std::string &Feed, const std::vector<TPlanted> &Planted, TRssHead Head = {}) {
-    std::string Pending;
     std::vector<bool> Unread;
-    const TRssItemList Items = MakeItems(Planted);
-    EXPECT_TRUE(Memory.Record(Feed, TReaderMemory::TListing::KeptCopy, {}, Pending, Head, Items, Unread, {}));
+    EXPECT_TRUE(test::RecordListing(Memory, Feed, MakeItems(Planted), Head, &Unread));
     return Unread;
   }
   static TItemRef Ref(const std::string &Feed, const std::string &Title) {
@@ -245,6 +245,29 @@ TEST_F(Library, ForgettingAFeedKeepsItsStarredItemsOnly) {
   EXPECT_FALSE(Memory.Store()->Feed(A).Known);
 }
 
+TEST_F(Library, AFeedsEnclosuresAndChannelAsReadAreKept) {
+  test::WriteFileBytes(Dir.File("feed.xml"),
+                       "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Casts</title>"
+                       "<link>http://a.example/</link><description>Talk</description><language>en-gb</language>"
+                       "<item><title>Episode 1</title><guid>ep1</guid>"
+                       "<enclosure url=\"http://a.example/ep1.mp3\" type=\"audio/mpeg\" length=\"1234\"/>"
+                       "<enclosure url=\"http://a.example/ep1.ogg\" type=\"audio/ogg\"/></item>"
+                       "</channel></rss>");
+  TRssHead Head;
+  std::unique_ptr<TRssItemList> Items;
+  ASSERT_EQ(ReadFeedFile(Dir.File("feed.xml"), Head, Items).Outcome, ffOk);
+  ASSERT_TRUE(test::RecordListing(Memory, A, *Items, Head));
+  const auto Kept = Lib->Item({A, TItemKey(*Items->front()).Text()});
+  ASSERT_TRUE(Kept);
+  ASSERT_EQ(Kept->Item.Enclosures.size(), 2u);
+  EXPECT_EQ(Kept->Item.Enclosures[0].Url, "http://a.example/ep1.mp3");
+  EXPECT_EQ(Kept->Item.Enclosures[0].Length, 1234);
+  EXPECT_EQ(Kept->Item.Enclosures[1].Type, "audio/ogg");
+  EXPECT_EQ(Kept->Item.Enclosures[1].Length, -1);
+  EXPECT_EQ(Lib->Channel(A)->Language, "en-gb");
+  EXPECT_EQ(Lib->Channel(A)->Description, "Talk");
+}
+
 // Four items over two feeds, for the search's table.
 class LibrarySearch : public Library {
 protected:
@@ -393,11 +416,10 @@ TEST_F(LibrarySearch, ADamagedOrMissingIndexIsMadeAfresh) {
     EXPECT_EQ(Found("brown"), Brown);
   }
   {
-    SCOPED_TRACE("blocks zeroed: silent in a search, found by the daily check");
-    ASSERT_EQ(sqlite3_exec(Db, "UPDATE item_search_data SET block = zeroblob(length(block)) WHERE id > 10", nullptr,
-                           nullptr, nullptr),
+    SCOPED_TRACE("an item gone from the index: found by the daily check");
+    ASSERT_EQ(sqlite3_exec(Db, "DELETE FROM item_search WHERE title = 'Brown quick'", nullptr, nullptr, nullptr),
               SQLITE_OK);
-    EXPECT_EQ(Found("brown"), V{});
+    EXPECT_EQ(Found("brown"), V{"Linux kernel news"});
     EXPECT_TRUE(Lib->CheckSearchIndex());
     EXPECT_EQ(Found("brown"), Brown);
     EXPECT_TRUE(Lib->CheckSearchIndex()) << "a sound index passes";

@@ -5,6 +5,7 @@
 #include "library/ReaderMemory.h"
 
 #include "common/TestSupport.h"
+#include "library/LibraryTestKit.h"
 #include "feedtext/ItemKey.h"
 #include "support/KeptCopy.h"
 
@@ -19,16 +20,7 @@ using vesk::test::TTempDir;
 
 namespace {
 
-TRssItemList Items(std::initializer_list<const char *> Guids) {
-  TRssItemList L;
-  for (const char *G : Guids) {
-    auto I = std::make_unique<TRssItem>();
-    I->Title = G;
-    I->Guid = G;
-    L.push_back(std::move(I));
-  }
-  return L;
-}
+TRssItemList Items(std::initializer_list<const char *> Guids) { return test::TitledItems(Guids); }
 
 class ReaderMemory : public ::testing::Test {
 protected:
