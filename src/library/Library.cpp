@@ -74,7 +74,7 @@ std::optional<TViewCounts> TLibrary::Counts() {
     TStatement Starred(Db, "SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1");
     Starred.Step();
     C.Starred = static_cast<int>(Starred.Int(0));
-    TStatement Today(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND first_seen >= ?1");
+    TStatement Today(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND first_seen >= ?1 AND read = 0");
     Today.Bind(1, Clock() - TodaySeconds).Step();
     C.Today = static_cast<int>(Today.Int(0));
     return C;

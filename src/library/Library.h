@@ -36,11 +36,11 @@ struct TLibraryItem {
   bool Starred = false;
 };
 
-// The counts the views' rows show in the "New" column.
+// The counts the views' rows show in the "New" column: unread items, but every starred one.
 struct TViewCounts {
   int AllUnread = 0;
   int Starred = 0;
-  int Today = 0;
+  int Today = 0; // unread items first seen in the last 24 hours
 };
 
 class TLibrary {

@@ -174,7 +174,7 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), "Today");
 
   ReadAcrossThreeFeeds();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:5", "One:2", "Two:2", "Three:1"}));
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:3", "One:2", "Two:2", "Three:1"}));
   EXPECT_TRUE(Form->ItemListStarred(0));
   EXPECT_TRUE(Form->ItemListUnread(0));
   std::string Heard;
@@ -222,7 +222,7 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
 
   // A restart keeps the stars and the views.
   Start();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:6", "One:1",
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:4", "One:1",
                                   "Two:" + Form->SiteListNewCell(test::FeedRow(1)), "Three:1"}));
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
@@ -364,7 +364,7 @@ TEST_F(MainFormLibrary, NextUnreadWalksAcrossFeedsThenSaysNothingIsLeft) {
   EXPECT_EQ(Form->SiteListNewCell(0), "1");
   Dialogs.Confirmations = {true};
   Form->MarkAllReadClick();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:", "Starred:1", "Today:5", "One:", "Two:", "Three:"}));
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:", "Starred:1", "Today:", "One:", "Two:", "Three:"}));
   EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, false, false}));
   Key(GDK_KEY_n);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "No unread items.");

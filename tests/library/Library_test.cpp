@@ -148,7 +148,7 @@ TEST_F(Library, ViewsListNewestFirstWithTheirFeedsAndCounts) {
   ASSERT_TRUE(C);
   EXPECT_EQ(C->AllUnread, 3);
   EXPECT_EQ(C->Starred, 1);
-  EXPECT_EQ(C->Today, 2);
+  EXPECT_EQ(C->Today, 1); // its unread ones, as the "New" column counts
   EXPECT_EQ(Memory.UnreadCount(A), 2);
   const auto Listed = Lib->List(TLibraryView::Starred);
   ASSERT_TRUE(Listed && Listed->size() == 1);
