@@ -1,6 +1,7 @@
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/AtomRdfText.h"
 #include "feedtext/RssEnclosures.h"
+#include "support/Support.h"
 
 #include <glib.h>
 #include <libxml/tree.h>
@@ -15,24 +16,6 @@ using namespace atomrdf;
 
 namespace {
 
-
-std::string EscapeText(std::string Text) {
-  if (Text.find_first_of("&<>") == std::string::npos)
-    return Text;
-  std::string Out;
-  Out.reserve(Text.size());
-  for (char C : Text) {
-    if (C == '&')
-      Out += "&amp;";
-    else if (C == '<')
-      Out += "&lt;";
-    else if (C == '>')
-      Out += "&gt;";
-    else
-      Out += C;
-  }
-  return Out;
-}
 
 // ---- The document. ----
 
@@ -168,17 +151,17 @@ std::string AtomText10(xmlNode *Node) {
     return TextOf(Node);
   if (IsXhtmlType(Type))
     return XhtmlMarkup(Node);
-  return EscapeText(TextOf(Node));
+  return EscapeMarkup(TextOf(Node));
 }
 
 std::string AtomText03(xmlNode *Node) {
   std::string TypeStore, ModeStore;
   const std::string_view Type = Attribute(Node, "type", TypeStore), Mode = Attribute(Node, "mode", ModeStore);
   if (SameNoCase(Mode, "escaped"))
-    return TypeSaysHtml(Type) ? TextOf(Node) : EscapeText(TextOf(Node));
+    return TypeSaysHtml(Type) ? TextOf(Node) : EscapeMarkup(TextOf(Node));
   if (SameNoCase(Mode, "base64")) {
     const std::string Text = Base64Text(TextOf(Node));
-    return TypeSaysHtml(Type) ? Text : EscapeText(Text);
+    return TypeSaysHtml(Type) ? Text : EscapeMarkup(Text);
   }
   return IsXhtmlType(Type) ? XhtmlMarkup(Node) : InnerMarkup(Node);
 }
@@ -195,7 +178,7 @@ std::string AtomContent(xmlNode *Node, bool Atom03) {
   if (Type.empty() || SameNoCase(Type, "text") || SameNoCase(Type, "html") || IsXhtmlType(Type))
     return AtomText10(Node);
   if (StartsNoCase(Type, "text/"))
-    return EscapeText(TextOf(Node));
+    return EscapeMarkup(TextOf(Node));
   return {};
 }
 

@@ -2,6 +2,7 @@
 // the first bytes without parsing the whole document.
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/AtomRdfText.h"
+#include "feedtext/TagAttribute.h"
 
 #include <string>
 
@@ -99,40 +100,6 @@ bool RootStartTag(const std::string &Text, std::string &Tag) {
       return true;
     }
   }
-}
-
-// The value of attribute Name in a start tag's text (after its element name); false when absent.
-bool TagAttribute(const std::string &Tag, size_t From, const std::string &Name, std::string &Value) {
-  size_t P = From;
-  while (P < Tag.size()) {
-    while (P < Tag.size() && (IsBlank(Tag[P]) || Tag[P] == '/'))
-      ++P;
-    const size_t NameStart = P;
-    while (P < Tag.size() && !IsBlank(Tag[P]) && Tag[P] != '=' && Tag[P] != '/')
-      ++P;
-    const std::string AttrName = Tag.substr(NameStart, P - NameStart);
-    while (P < Tag.size() && IsBlank(Tag[P]))
-      ++P;
-    if (P >= Tag.size() || Tag[P] != '=') {
-      if (AttrName.empty())
-        return false;
-      continue;
-    }
-    ++P;
-    while (P < Tag.size() && IsBlank(Tag[P]))
-      ++P;
-    if (P >= Tag.size() || (Tag[P] != '"' && Tag[P] != '\''))
-      return false;
-    const size_t Close = Tag.find(Tag[P], P + 1);
-    if (Close == std::string::npos)
-      return false;
-    if (AttrName == Name) {
-      Value = Tag.substr(P + 1, Close - P - 1);
-      return true;
-    }
-    P = Close + 1;
-  }
-  return false;
 }
 
 } // namespace

@@ -25,39 +25,20 @@ void AppendPresent(std::string &Page, const char *Open, const std::string &Value
   Page += Close;
 }
 
-// Text of ours around a feed's value: the value is shown as text, never as markup.
-std::string EscapeHtml(const std::string &Text) {
-  std::string Out;
-  Out.reserve(Text.size());
-  for (char C : Text) {
-    if (C == '&')
-      Out += "&amp;";
-    else if (C == '<')
-      Out += "&lt;";
-    else if (C == '>')
-      Out += "&gt;";
-    else if (C == '"')
-      Out += "&quot;";
-    else
-      Out += C;
-  }
-  return Out;
-}
-
 void AppendEnclosure(std::string &Page, const TRssEnclosure &File) {
   char *Encoded = g_uri_escape_string(File.Url.c_str(), nullptr, FALSE);
   Page += "<p><font face=\"Verdana\" size=\"1\">Enclosure: <a href=\"";
   Page += EnclosureLinkBase;
   Page += Encoded;
   Page += "\">";
-  Page += EscapeHtml(EnclosureFileName(File.Url));
+  Page += EscapeMarkup(EnclosureFileName(File.Url), true);
   Page += "</a>";
   g_free(Encoded);
   std::string Facts = File.Type;
   if (File.Length >= 0)
     Facts += (Facts.empty() ? "" : ", ") + SizeText(File.Length);
   if (!Facts.empty())
-    Page += " (" + EscapeHtml(Facts) + ")";
+    Page += " (" + EscapeMarkup(Facts, true) + ")";
   Page += "</font></p>";
 }
 

@@ -1,5 +1,7 @@
 #include "feedtext/RssEnclosures.h"
 
+#include "feedtext/TagAttribute.h"
+
 #include <glib.h>
 
 namespace vesk {
@@ -83,35 +85,10 @@ void AppendAttribute(std::string &Line, const char *Name, const std::string &Val
 
 // The tag's attributes (Tag runs from after the name up to its ">"): the wanted three by exact name.
 void ReadAttributes(std::string_view Tag, std::string &Url, std::string &Type, std::string &Length) {
-  size_t I = 0;
-  while (I < Tag.size()) {
-    while (I < Tag.size() && (IsSpace(Tag[I]) || Tag[I] == '/'))
-      ++I;
-    const size_t NameStart = I;
-    while (I < Tag.size() && !IsSpace(Tag[I]) && Tag[I] != '=' && Tag[I] != '/')
-      ++I;
-    const std::string_view Name = Tag.substr(NameStart, I - NameStart);
-    while (I < Tag.size() && IsSpace(Tag[I]))
-      ++I;
-    if (I >= Tag.size() || Tag[I] != '=') {
-      if (I == NameStart)
-        ++I;
-      continue;
-    }
-    ++I;
-    while (I < Tag.size() && IsSpace(Tag[I]))
-      ++I;
-    if (I >= Tag.size() || (Tag[I] != '"' && Tag[I] != '\''))
-      continue;
-    const char Quote = Tag[I++];
-    const size_t End = Tag.find(Quote, I);
-    if (End == std::string_view::npos)
-      return;
-    const std::string_view Value = Tag.substr(I, End - I);
-    I = End + 1;
-    std::string *Slot = Name == "url" ? &Url : Name == "type" ? &Type : Name == "length" ? &Length : nullptr;
-    if (Slot && Slot->empty())
-      *Slot = DecodeReferences(Value);
+  for (auto [Name, Slot] : {std::pair<const char *, std::string *>{"url", &Url}, {"type", &Type}, {"length", &Length}}) {
+    std::string Raw;
+    if (TagAttribute(Tag, 0, Name, Raw))
+      *Slot = DecodeReferences(Raw);
   }
 }
 

@@ -125,4 +125,24 @@ std::string SingleLine(const std::string &Text) {
   return Out;
 }
 
+std::string EscapeMarkup(std::string Text, bool Quotes) {
+  if (Text.find_first_of(Quotes ? "&<>\"" : "&<>") == std::string::npos)
+    return Text;
+  std::string Out;
+  Out.reserve(Text.size() + 16);
+  for (char C : Text) {
+    if (C == '&')
+      Out += "&amp;";
+    else if (C == '<')
+      Out += "&lt;";
+    else if (C == '>')
+      Out += "&gt;";
+    else if (C == '"' && Quotes)
+      Out += "&quot;";
+    else
+      Out += C;
+  }
+  return Out;
+}
+
 } // namespace vesk

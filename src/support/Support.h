@@ -28,6 +28,9 @@ int ProgressPosition(int64_t Value, int64_t Tag);
 // True when A and B differ at most in the case of ASCII letters (INI keys, HTTP header names).
 bool SameAsciiName(const std::string &A, const std::string &B);
 
+// Text as markup's text: "&", "<" and ">" written as entities, and '"' too with Quotes.
+std::string EscapeMarkup(std::string Text, bool Quotes = false);
+
 // Writes all Len bytes of Data to Fd, going on after interruptions; false on any failure.
 bool WriteAll(int Fd, const char *Data, size_t Len);
 
