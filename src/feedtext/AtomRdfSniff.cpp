@@ -45,29 +45,6 @@ std::string SniffText(const char *Data, size_t Size) {
   return Text;
 }
 
-// The position of the ">" that ends markup from From on: outside quoted values and, with
-// Brackets, outside the brackets of a DOCTYPE's internal subset. Text's size when there is none.
-size_t MarkupEnd(const std::string &Text, size_t From, bool Brackets) {
-  char Quote = 0;
-  int Depth = 0;
-  for (size_t P = From; P < Text.size(); ++P) {
-    const char C = Text[P];
-    if (Quote) {
-      if (C == Quote)
-        Quote = 0;
-    } else if (C == '"' || C == '\'') {
-      Quote = C;
-    } else if (Brackets && C == '[') {
-      ++Depth;
-    } else if (Brackets && C == ']') {
-      --Depth;
-    } else if (C == '>' && Depth <= 0) {
-      return P;
-    }
-  }
-  return Text.size();
-}
-
 // Past the declaration, comments, processing instructions and a DOCTYPE: the root's start tag
 // without its "<" (up to its ">"), or false.
 bool RootStartTag(const std::string &Text, std::string &Tag) {

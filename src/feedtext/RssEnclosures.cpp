@@ -92,23 +92,6 @@ void ReadAttributes(std::string_view Tag, std::string &Url, std::string &Type, s
   }
 }
 
-// The end of the tag that starts at Text[From]: its ">" outside quoted values, or npos.
-size_t TagEnd(std::string_view Text, size_t From) {
-  char Quote = 0;
-  for (size_t I = From; I < Text.size(); ++I) {
-    const char C = Text[I];
-    if (Quote) {
-      if (C == Quote)
-        Quote = 0;
-    } else if (C == '"' || C == '\'') {
-      Quote = C;
-    } else if (C == '>') {
-      return I;
-    }
-  }
-  return std::string_view::npos;
-}
-
 } // namespace
 
 void AppendEnclosureLines(std::string_view Content, TLineList &Out) {
@@ -132,8 +115,8 @@ void AppendEnclosureLines(std::string_view Content, TLineList &Out) {
       I = NameEnd; // a longer name that begins alike
       continue;
     }
-    const size_t End = TagEnd(Content, NameEnd);
-    if (End == std::string_view::npos)
+    const size_t End = MarkupEnd(Content, NameEnd, false);
+    if (End == Content.size())
       return;
     std::string Url, Type, Length;
     ReadAttributes(Content.substr(NameEnd, End - NameEnd), Url, Type, Length);

@@ -41,4 +41,25 @@ bool TagAttribute(std::string_view Tag, size_t From, std::string_view Name, std:
   return false;
 }
 
+size_t MarkupEnd(std::string_view Text, size_t From, bool Brackets) {
+  char Quote = 0;
+  int Depth = 0;
+  for (size_t P = From; P < Text.size(); ++P) {
+    const char C = Text[P];
+    if (Quote) {
+      if (C == Quote)
+        Quote = 0;
+    } else if (C == '"' || C == '\'') {
+      Quote = C;
+    } else if (Brackets && C == '[') {
+      ++Depth;
+    } else if (Brackets && C == ']') {
+      --Depth;
+    } else if (C == '>' && Depth <= 0) {
+      return P;
+    }
+  }
+  return Text.size();
+}
+
 } // namespace vesk

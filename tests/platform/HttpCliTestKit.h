@@ -3,6 +3,7 @@
 // loop until it is done (or a guard time runs out), event by event.
 #pragma once
 
+#include "platform/GlibPtr.h"
 #include "platform/HttpCli.h"
 #include "net/Download.h"
 
@@ -22,13 +23,7 @@
 
 namespace vesk::test {
 
-struct TUnref {
-  void operator()(gpointer P) const {
-    if (P)
-      g_object_unref(P);
-  }
-};
-template <class T> using TGPtr = std::unique_ptr<T, TUnref>;
+using glibptr::TGPtr;
 
 struct TLoopUnref {
   void operator()(GMainLoop *L) const { g_main_loop_unref(L); }
