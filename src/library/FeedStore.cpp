@@ -290,6 +290,11 @@ int TFeedStore::UnreadCount(const std::string &Address) {
   return Count;
 }
 
+std::optional<std::map<std::string, TItemOmission>> TFeedStore::Omissions(const std::string &Address) {
+  (void)Address; // nothing is muted or deleted yet
+  return std::map<std::string, TItemOmission>{};
+}
+
 bool TFeedStore::MarkRead(const std::string &Address, const std::string &Key) {
   return Transaction([&] {
     const int64_t Id = FeedId(Address, false);

@@ -86,6 +86,9 @@ struct TFetchRecord {
 // Why a store written by a newer version of the reader is not opened.
 constexpr const char *SNewerStore = "the store was written by a newer version of the reader";
 
+// Why an item its feed still lists is left out of the feed's Items list.
+enum class TItemOmission { Muted, Deleted };
+
 enum class TStoreOpen {
   Opened,    // as it was (schema steps it lacked are added)
   Recreated, // the file was damaged: it was renamed aside and a new store made
@@ -118,6 +121,8 @@ public:
   // Unread counts of the feeds that have any, by address.
   std::optional<std::map<std::string, int>> UnreadCounts();
   int UnreadCount(const std::string &Address); // -1 on failure
+  // The feed's items its Items list leaves out, by key (the others are listed).
+  std::optional<std::map<std::string, TItemOmission>> Omissions(const std::string &Address);
   bool MarkRead(const std::string &Address, const std::string &Key);
   bool MarkAllRead(const std::string &Address);
   // Everything about the feed goes, but its starred items (with the feed's address and name).
