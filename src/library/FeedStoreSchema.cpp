@@ -72,6 +72,40 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE TABLE feed_name (address TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
       // Times of the store's own chores (the last retention run).
       "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
+      // Sync with a Tiny Tiny RSS server. Per item the server's article id (0: none yet); per feed
+      // the server's feed id (0: the server does not hold it), how the last sync knew it (1 offered
+      // to the Sites list, 2 in both lists) and whether its headlines were pulled once.
+      "ALTER TABLE item ADD COLUMN server_id INTEGER NOT NULL DEFAULT 0;"
+      "CREATE INDEX item_server ON item(server_id) WHERE server_id > 0;"
+      "ALTER TABLE feed ADD COLUMN server_feed_id INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN server_known INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN server_pulled INTEGER NOT NULL DEFAULT 0;"
+      // on: an account is set; pulling: set only inside a transaction that applies the server's
+      // states (never committed as 1), so those changes are not queued back; since_id: the
+      // largest article id of the last pull of all articles.
+      "CREATE TABLE sync_state (name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+      "INSERT INTO sync_state (name, value) VALUES ('on', 0), ('pulling', 0), ('since_id', 0);"
+      // The marks made here and not yet sent: one row per item and mark (the API's field number:
+      // 0 starred, 2 unread) with the latest value. A changed mark takes a new row id, so a send
+      // removes exactly the rows it sent. A row waits while its item has no server id; it goes
+      // with its item.
+      "CREATE TABLE sync_mark ("
+      "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+      "  item_id INTEGER NOT NULL REFERENCES item(id) ON DELETE CASCADE,"
+      "  mark INTEGER NOT NULL,"
+      "  value INTEGER NOT NULL,"
+      "  UNIQUE (item_id, mark));"
+      // Feeds added (1) or deleted (0) here, by feed key, for the next sync.
+      "CREATE TABLE sync_feed_change (address TEXT PRIMARY KEY, subscribe INTEGER NOT NULL) WITHOUT ROWID;"
+      // Every path that changes a mark queues it in the same transaction.
+      "CREATE TRIGGER item_read_queued AFTER UPDATE OF read ON item "
+      "WHEN NEW.read <> OLD.read AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
+      "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
+      "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 2, NEW.read = 0); END;"
+      "CREATE TRIGGER item_starred_queued AFTER UPDATE OF starred ON item "
+      "WHEN NEW.starred <> OLD.starred AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
+      "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
+      "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 0, NEW.starred <> 0); END;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;

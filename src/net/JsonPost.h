@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace vesk {
 
@@ -18,9 +19,12 @@ enum class TJsonPostFault {
 };
 
 struct TJsonPostAnswer {
+  TJsonPostAnswer(TJsonPostFault F = TJsonPostFault::None, int S = 0, std::string B = {}, std::string R = {})
+      : Fault(F), Status(S), Body(std::move(B)), RetryAfter(std::move(R)) {}
   TJsonPostFault Fault = TJsonPostFault::None;
   int Status = 0; // HTTP status when Fault is None
   std::string Body;
+  std::string RetryAfter; // the answer's Retry-After header as sent (a busy server's 429 or 503)
 };
 
 class TJsonPost {

@@ -4,6 +4,8 @@
 
 #include <libsoup/soup.h>
 
+#include <cstring>
+
 namespace vesk {
 
 namespace {
@@ -78,6 +80,8 @@ TJsonPostAnswer TJsonPostSoup::Post(const std::string &Body) {
     return Answer;
   }
   Answer.Status = static_cast<int>(soup_message_get_status(Msg.get()));
+  if (const char *Retry = soup_message_headers_get_one(soup_message_get_response_headers(Msg.get()), "Retry-After"))
+    Answer.RetryAfter.assign(Retry, strnlen(Retry, 200));
   if (SOUP_STATUS_IS_REDIRECTION(Answer.Status)) {
     Answer.Fault = TJsonPostFault::Relocated;
     return Answer;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct TSyncOutcome {
   std::vector<std::string> FeedsChanged;  // feed keys whose items or marks changed (recount rows)
   std::size_t MarksSent = 0;
   std::size_t Requests = 0; // requests sent (logins included)
+  std::size_t ItemsAdded = 0; // headlines new to the library
 };
 
 // Store side of the queue (also usable from the main thread's connection).
@@ -44,19 +46,32 @@ struct TSyncOutcome {
 // the click loses nothing. Pulls from the server never queue what they apply.
 // The account was set (On) or removed: while off nothing is queued.
 bool SetSyncOn(TFeedStore &Store, bool On);
-std::size_t PendingMarks(TFeedStore &Store); // queue rows not yet sent
+// Queued marks that can be sent (their items have a server id). A mark on an item the server has
+// not been matched with yet waits in the queue (not counted here) until a pull matches the item,
+// or goes with the item when the store forgets it.
+std::size_t PendingMarks(TFeedStore &Store);
+// A feed added (Subscribe) or deleted here, kept for the next Sync; false when the store failed.
+bool QueueSubscription(TFeedStore &Store, const std::string &Address, bool Subscribe);
 // Feed keys the server holds (the background refresh leaves them to sync).
 std::vector<std::string> ServerFeedKeys(TFeedStore &Store);
+
+class TTtrssClient;
+class TSyncCarrier;
 
 class TSyncService {
 public:
   TSyncService(TFeedStore &Store, TJsonPost &Carrier, TSyncAccount Account);
+  ~TSyncService();
+  TSyncService(const TSyncService &) = delete;
+  TSyncService &operator=(const TSyncService &) = delete;
 
   // Logs in and out: the sentence for Preferences' check ("Logged in to ... as ...", or the fault's text).
   TSyncError Check();
   // Sends queued marks in batches (the API's comma lists, 200 ids each); a failed send keeps the
-  // queue. Stops starting new requests once Deadline (steady-clock seconds from now, 0 = none) passes.
+  // queue. Stops starting new requests once Deadline (steady-clock seconds from now, 0 = none) passes
+  // (what is left stays queued, no fault). Sent gets how many marks the server took.
   TSyncError SendQueue(double DeadlineSeconds = 0);
+  TSyncError SendQueue(double DeadlineSeconds, std::size_t &Sent);
   // One whole sync: queue first, then subscriptions (Local: the Sites list now), headlines of the
   // server's feeds by since_id in pages of 200, unread and starred ids reconciled.
   TSyncOutcome Sync(const std::vector<TLocalFeed> &Local);
@@ -65,6 +80,19 @@ public:
   bool QueueUnsubscribe(const std::string &Address);
 
   std::function<int64_t()> Clock; // seconds since 1970; replaceable (tests)
+
+  // Requests sent by this service so far (logins included).
+  std::size_t RequestCount() const;
+
+private:
+  TSyncError Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome &Outcome);
+  TSyncError Cooling(); // a fault while the server's host rests
+  TSyncError Told(TSyncError E); // a busy server's fault says how long it rests
+
+  TFeedStore &FStore;
+  TSyncAccount FAccount;
+  std::unique_ptr<TSyncCarrier> FCarrier;
+  std::unique_ptr<TTtrssClient> FClient;
 };
 
 } // namespace vesk

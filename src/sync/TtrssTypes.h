@@ -20,6 +20,7 @@ enum class TSyncFault {
   Relocated,
   Malformed, // not the JSON expected
   NoAccount, // no server address or user set
+  Store,     // the reader's store could not be read or written (nothing was changed)
 };
 
 struct TSyncError {
