@@ -298,8 +298,12 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
     Add.Bind(5, int64_t{H.Unread ? 0 : 1}).Bind(6, int64_t{H.Starred ? 1 : 0}).Bind(7, static_cast<int64_t>(H.Id));
     BindItemFields(Add, 8, Item);
     Add.Run();
-    if (sqlite3_changes(Db) == 0)
-      continue; // the key is another article's already
+    if (sqlite3_changes(Db) == 0) {
+      // Another article of the feed has this identity already: the server's id tells them apart.
+      Add.Bind(2, std::string("s") + KeySeparator + std::to_string(H.Id)).Run();
+      if (sqlite3_changes(Db) == 0)
+        continue;
+    }
     const int64_t Id = sqlite3_last_insert_rowid(Db);
     IndexItem(Db, Id, Item, Row.Name);
     ByArticle[H.Id] = {Id, Row.Id, !H.Unread, H.Starred};
