@@ -4,6 +4,7 @@
 #include "chain/PipelineRules.h"
 #include "app/Settings.h"
 #include "content/ContentForm.h"
+#include "content/ContentResources.h"
 #include "controls/DropURLTarget.h"
 #include "controls/ItemTitleCell.h"
 #include "controls/WindowFrame.h"
@@ -172,6 +173,8 @@ TMainForm::TMainForm(IDialogService &Dialogs)
 
 TMainForm::~TMainForm() {
   FormDestroy();
+  if (FContentForm)
+    SetContentPagesDark(nullptr); // the content window may outlive this window
   // The keyboard lets go first: the window's own end would otherwise touch a control gone before it.
   unset_focus();
   // The pages go before their tab labels, which are destroyed first as members. With the tabs
@@ -189,6 +192,8 @@ void TMainForm::SetContentForm(TContentForm *Form) {
     FContentForm->signal_about_request().connect([this] { Guarded([this] { AboutBtClick(); }); });
     // The content window hid while it had the keyboard: the keyboard comes back here.
     FContentForm->signal_focus_return().connect([this] { present(gtk_get_current_event_time()); });
+    // The program's own "vesk" pages follow the built pages' style.
+    SetContentPagesDark([this] { return PagesDarkNow(); });
   }
 }
 
@@ -509,7 +514,7 @@ void TMainForm::Guarded(const std::function<void()> &Handler) {
   }
 }
 
-void TMainForm::AboutBtClick() { ShowPage(BuildAboutPage(FPopups)); }
+void TMainForm::AboutBtClick() { ShowPage(BuildAboutPage(FPopups, PageColours())); }
 
 void TMainForm::ShowPage(const std::string &Html) {
   if (!FContentForm)

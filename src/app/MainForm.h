@@ -22,8 +22,10 @@
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
+#include "feedtext/PageColours.h"
 #include "feedtext/RssRecords.h"
 #include "platform/DesktopNotifier.h"
+#include "platform/DesktopLook.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageQueue.h"
 #include "support/ReaderSettings.h"
@@ -197,6 +199,11 @@ public:
   const TPopups &Popups() const { return FPopups; }
   // The [Reader] preferences, read with the other settings when the window is first shown.
   const TReaderSettings &Reader() const { return FReader; }
+  // The colours of the page built now: the dark style while PageStyle=system and the desktop
+  // prefers dark (asked anew for each page), else the design's (MainFormPageStyle.cpp).
+  const TPageColours &PageColours();
+  // The desktop's look as last followed; null until a page was built with PageStyle=system.
+  const TDesktopLookWatch *DesktopLook() const { return FDesktopLook.get(); }
 
 protected:
   void on_show() override;
@@ -329,6 +336,7 @@ private:
   // Says once, in the status line, that the store can't be written (when it can't).
   void TellStoreFailure();
   void ShowPage(const std::string &Html);
+  bool PagesDarkNow();
   // The content window's place to keep: where it stands or last stood in this run, else the place
   // read at start.
   TKeptPlace ContentPlaceToKeep() const;
@@ -415,6 +423,7 @@ private:
   INotifier *FNotifier = nullptr;             // not owned
   IPreferencesDialog *FPreferences = nullptr; // not owned
   std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
+  std::unique_ptr<TDesktopLookWatch> FDesktopLook; // started by the first page with PageStyle=system
 
   std::string FRefreshStatus; // the background refresh's last text on the status line
   std::string FJustFetched; // a feed whose background fetch a double-click waited for, and that ended well

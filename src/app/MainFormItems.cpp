@@ -140,7 +140,7 @@ void TMainForm::ShowItemRow(int Index) {
   const TRssItem *Item = Row[FItemColumns.Item];
   const TLibraryItem *Kept = Row[FItemColumns.Kept];
   if (Kept)
-    ShowPage(BuildItemPage(*Item, KeptChannel(Kept->Ref.Feed))); // as its feed shows it
+    ShowPage(BuildItemPage(*Item, KeptChannel(Kept->Ref.Feed), PageColours())); // as its feed shows it
   else
     ShowItemPage(Item);
   // Shown is read.
@@ -221,14 +221,14 @@ void TMainForm::ShowChannelPage() {
   const int Selected = ItemListSelected();
   if (Selected >= 0)
     if (const TLibraryItem *Kept = (*FItemStore->children()[static_cast<unsigned>(Selected)])[FItemColumns.Kept])
-      return ShowPage(BuildChannelPage(KeptChannel(Kept->Ref.Feed)));
-  ShowPage(BuildChannelPage(FLoader->RssHead()));
+      return ShowPage(BuildChannelPage(KeptChannel(Kept->Ref.Feed), PageColours()));
+  ShowPage(BuildChannelPage(FLoader->RssHead(), PageColours()));
 }
 
 void TMainForm::ShowItemPage(const TRssItem *Item) {
   if (!Item)
     return;
-  ShowPage(BuildItemPage(*Item, FLoader->RssHead()));
+  ShowPage(BuildItemPage(*Item, FLoader->RssHead(), PageColours()));
 }
 
 int TMainForm::ItemListSelected() const {

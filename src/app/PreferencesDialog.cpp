@@ -42,7 +42,9 @@ bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) {
   Notify.set_active(Settings.Notify);
   Formats.set_active(ReadsMoreFormats(Settings.Formats));
   Discover.set_active(Settings.Discover);
-  for (Gtk::CheckButton *Box : {&Notify, &Formats, &Discover})
+  Gtk::CheckButton PageStyle(SPageStyleLabel);
+  PageStyle.set_active(Settings.PageStyle == TPageStyle::System);
+  for (Gtk::CheckButton *Box : {&Notify, &Formats, &Discover, &PageStyle})
     Area->pack_start(*Box, Gtk::PACK_SHRINK);
 
   // Screen readers hear each control by its label; the combo box is labelled by its row's text.
@@ -60,6 +62,7 @@ bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) {
   Settings.Notify = Notify.get_active();
   Settings.Formats = FormatsWithMore(Settings.Formats, Formats.get_active());
   Settings.Discover = Discover.get_active();
+  Settings.PageStyle = PageStyle.get_active() ? TPageStyle::System : TPageStyle::Design;
   return true;
 }
 

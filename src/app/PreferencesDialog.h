@@ -1,5 +1,5 @@
 // The Preferences dialog: the background refresh interval, notifications, reading Atom and RSS
-// 1.0 feeds, and finding a web page's feed. Behind an interface, so tests answer it.
+// 1.0 feeds, finding a web page's feed, and pages following a dark desktop. Behind an interface, so tests answer it.
 #pragma once
 
 #include "support/ReaderSettings.h"
@@ -19,6 +19,7 @@ constexpr const char *SRefreshLabel = "Refresh feeds in the background:";
 constexpr const char *SNotifyLabel = "Show a notification when new items arrive";
 constexpr const char *SFormatsLabel = "Read Atom and RSS 1.0 feeds too";
 constexpr const char *SDiscoverLabel = "Find the feed of a web page";
+constexpr const char *SPageStyleLabel = "Pages follow the desktop's dark style";
 
 class IPreferencesDialog {
 public:

@@ -56,20 +56,22 @@ std::string QuoteAttribute(const std::string &Value) {
   return Result;
 }
 
-// The head with the channel's language, and the body's start, shared by channel and item pages.
-static void AppendPageHead(std::string &Page, const std::string &Language) {
+// The head with the channel's language (and the colours' style sheet), and the body's start,
+// shared by channel and item pages.
+static void AppendPageHead(std::string &Page, const std::string &Language, const TPageColours &Colours) {
   Page += "<head>";
   if (!Language.empty())
     AppendPresent(Page, "<meta http-equiv=\"Content-Language\" content=\"", QuoteAttribute(Language), "\">");
+  Page += Colours.StyleSheet;
   Page += "</head>";
-  Page += "<body bgcolor=\"#FFF2EC\">";
+  Page += PageBodyTag(Colours);
 }
 
-std::string BuildChannelPage(const TRssHead &Head) {
+std::string BuildChannelPage(const TRssHead &Head, const TPageColours &Colours) {
   const TRssImage &Image = Head.Image;
   std::string Page;
   Page.reserve(1024 + Head.Description.size() + Image.Description.size());
-  AppendPageHead(Page, Head.Language);
+  AppendPageHead(Page, Head.Language, Colours);
   if (!Image.Url.empty()) {
     Page += "<p align=\"center\"><a href=\"";
     Page += QuoteAttribute(Image.Link);
@@ -106,11 +108,15 @@ std::string BuildChannelPage(const TRssHead &Head) {
   return Page;
 }
 
-std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head) {
+std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPageColours &Colours) {
   std::string Page;
   Page.reserve(512 + Item.Title.size() + Item.Description.size() + Item.Link.size());
-  AppendPageHead(Page, Head.Language);
-  Page += "<p align=\"center\"><b><font face=\"Verdana\" size=\"2\" color=\"#000080\">";
+  AppendPageHead(Page, Head.Language, Colours);
+  Page += "<p align=\"center\"><b><font face=\"Verdana\" size=\"2\" color=\"";
+  Page += Colours.ItemTitle;
+  Page += '"';
+  Page += Colours.ItemTitleClass;
+  Page += ">";
   Page += Item.Title;
   Page += "</font></b></p>";
   AppendPresent(Page, "<p><font face=\"Verdana\" size=\"2\">", Item.Description, "</font></p>");
@@ -124,12 +130,20 @@ std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head) {
   return Page;
 }
 
-std::string BuildAboutPage(const TPopups &Popups) {
+std::string BuildAboutPage(const TPopups &Popups, const TPageColours &Colours) {
   const std::string SiteLink = QuoteAttribute(Popups.SiteLink);
   std::string Page;
-  Page += "<body bgcolor=\"#FFF2EC\">";
+  // The design's about page has no head; a style sheet brings one.
+  if (*Colours.StyleSheet) {
+    Page += "<head>";
+    Page += Colours.StyleSheet;
+    Page += "</head>";
+  }
+  Page += PageBodyTag(Colours);
   Page += "<div align=\"center\"><table border=\"1\" style=\"border-collapse: collapse\" width=\"140\" height=\"140\">";
-  Page += "<tr><td bgcolor=\"#FFFFFF\" align=\"center\"><a href=\"";
+  Page += "<tr><td bgcolor=\"";
+  Page += Colours.LogoCell;
+  Page += "\" align=\"center\"><a href=\"";
   Page += SiteLink;
   Page += "\">";
   Page += "<img src=\"";
@@ -139,7 +153,11 @@ std::string BuildAboutPage(const TPopups &Popups) {
   Page += QuoteAttribute(UnscrambleText(SAboutLogoAlt));
   Page += "\"></a></td>";
   Page += "</tr></table></div>";
-  Page += "<p align=\"center\"><font face=\"Verdana\"><font color=\"#006699\"><b>";
+  Page += "<p align=\"center\"><font face=\"Verdana\"><font color=\"";
+  Page += Colours.AboutTitle;
+  Page += '"';
+  Page += Colours.AboutTitleClass;
+  Page += "><b>";
   Page += UnscrambleText(SCaption);
   Page += "<br></b>";
   Page += "</font><font size=\"1\">for RSS version 2.1</font></font></p>";

@@ -73,6 +73,8 @@ public:
   // The "vesk" scheme's answers for every view of the program (set once, before pages use it).
   static void SetSchemeAnswer(TSchemeAnswer Answer);
   static void SetOutsideOpener(TOutsideOpener Opener);
+  // The page shown for a "vesk" address that nothing answers (made at each such request).
+  static void SetNotFoundPage(std::function<std::string()> Page);
   // Whether the page processes run in WebKit's sandbox (bubblewrap); known once a view exists.
   static bool Sandboxed();
 
@@ -109,6 +111,7 @@ protected:
 struct TWebViewShared {
   TWebView::TSchemeAnswer SchemeAnswer;
   TWebView::TOutsideOpener OutsideOpener;
+  std::function<std::string()> NotFoundPage; // none: the module's own
   bool Sandboxed = false;
 };
 

@@ -54,6 +54,7 @@ std::unique_ptr<TWebView> TWebView::Create() {
 
 void TWebView::SetSchemeAnswer(TSchemeAnswer Answer) { Shared().SchemeAnswer = std::move(Answer); }
 void TWebView::SetOutsideOpener(TOutsideOpener Opener) { Shared().OutsideOpener = std::move(Opener); }
+void TWebView::SetNotFoundPage(std::function<std::string()> Page) { Shared().NotFoundPage = std::move(Page); }
 bool TWebView::Sandboxed() { return Shared().Sandboxed; }
 
 } // namespace vesk

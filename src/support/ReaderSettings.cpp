@@ -25,6 +25,7 @@ TReaderSettings ReadReaderSettings(const TIniText &Ini) {
   const int Days = Ini.ReadInteger(SReader, "KeepDays", R.KeepDays);
   if (Days >= 0)
     R.KeepDays = Days;
+  R.PageStyle = ParsePageStyle(Ini.ReadString(SReader, "PageStyle", ""));
   return R;
 }
 
@@ -34,6 +35,7 @@ void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader) {
   Batch.WriteString(SReader, "Formats", Reader.Formats);
   Batch.WriteBool(SReader, "Discover", Reader.Discover);
   Batch.WriteInteger(SReader, "KeepDays", Reader.KeepDays);
+  Batch.WriteString(SReader, "PageStyle", PageStyleName(Reader.PageStyle));
 }
 
 const std::vector<int> &RefreshChoices() {

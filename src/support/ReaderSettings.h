@@ -1,8 +1,10 @@
 // The reader's own preferences, kept under [Reader] in the settings file: the background refresh
 // interval, desktop notifications, the feed formats read beyond RSS, the discovery of a web
-// page's feed and how long the library keeps read items. A missing or unreadable key means its default, so a file that never had the
+// page's feed, how long the library keeps read items and whether pages follow a dark desktop. A missing or unreadable key means its default, so a file that never had the
 // section reads as the design's reader.
 #pragma once
+
+#include "support/PageLook.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ struct TReaderSettings {
   std::string Formats = "rss"; // a comma list of rss, atom, rdf as written
   bool Discover = false;       // ask to use the feed a web page names
   int KeepDays = 180;          // read, unstarred items older than this leave the library; 0: never
+  TPageStyle PageStyle = TPageStyle::Design; // System: built pages go dark with the desktop
 };
 
 TReaderSettings ReadReaderSettings(const TIniText &Ini);

@@ -431,6 +431,7 @@ TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
       S.Notify = false;
       S.Formats = FormatsWithMore(S.Formats, true);
       S.Discover = true;
+      S.PageStyle = TPageStyle::System;
       return true;
     }
     TReaderSettings Seen;
@@ -449,6 +450,8 @@ TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
   EXPECT_EQ(Ini.ReadString("Reader", "Notify", ""), "0");
   EXPECT_EQ(Ini.ReadString("Reader", "Formats", ""), "rss,atom,rdf");
   EXPECT_EQ(Ini.ReadString("Reader", "Discover", ""), "1");
+  EXPECT_EQ(Ini.ReadString("Reader", "PageStyle", ""), "system");
+  EXPECT_EQ(Answer.Seen.PageStyle, TPageStyle::Design);
   EXPECT_EQ(Form->Reader().RefreshMinutes, 240);
   // The feeds and the rest of the file are as they were.
   EXPECT_EQ(test::StoredFeeds().size(), 4u);
@@ -457,12 +460,17 @@ TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
 TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
   TGtkPreferencesDialog Dialog(Form.get());
   std::vector<std::string> Names;
+  bool PageStyleShown = true;
   Dialog.Answer = [&](Gtk::Dialog &D) {
     std::function<void(Gtk::Widget &)> Walk = [&](Gtk::Widget &W) {
       if (auto *Check = dynamic_cast<Gtk::CheckButton *>(&W)) {
         Names.push_back(Check->get_accessible()->get_name());
         if (Check->get_label() == SFormatsLabel)
           Check->set_active(false);
+        if (Check->get_label() == SPageStyleLabel) {
+          PageStyleShown = Check->get_active();
+          Check->set_active(true);
+        }
       } else if (auto *Combo = dynamic_cast<Gtk::ComboBoxText *>(&W)) {
         Names.push_back(Combo->get_accessible()->get_name());
         Combo->set_active(3); // Off, 30 minutes, 45 minutes, 1 hour
@@ -478,9 +486,12 @@ TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
   S.RefreshMinutes = 45; // typed into the file: offered as it is
   S.Formats = "rss,atom";
   ASSERT_TRUE(Dialog.Edit(S));
-  EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SDiscoverLabel}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SDiscoverLabel,
+                                             SPageStyleLabel}));
   EXPECT_EQ(S.RefreshMinutes, 60);
   EXPECT_EQ(S.Formats, "rss");
+  EXPECT_FALSE(PageStyleShown); // the design's pages by default
+  EXPECT_EQ(S.PageStyle, TPageStyle::System);
 }
 
 } // namespace

@@ -181,7 +181,8 @@ TEST_F(SettingsTest, OlderVersionIsRewrittenWithoutDefaults) {
   // the reader's preferences included.
   std::string Expected = SettingsPart;
   Expected.replace(Expected.find("DateShown=") + 10, 0, "d");
-  const std::string Reader = "[Reader]\nRefreshMinutes=240\nNotify=0\nFormats=rss\nDiscover=0\nKeepDays=180\n";
+  const std::string Reader =
+      "[Reader]\nRefreshMinutes=240\nNotify=0\nFormats=rss\nDiscover=0\nKeepDays=180\nPageStyle=design\n";
   EXPECT_BYTES_EQ(Expected + FeedSections({{"Mine", "http://mine/"}}) + Reader, ReadFileBytes(Path));
   EXPECT_EQ(240, ReadReaderSettings(Settings.Text()).RefreshMinutes);
   EXPECT_EQ(std::vector<std::string>({"move 7,8", "fill 1"}), Events);

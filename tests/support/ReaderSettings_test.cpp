@@ -58,6 +58,7 @@ TEST(ReaderSettings, WriteReadsBack) {
   R.Formats = "rss,atom,rdf";
   R.Discover = true;
   R.KeepDays = 0;
+  R.PageStyle = TPageStyle::System;
   TIniFile File("/nonexistent-folder/never-written.ini");
   TIniBatch Batch(File, Parse("[Positions]\nMainX=1\n"));
   WriteReaderSettings(Batch, R);
@@ -67,7 +68,34 @@ TEST(ReaderSettings, WriteReadsBack) {
   EXPECT_EQ("rss,atom,rdf", Back.Formats);
   EXPECT_TRUE(Back.Discover);
   EXPECT_EQ(0, Back.KeepDays);
+  EXPECT_EQ(TPageStyle::System, Back.PageStyle);
+  EXPECT_EQ("system", Batch.Text().ReadString("Reader", "PageStyle", ""));
   EXPECT_EQ(1, Batch.Text().ReadInteger("Positions", "MainX", 0));
+}
+
+TEST(ReaderSettings, PageStyleReadsDesignUnlessSystemIsAskedFor) {
+  struct {
+    const char *Text;
+    TPageStyle Style;
+  } const Cases[] = {
+      {"", TPageStyle::Design},
+      {"[Reader]\nPageStyle=design\n", TPageStyle::Design},
+      {"[Reader]\nPageStyle=system\n", TPageStyle::System},
+      {"[reader]\npagestyle= System \n", TPageStyle::System},
+      {"[Reader]\nPageStyle=dark\n", TPageStyle::Design},
+      {"[Reader]\nPageStyle=systemic\n", TPageStyle::Design},
+      {"[Reader]\nPageStyle=\n", TPageStyle::Design},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(C.Style, ReadReaderSettings(Parse(C.Text)).PageStyle);
+  }
+  // A default written and read back stays the default.
+  TIniFile File("/nonexistent-folder/never-written.ini");
+  TIniBatch Batch(File, Parse(""));
+  WriteReaderSettings(Batch, TReaderSettings());
+  EXPECT_EQ("design", Batch.Text().ReadString("Reader", "PageStyle", ""));
+  EXPECT_EQ(TPageStyle::Design, ReadReaderSettings(Batch.Text()).PageStyle);
 }
 
 TEST(ReaderSettings, PreferencesChoicesKeepTheListsMeaning) {

@@ -107,7 +107,7 @@ void AnswerVeskScheme(WebKitURISchemeRequest *Request, gpointer) {
   if (Shared && Shared->SchemeAnswer && Shared->SchemeAnswer(Host, Path, MimeType, Data))
     FinishScheme(Request, 200, MimeType, std::move(Data));
   else
-    FinishScheme(Request, 404, "text/html", NotFoundPage);
+    FinishScheme(Request, 404, "text/html", Shared && Shared->NotFoundPage ? Shared->NotFoundPage() : NotFoundPage);
 }
 
 WebKitWebContext *SharedContext() {
