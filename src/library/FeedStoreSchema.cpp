@@ -72,6 +72,10 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE TABLE feed_name (address TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
       // Times of the store's own chores (the last retention run).
       "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
+      // Paused feeds: never fetched in the background, their items out of the views. (An item's
+      // row may now also be kept = 3, deleted by the user, its fields still there for an undo, or 4,
+      // deleted for good, an identity only: either way one its feed never brings back.)
+      "ALTER TABLE feed ADD COLUMN paused INTEGER NOT NULL DEFAULT 0;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;
