@@ -489,6 +489,17 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   RefreshAllAndWait();
   EXPECT_EQ(A.Requests("/a"), 2);
   EXPECT_TRUE(Dialogs.Shown.empty());
+
+  // Paused, deleted and added back: a new feed, not paused.
+  ASSERT_TRUE(Entry("Pause updates"));
+  Entry("Pause updates")->activate();
+  ASSERT_TRUE(Form->SiteListPaused(Paused));
+  Dialogs.Confirmations.push_back(true);
+  Form->DeleteBtClick();
+  Dialogs.Answers = {std::string("Alpha again"), A.Url("/a")};
+  Form->AddBtClick();
+  ASSERT_EQ(Form->SiteListCell(test::FeedRow(3), 1), A.Url("/a"));
+  EXPECT_FALSE(Form->SiteListPaused(test::FeedRow(3)));
 }
 
 TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
