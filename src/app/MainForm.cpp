@@ -69,7 +69,8 @@ void FillStar(const Cairo::RefPtr<Cairo::Context> &Cr, double X, double Y, doubl
 }
 
 // One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item, 3 a feed whose last
-// fetch failed, 4 "All unread", 5 "Starred", 6 "Today", 7 a starred item, 8 a starred unread item.
+// fetch failed, 4 "All unread", 5 "Starred", 6 "Today", 7 a starred item, 8 a starred unread item,
+// 9 a paused feed.
 Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
   auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
   auto Cr = Cairo::Context::create(Surface);
@@ -118,6 +119,15 @@ Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
     Cr->stroke();
     Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
     Cr->stroke();
+  } else if (Index == 9) {
+    // The feed's square, greyed, with the two bars of a pause.
+    Cr->set_source_rgb(0.6, 0.6, 0.6);
+    Cr->rectangle(1, 1, 14, 14);
+    Cr->fill();
+    Cr->set_source_rgb(1, 1, 1);
+    Cr->rectangle(4.5, 4, 2.5, 8);
+    Cr->rectangle(9, 4, 2.5, 8);
+    Cr->fill();
   } else if (Index == 3) {
     // The feed's square, greyed, with a red cross.
     Cr->set_source_rgb(0.6, 0.6, 0.6);
@@ -244,15 +254,19 @@ void TMainForm::BuildControls() {
     auto *Text = Gtk::manage(Glib::wrap(GTK_CELL_RENDERER_TEXT(NewItemTitleCell())));
     Column->pack_start(*Text, true);
     Column->add_attribute(*Text, "state", FSiteColumns.Hint);
-    // A discontinued feed's row says so after its name (the model keeps the name alone); a feed
-    // with new items stands out in bold. A name too long for the column ends in an ellipsis.
+    // A discontinued feed's row says so after its name (the model keeps the name alone); a paused
+    // feed's name leans, beside its picture (its state, "paused", is what screen readers hear); a
+    // feed with new items stands out in bold. A name too long for the column ends in an ellipsis.
     auto *Name = static_cast<Gtk::CellRendererText *>(Text);
     Name->property_ellipsize() = Pango::ELLIPSIZE_END;
     Name->property_weight_set() = true;
+    Name->property_style_set() = true;
     Column->set_cell_data_func(*Text, [this, Name](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
       const Glib::ustring Text = (*It)[FSiteColumns.Name];
       const bool Gone = (*It)[FSiteColumns.Discontinued];
       Name->property_text() = Gone ? Text + " (discontinued)" : Text;
+      const bool Paused = (*It)[FSiteColumns.Paused];
+      Name->property_style() = Paused ? Pango::STYLE_ITALIC : Pango::STYLE_NORMAL;
       Name->property_weight() =
           Glib::ustring((*It)[FSiteColumns.New]).empty() ? Pango::WEIGHT_NORMAL : Pango::WEIGHT_BOLD;
     });
@@ -327,6 +341,7 @@ void TMainForm::BuildControls() {
   SearchEntry.signal_stop_search().connect([this] { Guarded([this] { CloseSearch(true); }); });
   ItemTab.pack_start(SearchEntry, Gtk::PACK_SHRINK);
   ItemTab.pack_start(FItemScroll, Gtk::PACK_EXPAND_WIDGET);
+  BuildUndoBar();
 
   FSitesTabLabel.set_text("Sites");
   FItemsTabLabel.set_text("Items");
@@ -396,7 +411,7 @@ void TMainForm::ApplyLook() {
 
 void TMainForm::MakeImageList() {
   FImageList1.clear();
-  for (int Index = 0; Index <= 8; ++Index)
+  for (int Index = 0; Index <= 9; ++Index)
     FImageList1.push_back(MakeSmallImage(Index));
 }
 
@@ -473,6 +488,9 @@ void TMainForm::FormDestroy() {
     return;
   FDestroyed = true;
   FRefreshTimer.disconnect();
+  // A deletion still offered back stands.
+  if (FUndoOffer)
+    FUndoOffer->Finish();
   FRefresher.reset(); // its fetches end before the records they would report to
   FLoader->FreeRssItems();
   if (FFeeds)

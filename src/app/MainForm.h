@@ -13,6 +13,7 @@
 
 #include "app/FeedList.h"
 #include "chain/FeedLoader.h"
+#include "chain/UndoOffer.h"
 #include "chain/ViewRules.h"
 #include "app/PreferencesDialog.h"
 #include "library/Library.h"
@@ -69,6 +70,8 @@ public:
   Gtk::SearchEntry SearchEntry;
   // The lists' context menus (right click, the Menu key, Shift+F10).
   Gtk::Menu SiteMenu, ItemMenu;
+  // Above ItemList after an item is deleted: "Item deleted." with an "Undo" button, for a while.
+  Gtk::InfoBar UndoBar;
 
   // Handlers; public so tests can drive the window as a user would.
   void FormShow();
@@ -98,6 +101,13 @@ public:
   // Star or unstar the selected item (Ctrl+T); mark it unread again (Ctrl+U).
   void StarClick();
   void MarkUnreadClick();
+  // Deletes the selected item from the library at once ("Delete item", the Delete key on the item
+  // list); UndoBar offers it back for UndoSeconds.
+  void DeleteItemClick();
+  void UndoDeleteClick();
+  // The undo offer's timer (replaced in tests, which run the time out by hand).
+  void SetUndoTimer(TStartTimer Start) { FUndoTimer = std::move(Start); }
+  bool UndoOffered() const { return FUndoOffer && FUndoOffer->Standing(); }
   // Shows the next unread item of the list shown, else the first of "All unread" (Ctrl+N).
   void NextUnreadClick();
   // The library over the reader's store; null while the store is off.
@@ -121,6 +131,10 @@ public:
 
   // The background refresh (MainFormRefresh.cpp): every feed now, and the preferences dialog.
   void RefreshAllClick();
+  // "Pause updates" / "Resume updates" on the selected feed: a paused feed is fetched by no
+  // refresh and its items leave the views; SiteListPaused tells a row's state.
+  void PauseClick();
+  bool SiteListPaused(int Row) const;
   void PreferencesClick();
   // Where notifications go (not owned; none: no notification) and who answers the preferences
   // dialog (not owned; none: the GTK dialog). Both must outlive the window.
@@ -218,6 +232,7 @@ private:
     Gtk::TreeModelColumn<TFeed *> Feed; // not owned; null on a view's row
     Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
     Gtk::TreeModelColumn<bool> Discontinued;
+    Gtk::TreeModelColumn<bool> Paused;
     TSiteColumns() {
       add(Image);
       add(Name);
@@ -226,6 +241,7 @@ private:
       add(Feed);
       add(Hint);
       add(Discontinued);
+      add(Paused);
     }
   };
   struct TItemColumnsRec : Gtk::TreeModelColumnRecord {
@@ -321,6 +337,10 @@ private:
   TRssHead KeptChannel(const std::string &FeedKey);
   // Edit, Delete, Star/Unstar as the selected rows allow, before a menu shows.
   void UpdateMenuEntries();
+  // Pause or Resume, and Delete item, as the selected rows allow (MainFormDeletion.cpp).
+  void UpdatePauseAndDeleteEntries();
+  // UndoBar and the undo offer it shows (MainFormDeletion.cpp).
+  void BuildUndoBar();
   // A write of the library that failed is told as the memory's own.
   void CheckLibrary(bool Ok);
   // The search (MainFormSearch.cpp).
@@ -414,6 +434,14 @@ private:
   TItemColumns FShownColumns; // the item list's columns now
   // Context menu entries that change with the selected row.
   Gtk::MenuItem *FEditEntry = nullptr, *FDeleteEntry = nullptr, *FStarEntry = nullptr, *FUnreadEntry = nullptr;
+  Gtk::MenuItem *FPauseEntry = nullptr, *FDeleteItemEntry = nullptr;
+  // The newest deletion's undo, and the timer it runs on (Glib's unless a test's).
+  TStartTimer FUndoTimer;
+  std::unique_ptr<TUndoOffer> FUndoOffer;
+  Gtk::Label FUndoLabel;
+  // Counts the item list's listings: rows a deletion took out go back only into the listing they
+  // came from (their records may be gone with a later one).
+  uint64_t FListing = 0;
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
   // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.

@@ -3,7 +3,8 @@
 // a double-click does, Delete deletes it, Enter on an item shows its page, Ctrl+1 and Ctrl+2 switch
 // between the "Sites" and "Items" tabs, Ctrl+M marks the feed of the tab shown all read, F5 refreshes every
 // feed, Ctrl+comma opens the preferences; Ctrl+F searches, Ctrl+T stars the selected item, Ctrl+U marks
-// it unread, Ctrl+N shows the next unread item, and Escape on the item list ends a search.
+// it unread, Ctrl+N shows the next unread item, Escape on the item list ends a search, and Delete
+// there deletes the selected item.
 #include "app/MainForm.h"
 
 namespace vesk {
@@ -94,6 +95,12 @@ bool TMainForm::SiteListKeyPress(GdkEventKey *Event) {
 bool TMainForm::ItemListKeyPress(GdkEventKey *Event) {
   if (Event->keyval == GDK_KEY_Escape && !(Event->state & ModifierKeys) && SearchEntry.get_visible()) {
     Guarded([this] { CloseSearch(true); });
+    return true;
+  }
+  if ((Event->keyval == GDK_KEY_Delete || Event->keyval == GDK_KEY_KP_Delete) && !(Event->state & ModifierKeys)) {
+    // The selected row only: selecting one here would show its page and mark it read first.
+    if (ItemListSelected() >= 0)
+      Guarded([this] { DeleteItemClick(); });
     return true;
   }
   if (!IsEnterKey(Event))

@@ -7,6 +7,18 @@
 
 namespace vesk {
 
+namespace {
+
+// A feed's memory that went (its address edited or the feed deleted) took its pause with it: the
+// refresher's mark of the address follows the store's, so the address added again is not paused.
+void FollowStoredPause(TRefresher &Refresher, TReaderMemory &Memory, const std::string &Address,
+                       const std::string &Key) {
+  if (Memory.Store() && Refresher.Paused(Address) != Memory.Store()->Paused(Key))
+    Refresher.SetPaused(Address, !Refresher.Paused(Address));
+}
+
+} // namespace
+
 void TMainForm::FillSiteList() {
   SiteList.get_selection()->unselect_all();
   // Filled detached from the view, which would otherwise update itself row by row (an import
@@ -73,10 +85,11 @@ void TMainForm::EditBtClick() {
   std::string Address = Feed->Address;
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
     return;
-  const std::string OldKey = TReaderMemory::FeedKey(Feed->Address);
+  const std::string OldAddress = Feed->Address, OldKey = TReaderMemory::FeedKey(OldAddress);
   ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
   // A renamed feed keeps its memory; a new address starts afresh.
   ForgetUnusedFeed(OldKey);
+  FollowStoredPause(*FRefresher, *FMemory, OldAddress, OldKey);
   FocusSiteRow(Selected);
 }
 
@@ -94,9 +107,11 @@ void TMainForm::DeleteBtClick() {
   if (FDialogs.Confirm(DeleteQuestionText(Name))) {
     // The feeds' rows follow the views: a feed is never followed by a view.
     const int Next = RowAfterDelete(Position, static_cast<int>(FFeeds->size()));
-    const std::string Key = TReaderMemory::FeedKey((*FFeeds)[static_cast<size_t>(Position)]->Address);
+    const std::string Address = (*FFeeds)[static_cast<size_t>(Position)]->Address;
+    const std::string Key = TReaderMemory::FeedKey(Address);
     ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
     ForgetUnusedFeed(Key);
+    FollowStoredPause(*FRefresher, *FMemory, Address, Key);
     if (Next >= 0)
       FocusSiteRow(FirstFeedRow + Next);
   }

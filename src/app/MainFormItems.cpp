@@ -25,12 +25,23 @@ void TMainForm::WMFeedShow() {
   if (ShowingResults() || SearchEntry.get_visible())
     ClearItemList();
   const TRssItemList &Items = *FLoader->RssItems();
-  ItemsLabel.set_text(ItemsReadyText(Items.size()) + FLoader->ListingNote());
+  // The items the store leaves out of the feed's list (deleted ones); the rest are listed.
+  std::vector<size_t> Listed;
+  {
+    std::optional<std::map<std::string, TItemOmission>> Left;
+    if (FMemory->Store() && !FLoader->ListedKey().empty())
+      Left = FMemory->Store()->Omissions(FLoader->ListedKey());
+    for (size_t I = 0; I < Items.size(); ++I)
+      if (!Left || Left->empty() || !Left->count(TItemKey(*Items[I]).Text()))
+        Listed.push_back(I);
+  }
+  ItemsLabel.set_text(ItemsReadyText(Listed.size()) + FLoader->ListingNote());
 
   const std::vector<bool> &Unread = FLoader->Unread();
   // The feed's starred items, by key (few, and none at all for most feeds).
   const std::vector<std::string> Starred = StarredKeys(FLoader->ListedKey());
-  FillItemRows(ItemColumnsOf(Items), Items.size(), [&](size_t I) {
+  FillItemRows(ItemColumnsOf(Items), Listed.size(), [&](size_t Row) {
+    const size_t I = Listed[Row];
     TRssItem *Item = Items[I].get();
     const bool Star =
         !Starred.empty() && std::find(Starred.begin(), Starred.end(), TItemKey(*Item).Text()) != Starred.end();
@@ -116,6 +127,7 @@ void TMainForm::ClearItemList() {
   FFillingItems = true;
   FItemStore->clear();
   FFillingItems = false;
+  ++FListing; // the rows' records go with them
   FListedView.reset();
   FViewItems.clear();
   FFoundItems.clear();

@@ -235,6 +235,7 @@ void TMainForm::UpdateMenuEntries() {
   }
   if (FUnreadEntry)
     FUnreadEntry->set_sensitive(Index >= 0 && FLibrary && !ItemListUnread(Index));
+  UpdatePauseAndDeleteEntries();
 }
 
 } // namespace vesk

@@ -59,10 +59,13 @@ void TMainForm::BuildContextMenus() {
                          {"Preferences...", GDK_KEY_comma, Gdk::CONTROL_MASK, [this] { PreferencesClick(); }},
                          {nullptr, 0, Gdk::ModifierType(0), {}},
                          {SImportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ImportSubscriptionsClick(); }},
-                         {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }}},
+                         {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SPauseUpdates, 0, Gdk::ModifierType(0), [this] { PauseClick(); }}},
                         Guard);
   FEditEntry = Sites["Edit"];
   FDeleteEntry = Sites["Delete"];
+  FPauseEntry = Sites[SPauseUpdates];
   auto Items = FillMenu(ItemMenu,
                         {{"Show", 0, Gdk::ModifierType(0), [this] { ItemListDblClick(); }},
                          {SNextUnread, GDK_KEY_n, Gdk::CONTROL_MASK, [this] { NextUnreadClick(); }},
@@ -71,9 +74,12 @@ void TMainForm::BuildContextMenus() {
                          {SMarkAsUnread, GDK_KEY_u, Gdk::CONTROL_MASK, [this] { MarkUnreadClick(); }},
                          {"Mark all as read", GDK_KEY_m, Gdk::CONTROL_MASK, [this] { MarkAllReadClick(); }},
                          {nullptr, 0, Gdk::ModifierType(0), {}},
-                         {SSearchItems, GDK_KEY_f, Gdk::CONTROL_MASK, [this] { SearchClick(); }}},
+                         {SSearchItems, GDK_KEY_f, Gdk::CONTROL_MASK, [this] { SearchClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SDeleteItem, GDK_KEY_Delete, Gdk::ModifierType(0), [this] { DeleteItemClick(); }}},
                         Guard);
   FStarEntry = Items[SStar];
+  FDeleteItemEntry = Items[SDeleteItem];
   FUnreadEntry = Items[SMarkAsUnread];
   SetAccessibleName(SiteMenu, "Sites menu");
   SetAccessibleName(ItemMenu, "Items menu");

@@ -100,11 +100,38 @@ void TMainForm::ShowFeedState(Gtk::TreeModel::Row &Row) {
   const TFeedSchedule *S = FRefresher ? FRefresher->Schedule(Feed->Address) : nullptr;
   const bool Failed = S && !S->LastError.empty();
   const bool Gone = S && S->Discontinued;
-  Row[FSiteColumns.Image] = FImageList1[Failed || Gone ? 3 : 0];
+  const bool Paused = FRefresher && FRefresher->Paused(Feed->Address);
+  Row[FSiteColumns.Image] = FImageList1[Paused ? 9 : Failed || Gone ? 3 : 0];
   Row[FSiteColumns.Discontinued] = Gone;
-  Row[FSiteColumns.Hint] = Gone     ? "Discontinued: the server says this feed is gone. " + S->LastError
-                           : Failed ? "The last refresh failed: " + S->LastError
-                                    : std::string();
+  Row[FSiteColumns.Paused] = Paused;
+  Row[FSiteColumns.Hint] = FeedRowHint(Paused, Gone, S ? S->LastError : std::string());
+}
+
+void TMainForm::PauseClick() {
+  const int Selected = SiteListSelected();
+  if (Selected < 0) {
+    FDialogs.ShowInformation(SSelectFeed);
+    return;
+  }
+  const TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
+  if (!Feed)
+    return; // a view's row
+  const std::string Address = Feed->Address;
+  FRefresher->SetPaused(Address, !FRefresher->Paused(Address));
+  TellStoreFailure();
+  for (Gtk::TreeModel::Row Row : FSiteStore->children()) {
+    const TFeed *Other = Row[FSiteColumns.Feed];
+    if (Other && Other->Address == Address)
+      ShowFeedState(Row);
+  }
+  // Its items leave the views, or come back to them.
+  ViewCountsChanged();
+}
+
+bool TMainForm::SiteListPaused(int Row) const {
+  if (Row < 0 || Row >= SiteListCount())
+    return false;
+  return (*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.Paused];
 }
 
 int TMainForm::SiteListNewCount(int Row) const {

@@ -55,6 +55,7 @@ void TMainForm::ShowFound(std::optional<std::vector<TLibraryItem>> Found, size_t
   FFillingItems = true;
   FItemStore->clear();
   FFillingItems = false;
+  ++FListing; // the results before go with their rows
   FFoundItems = Found ? std::move(*Found) : std::vector<TLibraryItem>();
   ListKeptItems(FFoundItems);
   ItemsLabel.set_text(SearchFoundText(Found ? Total : 0, FFoundItems.size()));

@@ -2,6 +2,16 @@
 
 namespace vesk {
 
+std::string FeedRowHint(bool Paused, bool Discontinued, const std::string &LastError) {
+  if (Paused)
+    return SPausedState; // a failure of before the pause tells nothing of the feed now
+  if (Discontinued)
+    return "Discontinued: the server says this feed is gone. " + LastError;
+  if (!LastError.empty())
+    return "The last refresh failed: " + LastError;
+  return {};
+}
+
 const char *ViewName(TLibraryView View) {
   switch (View) {
   case TLibraryView::AllUnread:

@@ -32,6 +32,16 @@ constexpr const char *SNextUnread = "Next unread";
 constexpr const char *SMarkEverythingQuestion = "Every unread item of every feed will be marked as read, continue?";
 constexpr const char *SNothingUnread = "No unread items.";
 
+// The Sites list's entries that pause a feed's refresh and resume it, and the state a paused feed's
+// row tells screen readers.
+constexpr const char *SPauseUpdates = "Pause updates";
+constexpr const char *SResumeUpdates = "Resume updates";
+constexpr const char *SPausedState = "paused";
+
+// A feed row's hint (its tooltip, and what screen readers hear after its name): "paused" while the
+// feed is paused; else that it is discontinued, or its last refresh's failure; empty when well.
+std::string FeedRowHint(bool Paused, bool Discontinued, const std::string &LastError);
+
 const char *ViewName(TLibraryView View);
 // The view shown in row Row of the Sites list; none for a feed's row.
 std::optional<TLibraryView> ViewOfRow(int Row);

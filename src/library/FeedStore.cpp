@@ -291,8 +291,37 @@ int TFeedStore::UnreadCount(const std::string &Address) {
 }
 
 std::optional<std::map<std::string, TItemOmission>> TFeedStore::Omissions(const std::string &Address) {
-  (void)Address; // nothing is muted or deleted yet
-  return std::map<std::string, TItemOmission>{};
+  std::map<std::string, TItemOmission> Left;
+  const bool Ok = Guard([&] {
+    // Items the user deleted (kept = 3, or 4 for good) stay out, whatever their feed still lists.
+    TStatement Deleted(FDb, "SELECT key FROM item WHERE feed_id = (SELECT id FROM feed WHERE address = ?1) AND "
+                            "kept IN (3, 4)");
+    Deleted.Bind(1, Address);
+    while (Deleted.Step())
+      Left.emplace(Deleted.Text(0), TItemOmission::Deleted);
+  });
+  if (!Ok)
+    return std::nullopt;
+  return Left;
+}
+
+bool TFeedStore::SetPaused(const std::string &Address, bool Paused) {
+  return Transaction([&] {
+    const int64_t Id = FeedId(Address, Paused); // resuming a feed the store never knew changes nothing
+    if (Id != 0)
+      TStatement(FDb, "UPDATE feed SET paused = ?2 WHERE id = ?1").Bind(1, Id).Bind(2, int64_t{Paused ? 1 : 0}).Run();
+    return true;
+  });
+}
+
+bool TFeedStore::Paused(const std::string &Address) {
+  bool Paused = false;
+  Guard([&] {
+    TStatement Q(FDb, "SELECT paused FROM feed WHERE address = ?1");
+    Q.Bind(1, Address);
+    Paused = Q.Step() && Q.Int(0) != 0;
+  });
+  return Paused;
 }
 
 bool TFeedStore::MarkRead(const std::string &Address, const std::string &Key) {
@@ -339,7 +368,7 @@ bool TFeedStore::Forget(const std::string &Address) {
     // before its first fetch (its channel fields stay for their pages).
     TStatement(FDb,
                "UPDATE feed SET etag = '', last_modified = '', kept_at = 0, unread = 0, next_due = 0, failures = 0, "
-               "discontinued = 0, last_error = '', move_streak = 0, move_target = '' WHERE id = ?1")
+               "discontinued = 0, last_error = '', move_streak = 0, move_target = '', paused = 0 WHERE id = ?1")
         .Bind(1, Id)
         .Run();
     TStatement(FDb, "UPDATE item SET gone_since = ?2 WHERE feed_id = ?1 AND gone_since = 0")

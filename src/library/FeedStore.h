@@ -123,6 +123,11 @@ public:
   int UnreadCount(const std::string &Address); // -1 on failure
   // The feed's items its Items list leaves out, by key (the others are listed).
   std::optional<std::map<std::string, TItemOmission>> Omissions(const std::string &Address);
+  // A paused feed is fetched by no refresh (a double-click still downloads it) and its items
+  // leave the views; its items and read marks stay. Kept by address (the feed's row is made when
+  // the store has none yet).
+  bool SetPaused(const std::string &Address, bool Paused);
+  bool Paused(const std::string &Address); // false also when the store failed
   bool MarkRead(const std::string &Address, const std::string &Key);
   bool MarkAllRead(const std::string &Address);
   // Everything about the feed goes, but its starred items (with the feed's address and name).

@@ -72,6 +72,10 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE TABLE feed_name (address TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
       // Times of the store's own chores (the last retention run).
       "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
+      // Paused feeds: never fetched in the background, their items out of the views. (An item's
+      // row may now also be kept = 3, deleted by the user, its fields still there for an undo, or 4,
+      // deleted for good, an identity only: either way one its feed never brings back.)
+      "ALTER TABLE feed ADD COLUMN paused INTEGER NOT NULL DEFAULT 0;",
       // Sync with a Tiny Tiny RSS server. Per item the server's article id (0: none yet); per feed
       // the server's feed id (0: the server does not hold it), how the last sync knew it (1 offered
       // to the Sites list, 2 in both lists) and whether its headlines were pulled once.
@@ -97,13 +101,14 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  UNIQUE (item_id, mark));"
       // Feeds added (1) or deleted (0) here, by feed key, for the next sync.
       "CREATE TABLE sync_feed_change (address TEXT PRIMARY KEY, subscribe INTEGER NOT NULL) WITHOUT ROWID;"
-      // Every path that changes a mark queues it in the same transaction.
+      // Every path that changes a mark queues it in the same transaction; an item deleted here
+      // (kept 3 or 4) stays as the server has it.
       "CREATE TRIGGER item_read_queued AFTER UPDATE OF read ON item "
-      "WHEN NEW.read <> OLD.read AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
+      "WHEN NEW.read <> OLD.read AND NEW.kept < 3 AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
       "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
       "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 2, NEW.read = 0); END;"
       "CREATE TRIGGER item_starred_queued AFTER UPDATE OF starred ON item "
-      "WHEN NEW.starred <> OLD.starred AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
+      "WHEN NEW.starred <> OLD.starred AND NEW.kept < 3 AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
       "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
       "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 0, NEW.starred <> 0); END;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)

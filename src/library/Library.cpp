@@ -16,6 +16,9 @@ namespace {
 
 constexpr int64_t TodaySeconds = 24 * 60 * 60;
 
+// The views leave out the items of paused feeds.
+constexpr const char *SNotPaused = " AND feed_id NOT IN (SELECT id FROM feed WHERE paused = 1) ";
+
 // Every listing reads these columns of the item table, in the order ReadItems takes them (through
 // the index named, if any: the planner can't always tell which partial index fits best).
 std::string SelectItems(const char *Index = nullptr) {
@@ -68,13 +71,19 @@ std::optional<TViewCounts> TLibrary::Counts() {
   return Read<TViewCounts>([&] {
     sqlite3 *Db = FStore.Handle();
     TViewCounts C;
-    TStatement Unread(Db, "SELECT count(*) FROM item INDEXED BY item_unread WHERE kept = 1 AND read = 0");
+    TStatement Unread(
+        Db, (std::string("SELECT count(*) FROM item INDEXED BY item_unread WHERE kept = 1 AND read = 0") + SNotPaused)
+                .c_str());
     Unread.Step();
     C.AllUnread = static_cast<int>(Unread.Int(0));
-    TStatement Starred(Db, "SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1");
+    TStatement Starred(
+        Db, (std::string("SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1") + SNotPaused).c_str());
     Starred.Step();
     C.Starred = static_cast<int>(Starred.Int(0));
-    TStatement Today(Db, "SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND first_seen >= ?1 AND read = 0");
+    TStatement Today(Db, (std::string("SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND "
+                                      "first_seen >= ?1 AND read = 0") +
+                          SNotPaused)
+                             .c_str());
     Today.Bind(1, Clock() - TodaySeconds).Step();
     C.Today = static_cast<int>(Today.Int(0));
     return C;
@@ -88,7 +97,7 @@ std::optional<std::vector<TLibraryItem>> TLibrary::List(TLibraryView View) {
       Sql = SelectItems("item_starred") + "WHERE i.starred = 1 ";
     else if (View == TLibraryView::Today)
       Sql = SelectItems("item_seen") + "WHERE i.kept = 1 AND i.first_seen >= ?1 ";
-    TStatement Q(FStore.Handle(), (Sql + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
+    TStatement Q(FStore.Handle(), (Sql + SNotPaused + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
     if (View == TLibraryView::Today)
       Q.Bind(1, Clock() - TodaySeconds);
     return ReadItems(FStore.Handle(), Q);

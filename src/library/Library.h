@@ -36,6 +36,14 @@ struct TLibraryItem {
   bool Starred = false;
 };
 
+// An item the user deleted, with the state Restore gives back.
+struct TDeletedItem {
+  TItemRef Ref;
+  bool Read = false;
+  bool Starred = false;
+  int64_t Kept = 1; // its row's state before: 1 kept, 0 an identity only, 2 removed by retention
+};
+
 // The counts the views' rows show in the "New" column: unread items, but every starred one.
 struct TViewCounts {
   int AllUnread = 0;
@@ -71,6 +79,15 @@ public:
   bool MarkAllRead();
   // The Sites list's names by feed key; the search finds items by their feed's name.
   bool SetFeedNames(const std::map<std::string, std::string> &Names);
+
+  // Takes an item out of the library at once: out of the views, the search, its feed's Items list
+  // (TFeedStore::Omissions) and every count; its identity stays, so its feed never brings it back
+  // nor counts it as new. Its fields stay until FinishDeletion, so Restore gives it back as it was.
+  // Nothing when the store failed, or the item is not there or deleted already.
+  std::optional<TDeletedItem> Delete(const TItemRef &Ref);
+  bool Restore(const TDeletedItem &Deleted);
+  // The deletion can't be undone any more: the item's fields go, its identity stays.
+  bool FinishDeletion(const TItemRef &Ref);
 
   // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
   // their identity stays so they never come back as new. For a worker's own connection.

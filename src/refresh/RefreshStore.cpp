@@ -236,6 +236,21 @@ THttpHeaders TStoreRefreshStore::RequestHeaders(const std::string &Address) {
   return FMemory.KeptCopy(Key).empty() ? THttpHeaders{} : ConditionalHeaders(FMemory.Validators(Key));
 }
 
+bool TStoreRefreshStore::Paused(const std::string &Address) {
+  TFeedStore *Store = FMemory.Store();
+  return Store ? Store->Paused(TReaderMemory::FeedKey(Address)) : FFallback.Paused(Address);
+}
+
+bool TStoreRefreshStore::SetPaused(const std::string &Address, bool Paused) {
+  TFeedStore *Store = FMemory.Store();
+  if (!Store)
+    return FFallback.SetPaused(Address, Paused);
+  const bool Ok = Store->SetPaused(TReaderMemory::FeedKey(Address), Paused);
+  if (!Ok)
+    FMemory.WriteFailed();
+  return Ok;
+}
+
 void TStoreRefreshStore::Moved(const std::string &Address, const std::string &NewAddress) {
   TFeedStore *Store = FMemory.Store();
   const std::string Key = TReaderMemory::FeedKey(Address), NewKey = TReaderMemory::FeedKey(NewAddress);

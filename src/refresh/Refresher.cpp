@@ -57,6 +57,14 @@ IRefreshStore::TRecorded TMemoryRefreshStore::Record(const std::string &Address,
   return R;
 }
 
+bool TMemoryRefreshStore::SetPaused(const std::string &Address, bool Paused) {
+  if (Paused)
+    FPaused.insert(Address);
+  else
+    FPaused.erase(Address);
+  return true;
+}
+
 int TMemoryRefreshStore::Unread(const std::string &Address) {
   auto It = FFeeds.find(Address);
   return It == FFeeds.end() ? 0 : It->second.Unread;
@@ -105,7 +113,7 @@ void TRefresher::Start() {
   std::vector<TFeedSchedule *> Due;
   for (const std::string &Address : FHost.Addresses()) {
     TFeedSchedule &S = ScheduleFor(Address);
-    if (!S.Discontinued)
+    if (!S.Discontinued && !Paused(Address))
       Due.push_back(&S);
   }
   SpreadDueFeeds(Due, Now, FHost.Random);
@@ -154,7 +162,7 @@ void TRefresher::FeedsAdded() {
     if (FSchedules.count(Address))
       continue;
     TFeedSchedule &S = ScheduleFor(Address);
-    if (!S.Discontinued)
+    if (!S.Discontinued && !Paused(Address))
       Due.push_back(&S);
   }
   if (Due.empty())
@@ -169,7 +177,8 @@ void TRefresher::Tick() {
     // Everything due within the wake-up's margin goes now, so the next wake is never sooner.
     for (const std::string &Address : FHost.Addresses()) {
       const TFeedSchedule &S = ScheduleFor(Address);
-      if (!S.Discontinued && S.NextDue <= Now + MinWakeSeconds && !FCoolDowns.Cooling(HostOf(Address), Now))
+      if (!S.Discontinued && S.NextDue <= Now + MinWakeSeconds && !FCoolDowns.Cooling(HostOf(Address), Now) &&
+          !Paused(Address))
         Queue(Address);
     }
   }
@@ -182,7 +191,7 @@ void TRefresher::Tick() {
 void TRefresher::RefreshAll() {
   const TUnixTime Now = FHost.Now();
   for (const std::string &Address : FHost.Addresses()) {
-    if (!ScheduleFor(Address).Discontinued && !FCoolDowns.Cooling(HostOf(Address), Now))
+    if (!ScheduleFor(Address).Discontinued && !FCoolDowns.Cooling(HostOf(Address), Now) && !Paused(Address))
       Queue(Address);
   }
   if (!FRoundOpen)
@@ -198,6 +207,22 @@ void TRefresher::RefreshFeed(const std::string &Address) {
   ScheduleFor(Address);
   Queue(Address);
   StartWhatMay();
+}
+
+bool TRefresher::Paused(const std::string &Address) {
+  auto It = FPaused.find(Address);
+  if (It == FPaused.end())
+    It = FPaused.emplace(Address, FStore.Paused(Address)).first;
+  return It->second;
+}
+
+bool TRefresher::SetPaused(const std::string &Address, bool Paused) {
+  FPaused[Address] = Paused;
+  const bool Kept = FStore.SetPaused(Address, Paused);
+  // A resumed feed that is due goes at the next wake; a paused one no longer wakes the timer.
+  if (FStarted)
+    Arm();
+  return Kept;
 }
 
 bool TRefresher::Refreshing(const std::string &Address) const {
@@ -315,6 +340,10 @@ void TRefresher::Counted(const std::string &Address, const std::string &NewAddre
     FStore.Moved(Address, NewAddress);
     FSchedules[NewAddress] = FSchedules[Address];
     FSchedules.erase(Address);
+    if (auto Mark = FPaused.find(Address); Mark != FPaused.end()) {
+      FPaused[NewAddress] = Mark->second;
+      FPaused.erase(Address);
+    }
     Current = NewAddress;
     SetStatus((FHost.FeedName ? FHost.FeedName(NewAddress) : NewAddress) + " has moved to " + NewAddress);
   }
@@ -352,7 +381,7 @@ void TRefresher::Arm() {
   TUnixTime Next = 0;
   if (FInterval > 0)
     for (const auto &[Address, S] : FSchedules) {
-      if (S.Discontinued)
+      if (S.Discontinued || Paused(Address))
         continue;
       // A feed of a cooling host is due when the cool-down ends.
       TUnixTime Due = S.NextDue;

@@ -50,6 +50,9 @@ public:
   virtual void Moved(const std::string &, const std::string &) {}
   // Header lines for the feed's request (the conditional ones); none by default.
   virtual THttpHeaders RequestHeaders(const std::string &) { return {}; }
+  // A paused feed is fetched by no refresh; the mark is kept between runs where the store can.
+  virtual bool Paused(const std::string &) { return false; }
+  virtual bool SetPaused(const std::string &, bool) { return true; } // false: it could not be kept
 };
 
 // The store of a run without a database: schedules, cool-downs and item identities in memory.
@@ -60,8 +63,11 @@ public:
   void SaveCoolDowns(const THostCoolDowns &CoolDowns) override { FCoolDowns = CoolDowns; }
   TRecorded Record(const std::string &Address, TFetchedFeed &Fetched, const TFeedSchedule &Schedule) override;
   int Unread(const std::string &Address) override;
+  bool Paused(const std::string &Address) override { return FPaused.count(Address) > 0; }
+  bool SetPaused(const std::string &Address, bool Paused) override;
 
 private:
+  std::unordered_set<std::string> FPaused;
   struct TFeedMemory {
     TFeedSchedule Schedule;
     bool Fetched = false;
@@ -111,8 +117,12 @@ public:
   // their schedules are read, and those due are spread over the next AddedSpread seconds, as the
   // start spreads its own.
   void FeedsAdded();
-  // Runs one fetch of Address now, as part of the round, whatever its schedule.
+  // Runs one fetch of Address now, as part of the round, whatever its schedule (or pause).
   void RefreshFeed(const std::string &Address);
+  // A paused feed is left out of the timer's rounds and of Refresh all until it is resumed; the
+  // store keeps the mark (false: it could not, and the feed is paused or resumed for this run only).
+  bool SetPaused(const std::string &Address, bool Paused);
+  bool Paused(const std::string &Address); // asked of the store the first time
 
   bool Refreshing(const std::string &Address) const;
   bool RoundRunning() const { return !FRound.Idle(); }
@@ -167,6 +177,7 @@ private:
   int FRoundFetched = 0;
   int FRoundFailed = 0;
   std::map<std::string, TFeedSchedule> FSchedules; // by address
+  std::map<std::string, bool> FPaused;             // by address, as the store told or was told
   std::vector<std::string> FKeys;                  // key -> address
   std::map<std::string, int> FKeyOf;               // address -> key
   std::map<std::string, std::string> FHosts; // address -> host

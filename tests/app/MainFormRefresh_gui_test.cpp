@@ -2,8 +2,8 @@
 // 127.0.0.2) and a stand-in notification service on a private session bus: Refresh all sets the
 // counts and leaves the item list alone and says how many feeds failed, a 429 keeps its host quiet
 // while the other host is fetched, no cookie is sent, one notification per round reaches the
-// service, a failed mark outlives a restart, a move's status gives way to the next round, and
-// the Preferences dialog saves the [Reader] keys in one write.
+// service, a failed mark outlives a restart, a move's status gives way to the next round, a paused
+// feed gets no request until resumed, and the Preferences dialog saves the [Reader] keys in one write.
 #include "app/MainFormTestKit.h"
 
 #include "content/ContentForm.h"
@@ -421,6 +421,85 @@ TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
   EXPECT_EQ(Form->SiteListHint(test::FeedRow(3)).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
   RefreshAllAndWait();
   EXPECT_EQ(B.Requests("/b"), 1);
+}
+
+// "Pause updates" in the Sites menu: the paused feed gets no request in two Refresh all rounds, its
+// row says so (to screen readers too) across a restart, its items leave the views, a double-click
+// still downloads it, and "Resume updates" brings it back into the rounds.
+TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
+  // The entry of the Sites menu with this label, as the menu shows it for the selected row.
+  auto Entry = [&](const std::string &Label) -> Gtk::MenuItem * {
+    bool Handled = false;
+    g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
+    test::PumpFor(20);
+    Gtk::MenuItem *Found = nullptr;
+    for (Gtk::Widget *W : Form->SiteMenu.get_children())
+      if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
+        if (Item->get_label() == Label && Item->get_sensitive())
+          Found = Item;
+    Form->SiteMenu.popdown();
+    return Found;
+  };
+  const int Paused = test::FeedRow(0);
+  Form->SelectSiteRow(0); // a view's row has nothing to pause
+  EXPECT_FALSE(Entry("Pause updates"));
+  Form->SelectSiteRow(Paused);
+  ASSERT_FALSE(Entry("Resume updates"));
+  ASSERT_TRUE(Entry("Pause updates"));
+  Entry("Pause updates")->activate();
+  EXPECT_TRUE(Form->SiteListPaused(Paused));
+  EXPECT_FALSE(Form->SiteListPaused(test::FeedRow(1)));
+  RefreshAllAndWait();
+  RefreshAllAndWait();
+  EXPECT_EQ(A.Requests("/a"), 0);
+  EXPECT_EQ(A.Requests("/b"), 2);
+  EXPECT_EQ(Form->SiteListNewCell(0), "1"); // "All unread": the other feed's item
+
+  // Across a restart: still paused, and heard so.
+  Form.reset();
+  test::PumpFor(20);
+  Form = std::make_unique<TMainForm>(Dialogs);
+  Form->SetTempFolder(Downloads.Path() + "/");
+  Form->show();
+  test::PumpFor(50);
+  EXPECT_TRUE(Form->SiteListPaused(Paused));
+  EXPECT_EQ(Form->SiteListHint(Paused), "paused");
+  std::string Description;
+  EXPECT_EQ(test::CellTextName(Form->SiteList, Paused, 0, &Description), Form->SiteListCell(Paused, 0) + ", paused");
+  EXPECT_EQ(Description, "paused");
+  RefreshAllAndWait();
+  EXPECT_EQ(A.Requests("/a"), 0);
+
+  // A double-click still downloads it; what it brings stays out of the views.
+  Form->SelectSiteRow(Paused);
+  Form->SiteListDblClick();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->ItemListCount() == 3 && !Form->ChainRunning(); }, 20000));
+  EXPECT_EQ(A.Requests("/a"), 1);
+  EXPECT_EQ(Form->SiteListNewCell(Paused), "3");
+  EXPECT_EQ(Form->SiteListNewCell(0), "1");
+
+  // Resumed: in the views and the rounds again.
+  Form->PageControl.set_current_page(0);
+  Form->SelectSiteRow(Paused);
+  ASSERT_TRUE(Entry("Resume updates"));
+  Entry("Resume updates")->activate();
+  EXPECT_FALSE(Form->SiteListPaused(Paused));
+  EXPECT_EQ(Form->SiteListHint(Paused), "");
+  EXPECT_EQ(Form->SiteListNewCell(0), "4");
+  RefreshAllAndWait();
+  EXPECT_EQ(A.Requests("/a"), 2);
+  EXPECT_TRUE(Dialogs.Shown.empty());
+
+  // Paused, deleted and added back: a new feed, not paused.
+  ASSERT_TRUE(Entry("Pause updates"));
+  Entry("Pause updates")->activate();
+  ASSERT_TRUE(Form->SiteListPaused(Paused));
+  Dialogs.Confirmations.push_back(true);
+  Form->DeleteBtClick();
+  Dialogs.Answers = {std::string("Alpha again"), A.Url("/a")};
+  Form->AddBtClick();
+  ASSERT_EQ(Form->SiteListCell(test::FeedRow(3), 1), A.Url("/a"));
+  EXPECT_FALSE(Form->SiteListPaused(test::FeedRow(3)));
 }
 
 TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {

@@ -1,5 +1,5 @@
 // The library's plain rules as the main window uses them, without a display: which row is a view,
-// the views' counts, the search's status text, the kept items' columns, and the row Next unread
+// a feed row's hint, the views' counts, the search's status text, the kept items' columns, and the row Next unread
 // goes to (a table over the list's read states, the selected row and what is unread elsewhere).
 #include "chain/ViewRules.h"
 
@@ -17,6 +17,22 @@ TEST(ViewRules, TheViewRowsComeFirstAndFeedRowsAreNoViews) {
   EXPECT_STREQ(ViewName(TLibraryView::AllUnread), "All unread");
   EXPECT_STREQ(ViewName(TLibraryView::Starred), "Starred");
   EXPECT_STREQ(ViewName(TLibraryView::Today), "Today");
+}
+
+TEST(ViewRules, AFeedRowsHintSaysPausedBeforeAnyFailure) {
+  struct {
+    bool Paused, Discontinued;
+    const char *LastError, *Hint;
+  } const Cases[] = {
+      {false, false, "", ""},
+      {true, false, "", "paused"},
+      {true, true, "Error 410", "paused"},
+      {true, false, "Error 500", "paused"},
+      {false, false, "Error 500", "The last refresh failed: Error 500"},
+      {false, true, "Error 410", "Discontinued: the server says this feed is gone. Error 410"},
+  };
+  for (const auto &C : Cases)
+    EXPECT_EQ(FeedRowHint(C.Paused, C.Discontinued, C.LastError), C.Hint) << C.Paused << C.Discontinued << C.LastError;
 }
 
 TEST(ViewRules, EachViewShowsItsOwnCountAndNothingAtZero) {

@@ -219,6 +219,39 @@ TEST(FeedStore, ForgettingAFeedDropsEverythingOfIt) {
   EXPECT_EQ(Items.Int(0), 3);
 }
 
+// A paused feed (one the store never fetched among them) stays paused across a reopen until it is
+// resumed; its items and read marks stay; a forgotten feed that comes back is not paused.
+TEST(FeedStore, APausedFeedStaysPausedAcrossAReopenUntilResumedOrForgotten) {
+  TTempDir Dir;
+  {
+    auto Store = OpenAt(Dir.File("reader.db"));
+    ASSERT_TRUE(Store);
+    Record(*Store, "http://a/", {"k1", "k2"});
+    Store->MarkRead("http://a/", "k1");
+    ASSERT_TRUE(Store->SetPaused("http://a/", true));
+    ASSERT_TRUE(Store->SetPaused("http://never/", true));
+    ASSERT_TRUE(Store->SetPaused("http://other/", false)); // resuming one it never knew adds nothing
+    EXPECT_FALSE(Store->Feed("http://other/").Known);
+  }
+  auto Store = OpenAt(Dir.File("reader.db"));
+  ASSERT_TRUE(Store);
+  EXPECT_TRUE(Store->Paused("http://a/"));
+  EXPECT_TRUE(Store->Paused("http://never/"));
+  EXPECT_FALSE(Store->Paused("http://other/"));
+  EXPECT_EQ(Store->UnreadCount("http://a/"), 1);
+  EXPECT_EQ(Record(*Store, "http://a/", {"k1", "k2"}), (std::vector<bool>{false, true}));
+  ASSERT_TRUE(Store->SetPaused("http://a/", false));
+  EXPECT_FALSE(Store->Paused("http://a/"));
+  // Forgotten while paused (a starred item keeps its row): back in the list, it is not paused.
+  ASSERT_TRUE(Store->SetPaused("http://a/", true));
+  TStatement(Store->Handle(), "UPDATE item SET starred = 1 WHERE key = 'k2'").Run();
+  ASSERT_TRUE(Store->Forget("http://a/"));
+  EXPECT_TRUE(Store->Feed("http://a/").Known);
+  EXPECT_FALSE(Store->Paused("http://a/"));
+  ASSERT_TRUE(Store->Forget("http://never/"));
+  EXPECT_FALSE(Store->Paused("http://never/"));
+}
+
 TEST(FeedStore, WhatTheFetchAddsFailingUndoesTheWholeFetch) {
   TTempDir Dir;
   auto Store = OpenAt(Dir.File("reader.db"));

@@ -1,6 +1,7 @@
 // The library over a store in a temporary folder, fed as both roads feed it (TReaderMemory::Record):
 // items kept with their fields past their feed's window, the views and their counts, one item and
-// its channel, stars and read marks, feed names, the search and retention, each from planted fetches.
+// its channel, stars and read marks, feed names, paused feeds, the search and retention, each from
+// planted fetches.
 #include "library/Library.h"
 
 #include "common/TestSupport.h"
@@ -165,6 +166,35 @@ TEST_F(Library, ViewsListNewestFirstWithTheirFeedsAndCounts) {
   ASSERT_TRUE(Lib->MarkAllRead());
   EXPECT_EQ(Titles(TLibraryView::AllUnread), V{});
   EXPECT_EQ(Memory.UnreadCounts(), (std::map<std::string, int>{}));
+}
+
+// A paused feed's items leave every view and its count (starred ones too), and come back on resume;
+// its own count, its marks and the search keep them.
+TEST_F(Library, APausedFeedsItemsLeaveTheViewsUntilResumed) {
+  Fetch(A, {{"a1"}, {"a2"}});
+  Fetch(B, {{"b1"}, {"b2"}});
+  ASSERT_TRUE(Lib->SetStarred(Ref(A, "a2"), true));
+  ASSERT_TRUE(Lib->SetStarred(Ref(B, "b2"), true));
+  ASSERT_TRUE(Memory.Store()->SetPaused(A, true));
+  EXPECT_EQ(Titles(TLibraryView::AllUnread), (V{"b1", "b2"}));
+  EXPECT_EQ(Titles(TLibraryView::Starred), V{"b2"});
+  EXPECT_EQ(Titles(TLibraryView::Today), (V{"b1", "b2"}));
+  auto C = Lib->Counts();
+  ASSERT_TRUE(C);
+  EXPECT_EQ(C->AllUnread, 2);
+  EXPECT_EQ(C->Starred, 1);
+  EXPECT_EQ(C->Today, 2);
+  EXPECT_EQ(Memory.UnreadCount(A), 2);
+  EXPECT_EQ(Found("a1"), V{"a1"});
+  ASSERT_TRUE(Lib->SetRead(Ref(A, "a1"), true));
+  ASSERT_TRUE(Memory.Store()->SetPaused(A, false));
+  EXPECT_EQ(Titles(TLibraryView::AllUnread), (V{"b1", "b2", "a2"}));
+  EXPECT_EQ(Titles(TLibraryView::Starred), (V{"b2", "a2"}));
+  C = Lib->Counts();
+  ASSERT_TRUE(C);
+  EXPECT_EQ(C->AllUnread, 3);
+  EXPECT_EQ(C->Starred, 2);
+  EXPECT_EQ(C->Today, 3);
 }
 
 TEST_F(Library, RetentionRemovesOnlyOldReadUnstarredItemsAndKeepsTheirIdentity) {

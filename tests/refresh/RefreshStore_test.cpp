@@ -3,7 +3,8 @@
 // connection and answered on the main loop, never from
 // inside the call; fetches of one feed are recorded in the order given; the main connection's
 // read marks go on while the worker writes; a write that fails keeps nothing of the fetch and is
-// told once; a store that goes while fetches are handed over still records them and answers none.
+// told once; a pause is kept under the feed's key; a store that goes while fetches are handed over
+// still records them and answers none.
 #include "refresh/RefreshStore.h"
 
 #include "common/TestSupport.h"
@@ -153,6 +154,23 @@ TEST_F(RefreshStore, AWriteThatFailsKeepsNothingOfTheFetchAndIsToldOnce) {
   Hand(A, Good({"a1", "a3"}, "\"v3\""), DueAt(T0 + 180));
   ASSERT_TRUE(WaitForAnswers(3));
   EXPECT_FALSE(Memory.TakeWriteFailure()) << "told once";
+}
+
+// The pause mark lives in the store under the feed's key, so the next run's refresh store reads it;
+// without a store it lasts for the run.
+TEST_F(RefreshStore, APauseIsKeptUnderTheFeedsKey) {
+  ASSERT_TRUE(Store->SetPaused(A, true));
+  EXPECT_TRUE(Memory.Store()->Paused(Key));
+  EXPECT_TRUE(TStoreRefreshStore(Memory).Paused(A));
+  EXPECT_FALSE(Store->Paused("http://b.example/rss"));
+  ASSERT_TRUE(Store->SetPaused(A, false));
+  EXPECT_FALSE(TStoreRefreshStore(Memory).Paused(A));
+
+  TReaderMemory Off;
+  TStoreRefreshStore Memoryless(Off);
+  ASSERT_TRUE(Memoryless.SetPaused(A, true));
+  EXPECT_TRUE(Memoryless.Paused(A));
+  EXPECT_FALSE(Memoryless.Paused("http://b.example/rss"));
 }
 
 TEST_F(RefreshStore, AStoreThatGoesStillRecordsWhatWasHandedOverAndAnswersNothing) {

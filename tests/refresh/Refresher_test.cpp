@@ -1,6 +1,6 @@
 // The refresher's timer over a fake clock: an idle reader with 1,000 feeds asks for one timer at a
 // time and never for a wake sooner than ten seconds, every due feed is fetched once, a gone feed
-// never, and a round ends with at most one notice. Addresses that can't be asked for fail at once,
+// never, a paused one by no round until resumed, and a round ends with at most one notice. Addresses that can't be asked for fail at once,
 // so no network is needed.
 #include "refresh/Refresher.h"
 
@@ -150,6 +150,43 @@ TEST(Refresher, AddedFeedsAreDueWithinAMinute) {
   ASSERT_FALSE(Arms.empty());
   EXPECT_LE(Arms.back(), AddedSpread);
   EXPECT_LT(Now + Arms.back(), Known);
+}
+
+// A paused feed is left out of the timer's rounds and of Refresh all, and wakes no timer, until it
+// is resumed; a fetch asked for it by name still runs. The mark is read from the store at the start.
+TEST(Refresher, APausedFeedIsFetchedByNoRoundUntilResumed) {
+  TSpreadStore Store;
+  ASSERT_TRUE(Store.SetPaused("no address #2", true));
+  TProxy Proxy;
+  const std::string Temp = "/tmp/";
+  TFakeHost Fake;
+  Fake.Addresses = {"no address #1", "no address #2"};
+  TRefresher R(Store, Proxy, Temp, Fake.Host());
+  R.SetInterval(60);
+  R.Start();
+  EXPECT_TRUE(R.Paused("no address #2"));
+  EXPECT_FALSE(R.Paused("no address #1"));
+  auto Fetches = [&](const char *Address) { return std::count(Store.Recorded.begin(), Store.Recorded.end(), Address); };
+  // Both due within the hour; the timer's rounds and two Refresh alls fetch the first only.
+  Fake.Now = T0 + 3600;
+  R.Tick();
+  R.RefreshAll();
+  R.RefreshAll();
+  EXPECT_EQ(Fetches("no address #1"), 3);
+  EXPECT_EQ(Fetches("no address #2"), 0);
+  // Alone and paused, a feed wakes no timer.
+  ASSERT_TRUE(R.SetPaused("no address #1", true));
+  EXPECT_EQ(Fake.Arms.back(), -1);
+  EXPECT_TRUE(Store.Paused("no address #1")) << "the store keeps the mark";
+  R.RefreshFeed("no address #1"); // by name, as asked
+  EXPECT_EQ(Fetches("no address #1"), 4);
+  // Resumed: the next Refresh all fetches it, and the timer wakes for it again.
+  ASSERT_TRUE(R.SetPaused("no address #2", false));
+  EXPECT_FALSE(Store.Paused("no address #2"));
+  EXPECT_GE(Fake.Arms.back(), MinWakeSeconds);
+  R.RefreshAll();
+  EXPECT_EQ(Fetches("no address #2"), 1);
+  EXPECT_EQ(Fetches("no address #1"), 4);
 }
 
 } // namespace

@@ -1,0 +1,210 @@
+// Deleting an item on the real main window, with two feeds served from a loopback host and the undo
+// offer's timer run by hand: "Delete item" and the Delete key take the row out at once with the
+// counts, the info bar's Undo brings it back as it was, and once the time has run out the deletion
+// stands: a refetch, a restart and the views never list it again. Also from a view and a search.
+#include "MainFormTestKit.h"
+
+#include "app/MainForm.h"
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace vesk {
+namespace {
+
+using test::TLoopbackServer;
+using TStrings = std::vector<std::string>;
+
+std::string Item(const std::string &Title, int Day) {
+  return "<item><title>" + Title + "</title><guid>id-" + Title + "</guid><pubDate>" + std::to_string(Day) +
+         " Dec 2026 10:00:00 GMT</pubDate><description>About " + Title + "</description></item>\n";
+}
+std::string Rss(const std::string &Channel, const std::string &Items) {
+  return "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>" + Channel +
+         "</title><link>http://127.0.0.1/</link><description>The " + Channel + " channel</description>\n" + Items +
+         "</channel></rss>\n";
+}
+
+TLoopbackServer &Host() {
+  static TLoopbackServer *S = [] {
+    auto *Srv = new TLoopbackServer("127.0.0.1");
+    Srv->Route("/one",
+               TLoopbackServer::Fixed(200, "OK", Rss("One", Item("Oak", 3) + Item("Olive", 2) + Item("Onion", 1))));
+    Srv->Route("/two", TLoopbackServer::Fixed(200, "OK", Rss("Two", Item("Tomato", 5) + Item("Thyme", 4))));
+    return Srv;
+  }();
+  return *S;
+}
+
+class MainFormDeletion : public test::TMainFormWithStore {
+protected:
+  void SetUp() override {
+    test::StartGtkWithPrivateFolders();
+    test::WriteCurrentSettings({{"One", Host().Url("/one")}, {"Two", Host().Url("/two")}});
+    Begin();
+  }
+  // A run of the reader whose undo timer is the test's.
+  void Begin() {
+    Start();
+    Form->SetUndoTimer([this](int64_t Milliseconds, std::function<void()> Then) {
+      TimerAsked = Milliseconds;
+      TimerEnd = std::move(Then);
+      return std::function<void()>([this] { TimerEnd = nullptr; });
+    });
+  }
+  void RunOutTheTime() {
+    ASSERT_TRUE(TimerEnd) << "no timer runs";
+    auto End = std::move(TimerEnd);
+    TimerEnd = nullptr;
+    End();
+    test::PumpFor(20);
+  }
+  void Select(int Row) {
+    Form->SelectItemRow(Row);
+    test::PumpFor(20);
+  }
+  // The Items list's entry with this label, as its menu shows it now (null when off).
+  Gtk::MenuItem *Entry(const std::string &Label) {
+    bool Handled = false;
+    g_signal_emit_by_name(Form->ItemList.gobj(), "popup-menu", &Handled);
+    test::PumpFor(20);
+    Gtk::MenuItem *Found = nullptr;
+    for (Gtk::Widget *W : Form->ItemMenu.get_children())
+      if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
+        if (Item->get_label() == Label && Item->get_sensitive())
+          Found = Item;
+    Form->ItemMenu.popdown();
+    return Found;
+  }
+  Gtk::Button *UndoButton() {
+    auto *Area = dynamic_cast<Gtk::Container *>(Form->UndoBar.get_action_area());
+    if (!Area)
+      return nullptr;
+    for (Gtk::Widget *W : Area->get_children())
+      if (auto *B = dynamic_cast<Gtk::Button *>(W))
+        if (B->get_label() == "Undo")
+          return B;
+    return nullptr;
+  }
+  TStrings Titles() const {
+    TStrings T;
+    for (int I = 0; I < Form->ItemListCount(); ++I)
+      T.push_back(Form->ItemListCell(I, 0));
+    return T;
+  }
+  void List(TLibraryView View) {
+    Form->PageControl.set_current_page(0);
+    Form->SelectSiteRow(static_cast<int>(View));
+    Form->SiteListDblClick();
+    test::PumpFor(20);
+  }
+
+  int64_t TimerAsked = 0;
+  std::function<void()> TimerEnd;
+};
+
+TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
+  RunChain(0);
+  ASSERT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
+  EXPECT_FALSE(Entry("Delete item")) << "nothing selected";
+  EXPECT_FALSE(Form->UndoBar.get_visible());
+  // Olive starred, and unread again.
+  Select(1);
+  test::PressKey(*Form, GDK_KEY_t, GDK_CONTROL_MASK);
+  test::PressKey(*Form, GDK_KEY_u, GDK_CONTROL_MASK);
+  ASSERT_TRUE(Form->ItemListStarred(1) && Form->ItemListUnread(1));
+  ASSERT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  ASSERT_EQ(Form->SiteListNewCell(1), "1"); // "Starred"
+
+  ASSERT_TRUE(Entry("Delete item"));
+  Entry("Delete item")->activate();
+  test::PumpFor(20);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Onion"}));
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(Form->SiteListNewCell(0), "2"); // "All unread"
+  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_TRUE(Form->UndoBar.get_visible());
+  EXPECT_TRUE(Form->UndoOffered());
+  EXPECT_EQ(TimerAsked, 10000);
+  EXPECT_EQ(Form->ItemListSelected(), -1);
+
+  // Undo: back in its place as it was, counted again.
+  Gtk::Button *Undo = UndoButton();
+  ASSERT_TRUE(Undo);
+  Undo->clicked();
+  test::PumpFor(20);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
+  EXPECT_TRUE(Form->ItemListStarred(1));
+  EXPECT_TRUE(Form->ItemListUnread(1));
+  EXPECT_EQ(test::CellTextName(Form->ItemList, 1, 0), "Olive, unread, starred");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->SiteListNewCell(1), "1");
+  EXPECT_FALSE(Form->UndoBar.get_visible());
+  EXPECT_FALSE(TimerEnd) << "the timer stops with the undo";
+
+  // The Delete key, then the time runs out: the deletion stands, and no refetch brings it back.
+  Select(2);
+  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
+  EXPECT_TRUE(Form->UndoBar.get_visible());
+  RunOutTheTime();
+  EXPECT_FALSE(Form->UndoBar.get_visible());
+  EXPECT_FALSE(Form->UndoOffered());
+  RunChain(0);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
+  EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
+  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  Begin();
+  RunChain(0);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
+  List(TLibraryView::Today);
+  for (const std::string &Title : Titles())
+    EXPECT_NE(Title, "Onion");
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+TEST_F(MainFormDeletion, DeleteFromAViewAndFromASearch) {
+  RunChain(0);
+  RunChain(1);
+  List(TLibraryView::AllUnread);
+  ASSERT_EQ(Titles(), (TStrings{"Tomato", "Thyme", "Oak", "Olive", "Onion"}));
+  Select(0);
+  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Olive", "Onion"}));
+
+  // From a search's results: the view it hides loses the row too, and Undo brings both back.
+  Form->SearchClick();
+  Form->SearchEntry.set_text("olive");
+  test::PumpFor(300);
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->SearchPending(); }, 10000));
+  test::PumpFor(20);
+  ASSERT_EQ(Titles(), TStrings{"Olive"});
+  Select(0);
+  ASSERT_TRUE(Entry("Delete item"));
+  Entry("Delete item")->activate(); // Tomato's deletion now stands
+  EXPECT_EQ(Titles(), TStrings{});
+  Form->UndoDeleteClick();
+  EXPECT_EQ(Titles(), TStrings{"Olive"});
+  Select(0);
+  Entry("Delete item")->activate();
+  test::PressKey(Form->ItemList, GDK_KEY_Escape);
+  EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Onion"}));
+  Form->UndoDeleteClick();
+  EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Olive", "Onion"}));
+  // A listing made since the deletion lists the item given back by itself.
+  Select(0);
+  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  RunChain(1);
+  EXPECT_EQ(Titles(), TStrings{});
+  Form->UndoDeleteClick();
+  EXPECT_EQ(Titles(), TStrings{}) << "the rows of another listing stay as they are";
+  RunChain(1);
+  EXPECT_EQ(Titles(), TStrings{"Thyme"});
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+} // namespace
+} // namespace vesk
