@@ -1,5 +1,5 @@
 // The Preferences dialog: the background refresh interval, notifications, reading Atom and RSS
-// 1.0 feeds, and finding a web page's feed. Behind an interface, so tests answer it.
+// 1.0 feeds, finding a web page's feed, and the sync account. Behind an interface, so tests answer it.
 #pragma once
 
 #include "app/PreferencesSyncSection.h"

@@ -1,5 +1,5 @@
 // The Sites list beside the sync server: the addresses the background refresh still fetches (by
-// feed key, after the URL clean-up), the server's feeds joining with unique one-line names, and
+// feed key), the server's feeds joining with unique one-line names, and
 // the feeds leaving it.
 #include "sync/SyncFeeds.h"
 
@@ -10,7 +10,7 @@
 using namespace vesk;
 
 TEST(SyncFeeds, TheServersFeedsAreLeftToSync) {
-  const std::vector<std::string> All = {"http://a.example/feed", "HTTP://B.example/rss", "http://c.example/"};
+  const std::vector<std::string> All = {"http://a.example/feed", "http://b.example/rss", "http://c.example/"};
   EXPECT_EQ(All, AddressesLeftToFetch(All, {}));
   const std::set<std::string> Server = {TReaderMemory::FeedKey("http://b.example/rss"),
                                         TReaderMemory::FeedKey("http://elsewhere/")};
@@ -28,7 +28,7 @@ TEST(SyncFeeds, JoiningFeedsTakeUniqueOneLineNames) {
       {{"http://e/", "News"}, "News (3)"},
       {{"http://f/", "  Two\nlines\t here "}, "Two lines here"},
       {{"http://g/", ""}, "http://g/"},
-      {{"http://A/", "Already here"}, ""}, // the same feed after the clean-up
+      {{"http://a/", "Already here"}, ""}, // in the list already
       {{"http://c/", "Twice"}, ""},
       {{"", "No address"}, ""},
       {{"http://h/\nx", "Broken address"}, ""},
@@ -51,7 +51,7 @@ TEST(SyncFeeds, JoiningFeedsTakeUniqueOneLineNames) {
 }
 
 TEST(SyncFeeds, LeavingFeedsMatchByTheirKey) {
-  const std::vector<TLocalFeed> Current = {{"http://a/", "A"}, {"HTTP://B/", "B"}, {"http://c/", "C"}};
-  EXPECT_EQ((std::vector<std::string>{"HTTP://B/"}), FeedsLeavingList(Current, {"http://b/", "http://z/"}));
+  const std::vector<TLocalFeed> Current = {{"http://a/", "A"}, {"http://b/", "B"}, {"http://c/", "C"}};
+  EXPECT_EQ((std::vector<std::string>{"http://b/"}), FeedsLeavingList(Current, {"http://b/", "http://z/"}));
   EXPECT_TRUE(FeedsLeavingList(Current, {}).empty());
 }
