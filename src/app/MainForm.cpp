@@ -445,7 +445,7 @@ void TMainForm::LoadSettingsAndFeeds() {
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();
   FMemory->StartChores(FReader.KeepDays);
-  StartSync(*Seal); // before the refresh, which leaves the sync server's feeds to it
+  StartSync(); // before the refresh, which leaves the sync server's feeds to it
   StartRefresh();
 }
 

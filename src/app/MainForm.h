@@ -138,6 +138,8 @@ public:
   // the quit waits for the queue.
   void SetSyncBackend(std::shared_ptr<ISyncBackend> Backend) { FSyncBackend = std::move(Backend); }
   void SetSyncQuitSeconds(double Seconds) { FSyncQuitSeconds = Seconds; }
+  // The seal of the sync password (none: the user's, NewUserPasswordSeal).
+  void SetSyncSeal(std::function<std::unique_ptr<IPasswordSeal>()> Make) { FSyncSeal = std::move(Make); }
   // Sync as it runs now; null until the window is shown.
   TSyncDriver *Sync() { return FSync.get(); }
   const TSyncLogin &SyncLogin() const { return FSyncLogin; }
@@ -354,7 +356,8 @@ private:
   std::vector<std::string> SiteNames() const;
   void SetUpRefresh();
   // Sync (MainFormSync.cpp): made once the store is open, with the account read from the settings.
-  void StartSync(IPasswordSeal &Seal);
+  void StartSync();
+  std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
   void SyncApply(const TSyncOutcome &Outcome);
   void ShowSyncFault(const std::string &Text);
   // What a change of the feed list means to the server: feeds new here are subscribed, feeds gone are unsubscribed.
@@ -442,6 +445,7 @@ private:
   sigc::connection FSyncTimer;
   TSyncLogin FSyncLogin;
   double FSyncQuitSeconds = QuitSendSeconds;
+  std::function<std::unique_ptr<IPasswordSeal>()> FSyncSeal;
   bool FApplyingSync = false;  // the server's own changes to the list are not sent back to it
   std::string FSyncStatus;     // sync's last fault on the status line
   std::string FRefreshStatus; // the background refresh's last text on the status line

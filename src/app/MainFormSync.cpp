@@ -15,7 +15,11 @@ namespace vesk {
 
 const char *const SSyncPasswordNotKept = "Unable to keep the sync password: no key store answers.";
 
-void TMainForm::StartSync(IPasswordSeal &Seal) {
+std::unique_ptr<IPasswordSeal> TMainForm::NewSyncSeal() const {
+  return FSyncSeal ? FSyncSeal() : NewUserPasswordSeal();
+}
+
+void TMainForm::StartSync() {
   if (!FSyncBackend && FMemory->Store())
     FSyncBackend = std::make_shared<TStoreSyncBackend>(*FMemory->Store(), FMemory->StorePath());
   if (!FSyncBackend)
@@ -45,7 +49,8 @@ void TMainForm::StartSync(IPasswordSeal &Seal) {
   FSync->SetInterval(FReader.RefreshMinutes);
   if (!FSyncLogin.Set())
     return; // nothing of sync runs, nothing of the store changes
-  TSealedSecretFile Secret(Seal, SyncSecretFileName());
+  auto Seal = NewSyncSeal();
+  TSealedSecretFile Secret(*Seal, SyncSecretFileName());
   FSync->SetAccount({FSyncLogin.Server, FSyncLogin.User, Secret.Read()});
 }
 
@@ -123,7 +128,7 @@ void TMainForm::TellSyncFeedChanges(const std::map<std::string, std::string> &Be
 
 void TMainForm::SaveSyncAccount(const TSyncPreferences &Typed) {
   const TSyncLogin Login = TSyncLogin{Typed.Server, Typed.User};
-  auto Seal = NewUserPasswordSeal();
+  auto Seal = NewSyncSeal();
   TSealedSecretFile Secret(*Seal, SyncSecretFileName());
   // One atomic write of the keys; a refusal reaches the error box and nothing changes.
   TIniFile Ini(FSettingsPath);

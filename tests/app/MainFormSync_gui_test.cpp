@@ -10,6 +10,7 @@
 #include "platform/PasswordSeal.h"
 #include "platform/SealedSecretFile.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace vesk;
@@ -48,8 +49,13 @@ protected:
     }
     Form->SetTempFolder(Downloads.Path() + "/");
     Form->SetSyncBackend(std::make_shared<TFakeSyncBackend>(Server));
+    Form->SetSyncSeal([this] { return NewSeal(); });
     Form->show();
     test::PumpFor(50);
+  }
+  // The sync password's seal keeps its key in the test's folder: no keyring is asked.
+  std::unique_ptr<IPasswordSeal> NewSeal() {
+    return std::make_unique<TPasswordSeal>(std::make_unique<TKeyFileStore>(Downloads.File("seal.key")));
   }
   bool SyncIdle() { return Form->Sync() && !Form->Sync()->Schedule().Running(); }
   // Waits for the calls to reach Count and the driver to rest.
@@ -242,14 +248,15 @@ TEST_F(MainFormSync, PreferencesSaveTheAccountAndCheckAnswersWhileTheWindowRuns)
     return static_cast<int>(Gtk::RESPONSE_OK);
   };
   Form->PreferencesClick();
-  EXPECT_EQ((std::vector<std::string>{"Sync server address", "Sync user", "Sync password"}), Names);
+  std::sort(Names.begin(), Names.end()); // the grid lists its children in no order of ours
+  EXPECT_EQ((std::vector<std::string>{"Sync password", "Sync server address", "Sync user"}), Names);
   EXPECT_EQ(SSyncChecking, WhileChecking);
   EXPECT_EQ("Logged in to https://tt.example/ as me.", Shown);
   // Saved: the two keys in the file, the password sealed apart and never in the file.
   const std::string File = test::ReadFileBytes(GetSettingsPath());
   EXPECT_NE(std::string::npos, File.find("[Sync]\nServer=https://tt.example/\nUser=me\n"));
   EXPECT_EQ(std::string::npos, File.find("s3cret"));
-  auto Seal = NewUserPasswordSeal();
+  auto Seal = NewSeal();
   EXPECT_EQ("s3cret pw", TSealedSecretFile(*Seal, SyncSecretFileName()).Read());
   EXPECT_EQ(std::string::npos, test::ReadFileBytes(SyncSecretFileName()).find("s3cret"));
   // The account in force: the check, then the store's queue on and a first sync with it.
@@ -269,4 +276,16 @@ TEST_F(MainFormSync, PreferencesSaveTheAccountAndCheckAnswersWhileTheWindowRuns)
   EXPECT_FALSE(Form->Sync()->On());
   EXPECT_EQ((std::vector<std::string>{"off"}), CallsAfter(1));
   EXPECT_EQ(test::StoredFeeds(), (std::vector<std::string>{"A=" + LocalA})); // everything local stays
+}
+
+TEST_F(MainFormSync, TheAccountIsReadAtStartWithItsSealedPassword) {
+  auto Seal = NewSeal();
+  ASSERT_TRUE(TSealedSecretFile(*Seal, SyncSecretFileName()).Write("kept pw"));
+  Open({{"A", LocalA}}, true);
+  ASSERT_TRUE(Form->Sync());
+  EXPECT_TRUE(Form->Sync()->On());
+  EXPECT_EQ("https://tt.example/", Form->Sync()->Account().Server);
+  EXPECT_EQ("me", Form->Sync()->Account().User);
+  EXPECT_EQ("kept pw", Form->Sync()->Account().Password);
+  EXPECT_EQ((std::vector<std::string>{"on", "send", "sync 1"}), CallsAfter(3));
 }
