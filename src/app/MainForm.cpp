@@ -460,10 +460,12 @@ void TMainForm::LoadSettingsAndFeeds() {
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(Settings.Text());
+  FSyncLogin = ReadSyncSettings(Settings.Text());
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
   TellStoreFailure();
   FMemory->StartChores(FReader.KeepDays);
+  StartSync(); // before the refresh, which leaves the sync server's feeds to it
   StartRefresh();
 }
 
@@ -481,6 +483,9 @@ void TMainForm::FormClose() {
   TSystemProxyReader ProxySource;
   TSettings Settings(FSettingsPath, FProxy, FPopups, *FFeeds, *Seal, ProxySource, Host);
   Settings.SaveSettings();
+  // Marks made here go to the sync server, but the quit waits only so long; the rest goes next time.
+  if (FSync)
+    FSync->Quit(FSyncQuitSeconds);
 }
 
 void TMainForm::FormDestroy() {
@@ -492,6 +497,8 @@ void TMainForm::FormDestroy() {
   if (FUndoOffer)
     FUndoOffer->Finish();
   FRefresher.reset(); // its fetches end before the records they would report to
+  FSyncTimer.disconnect();
+  FSync.reset(); // a call still running finishes on its own thread, reporting to no one
   FLoader->FreeRssItems();
   if (FFeeds)
     FreeFeedList(*FFeeds);

@@ -20,6 +20,7 @@
 #include "library/LibrarySearcher.h"
 #include "library/ReaderMemory.h"
 #include "refresh/Refresher.h"
+#include "sync/SyncDriver.h"
 #include "controls/Accessible.h"
 #include "controls/ProgressCyl.h"
 #include "controls/RegionBt.h"
@@ -31,12 +32,14 @@
 #include "platform/MessageQueue.h"
 #include "support/ReaderSettings.h"
 #include "support/SettingsRecords.h"
+#include "support/SyncSettings.h"
 #include "support/WindowPlace.h"
 
 namespace vesk {
 
 class TContentForm;
 class TDropURLTarget;
+class IPasswordSeal;
 
 class TMainForm : public Gtk::Window {
 public:
@@ -145,6 +148,17 @@ public:
   // last fetch's failure, or that the feed is discontinued; empty when well).
   int SiteListNewCount(int Row) const;
   std::string SiteListHint(int Row) const;
+
+  // Sync with a Tiny Tiny RSS server (MainFormSync.cpp). Who serves sync's sessions and queue (set
+  // before the window is shown; none: the reader's store and the account's server), and how long
+  // the quit waits for the queue.
+  void SetSyncBackend(std::shared_ptr<ISyncBackend> Backend) { FSyncBackend = std::move(Backend); }
+  void SetSyncQuitSeconds(double Seconds) { FSyncQuitSeconds = Seconds; }
+  // The seal of the sync password (none: the user's, NewUserPasswordSeal).
+  void SetSyncSeal(std::function<std::unique_ptr<IPasswordSeal>()> Make) { FSyncSeal = std::move(Make); }
+  // Sync as it runs now; null until the window is shown.
+  TSyncDriver *Sync() { return FSync.get(); }
+  const TSyncLogin &SyncLogin() const { return FSyncLogin; }
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
   // the "Sites" tab and adds each link by the rules of a dropped one, in order; a link that is no
@@ -369,6 +383,16 @@ private:
 
   std::vector<std::string> SiteNames() const;
   void SetUpRefresh();
+  // Sync (MainFormSync.cpp): made once the store is open, with the account read from the settings.
+  void StartSync();
+  std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
+  void SyncApply(const TSyncOutcome &Outcome);
+  void ShowSyncFault(const std::string &Text);
+  // What a change of the feed list means to the server: feeds new here are subscribed, feeds gone are unsubscribed.
+  void TellSyncFeedChanges(const std::map<std::string, std::string> &Before);
+  std::map<std::string, std::string> FeedKeys() const; // feed key -> address
+  // Saves the sync account typed in Preferences (the keys, the sealed password) and applies it.
+  void SaveSyncAccount(const TSyncPreferences &Typed);
   void StartRefresh(); // once the feed list is loaded
   void RefreshFeedChanged(const std::string &Address);
   // The round's notification goes once every item is read.
@@ -453,6 +477,14 @@ private:
   std::unique_ptr<TGtkPreferencesDialog> FGtkPreferences;
   std::unique_ptr<TDesktopLookWatch> FDesktopLook; // started by the first page with PageStyle=system
 
+  std::shared_ptr<ISyncBackend> FSyncBackend;
+  std::unique_ptr<TSyncDriver> FSync; // after the memory, whose store it uses
+  sigc::connection FSyncTimer;
+  TSyncLogin FSyncLogin;
+  double FSyncQuitSeconds = QuitSendSeconds;
+  std::function<std::unique_ptr<IPasswordSeal>()> FSyncSeal;
+  bool FApplyingSync = false;  // the server's own changes to the list are not sent back to it
+  std::string FSyncStatus;     // sync's last fault on the status line
   std::string FRefreshStatus; // the background refresh's last text on the status line
   std::string FJustFetched; // a feed whose background fetch a double-click waited for, and that ended well
   bool FFillingItems = false; // selection events while the list is rebuilt show nothing

@@ -123,9 +123,11 @@ void TMainForm::DeleteBtClick() {
 }
 
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
+  const auto Before = FeedKeys();
   // The replaced records live until the rows that point at them are rebuilt.
   TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
   FillSiteList();
+  TellSyncFeedChanges(Before);
   // A feed new to the list is fetched soon, not only after a whole interval.
   if (FRefresher)
     FRefresher->FeedsAdded();

@@ -23,6 +23,9 @@ void TMainForm::AddViewRows() {
 }
 
 void TMainForm::ViewCountsChanged() {
+  // Every change of marks comes here: sync's queue may have grown.
+  if (FSync)
+    FSync->MarksChanged();
   const std::optional<TViewCounts> Counts = FLibrary ? FLibrary->Counts() : std::nullopt;
   if (!Counts)
     return;

@@ -6,6 +6,7 @@
 #include "chain/PipelineRules.h"
 #include "refresh/RefreshStore.h"
 #include "support/IniFile.h"
+#include "sync/SyncFeeds.h"
 
 namespace vesk {
 
@@ -16,7 +17,8 @@ void TMainForm::SetUpRefresh() {
     std::vector<std::string> Addresses;
     for (const auto &Feed : *FFeeds)
       Addresses.push_back(Feed->Address);
-    return Addresses;
+    // The sync server's feeds come with sync, not from their publishers.
+    return FSync ? AddressesLeftToFetch(Addresses, FSync->ServerKeys()) : Addresses;
   };
   Host.FeedName = [this](const std::string &Address) {
     for (const auto &Feed : *FFeeds)
@@ -70,7 +72,12 @@ void TMainForm::StartRefresh() {
     ShowFeedState(Row);
 }
 
-void TMainForm::RefreshAllClick() { FRefresher->RefreshAll(); }
+void TMainForm::RefreshAllClick() {
+  FRefresher->RefreshAll();
+  // Sync's server answers for its own feeds: its queue goes first, then its feeds and states.
+  if (FSync)
+    FSync->SyncNow();
+}
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
   NewCountChanged(TReaderMemory::FeedKey(Address));
@@ -169,7 +176,21 @@ void TMainForm::PreferencesClick() {
     FPreferences = FGtkPreferences.get();
   }
   TReaderSettings Settings = FReader;
-  if (!FPreferences->Edit(Settings))
+  TSyncPreferences Sync;
+  Sync.Server = FSyncLogin.Server;
+  Sync.User = FSyncLogin.User;
+  if (FSync) {
+    Sync.Password = FSync->Account().Password;
+    Sync.LastFault = FSync->LastFault();
+    Sync.Check = [this](const std::string &Server, const std::string &User, const std::string &Password,
+                        std::function<void(const std::string &)> Done) {
+      FSync->Check({Server, User, Password}, [Done](const TSyncError &Result) {
+        Done(Result.Text.empty() ? std::string(Result ? "The sync server refused the login." : "Logged in.") : Result.Text);
+      });
+    };
+  }
+  const TSyncPreferences Before = Sync;
+  if (!FPreferences->Edit(Settings, Sync))
     return;
   // One atomic write; a refusal reaches the error box and nothing changes.
   TIniFile Ini(FSettingsPath);
@@ -179,6 +200,10 @@ void TMainForm::PreferencesClick() {
   FReader = Settings;
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->SetInterval(FReader.RefreshMinutes);
+  if (FSync)
+    FSync->SetInterval(FReader.RefreshMinutes);
+  if (Sync.Server != Before.Server || Sync.User != Before.User || Sync.Password != Before.Password)
+    SaveSyncAccount(Sync);
 }
 
 } // namespace vesk

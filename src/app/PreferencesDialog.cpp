@@ -6,7 +6,11 @@
 
 namespace vesk {
 
-bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) {
+bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) { return Run(Settings, nullptr); }
+
+bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings, TSyncPreferences &Sync) { return Run(Settings, &Sync); }
+
+bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Sync) {
   Gtk::Dialog Dialog(SPreferencesTitle, true);
   if (FParent)
     Dialog.set_transient_for(*FParent);
@@ -52,6 +56,10 @@ bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) {
   Interval.get_accessible()->set_description(SRefreshLabel);
   Dialog.get_accessible()->set_name(SPreferencesTitle);
 
+  std::unique_ptr<TPreferencesSyncSection> SyncSection;
+  if (Sync)
+    SyncSection = std::make_unique<TPreferencesSyncSection>(*Area, *Sync);
+
   Dialog.show_all();
   const int Response = Answer ? Answer(Dialog) : Dialog.run();
   if (Response != Gtk::RESPONSE_OK)
@@ -63,6 +71,8 @@ bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) {
   Settings.Formats = FormatsWithMore(Settings.Formats, Formats.get_active());
   Settings.Discover = Discover.get_active();
   Settings.PageStyle = PageStyle.get_active() ? TPageStyle::System : TPageStyle::Design;
+  if (SyncSection)
+    SyncSection->Take(*Sync);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "support/BuiltinTexts.h"
 #include "support/ReaderSettings.h"
 #include "support/Scrambler.h"
+#include "support/SyncSettings.h"
 #include "support/SystemProxy.h"
 
 namespace vesk {
@@ -143,6 +144,8 @@ void TSettings::RewriteFile() {
   // The reader's own preferences are ours too: a rewrite keeps them.
   if (HasReaderSettings(FText))
     WriteReaderSettings(Batch, ReadReaderSettings(FText));
+  // So is the sync account (none: no section).
+  WriteSyncSettings(Batch, ReadSyncSettings(FText));
   Batch.Commit();
   FText = Batch.Text();
   if (!PasswordKept)

@@ -1,7 +1,7 @@
 // The settings start and close sequences driven without a window: a recording host stands in for
 // the main window, a fake source for the system's proxy settings, and the password seal keeps
 // its key in a file of the test's temporary folder. Covers first run, current and older file
-// versions, the proxy modes, the protected password and failed writes.
+// versions, the proxy modes, the protected password, failed writes and the sync account's keys.
 #include "app/Settings.h"
 
 #include "DefaultFeedList.h"
@@ -12,6 +12,7 @@
 #include "support/Errors.h"
 #include "support/ReaderSettings.h"
 #include "support/Scrambler.h"
+#include "support/SyncSettings.h"
 #include "support/SystemProxy.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +372,26 @@ TEST_F(SettingsTest, SaveFailureKeepsTheFile) {
   Popups.DateShown = "line\nbreak";
   EXPECT_THROW(Settings.SaveSettings(), EFileError);
   EXPECT_BYTES_EQ(Before, ReadFileBytes(Path));
+}
+
+// The sync account's keys: a rewrite keeps them after the reader's own, a save leaves them alone,
+// and a file without an account never gets the section.
+TEST_F(SettingsTest, SyncAccountSurvivesARewriteAndASave) {
+  WriteFileBytes(Path, "[VeskRSS]\nVersion=020000\n[Sync]\nServer= https://rss.example/tt-rss \nUser=me\nPassword=x\n"
+                       "[Feed1]\nName=Mine\nAddress=http://mine/\n");
+  Settings.StartSequence();
+  const std::string Sync = "[Sync]\nServer=https://rss.example/tt-rss\nUser=me\n";
+  // Only the two keys come back: nothing of a password is ever written there.
+  EXPECT_BYTES_EQ(SettingsPart + FeedSections({{"Mine", "http://mine/"}}) + Sync, ReadFileBytes(Path));
+  const TSyncLogin Login = ReadSyncSettings(Settings.Text());
+  EXPECT_EQ("https://rss.example/tt-rss", Login.Server);
+  EXPECT_EQ("me", Login.User);
+  Settings.SaveSettings();
+  EXPECT_NE(std::string::npos, ReadFileBytes(Path).find(Sync));
+}
+
+TEST_F(SettingsTest, NoSyncAccountWritesNoSyncSection) {
+  Settings.StartSequence(); // a first run rewrites the file
+  EXPECT_EQ(std::string::npos, ReadFileBytes(Path).find("[Sync]"));
+  EXPECT_FALSE(ReadSyncSettings(Settings.Text()).Set());
 }
