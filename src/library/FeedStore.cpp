@@ -249,7 +249,7 @@ int64_t TFeedStore::FeedId(const std::string &Address, bool Create) {
 
 void TFeedStore::CountUnread(int64_t Id) {
   TStatement(FDb, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = ?1 AND read = 0 AND "
-                  "gone_since = 0) WHERE id = ?1")
+                  "gone_since = 0 AND hidden = 0) WHERE id = ?1")
       .Bind(1, Id)
       .Run();
 }
@@ -288,11 +288,6 @@ int TFeedStore::UnreadCount(const std::string &Address) {
     Count = Q.Step() ? static_cast<int>(Q.Int(0)) : 0;
   });
   return Count;
-}
-
-std::optional<std::map<std::string, TItemOmission>> TFeedStore::Omissions(const std::string &Address) {
-  (void)Address; // nothing is muted or deleted yet
-  return std::map<std::string, TItemOmission>{};
 }
 
 bool TFeedStore::MarkRead(const std::string &Address, const std::string &Key) {

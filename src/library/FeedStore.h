@@ -8,6 +8,7 @@
 #pragma once
 
 #include "feedtext/RssRecords.h"
+#include "library/MutedWords.h"
 #include "net/Validators.h"
 
 #include <cstdint>
@@ -123,6 +124,13 @@ public:
   int UnreadCount(const std::string &Address); // -1 on failure
   // The feed's items its Items list leaves out, by key (the others are listed).
   std::optional<std::map<std::string, TItemOmission>> Omissions(const std::string &Address);
+  // The "Hide items containing" entries, in the order given (FeedStoreMute.cpp). An item they hide
+  // is kept (its identity too), counted in no unread count and listed in no view nor search; one
+  // first seen hidden is recorded read, so it never turns new later.
+  std::optional<std::vector<TMutedEntry>> MutedEntries();
+  // One transaction: the entries replaced, every kept item hidden or shown again by them, and every
+  // feed's unread count made again.
+  bool SetMutedEntries(const std::vector<TMutedEntry> &Entries);
   bool MarkRead(const std::string &Address, const std::string &Key);
   bool MarkAllRead(const std::string &Address);
   // Everything about the feed goes, but its starred items (with the feed's address and name).
@@ -151,6 +159,10 @@ private:
   int64_t FeedId(const std::string &Address, bool Create);
   void CountUnread(int64_t Id);
   void RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<bool> &Flags);
+  // The ids of the kept items of the feed FeedId (0: of every feed) that Expression finds.
+  std::vector<int64_t> MutedIds(const std::string &Expression, int64_t FeedId);
+  // The entries that apply to the feed FeedId's items, as MATCH expression (empty: none).
+  std::string MutedExpressionOf(int64_t FeedId);
   bool Guard(const std::function<void()> &Body);
 
   sqlite3 *FDb;

@@ -73,6 +73,14 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       // Times of the store's own chores (the last retention run).
       "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
+      // 4: the words that hide items ("Hide items containing"), for every feed (feed_id NULL) or
+      // one, in the order given; an item they hide is kept with hidden = 1, counted nowhere.
+      "CREATE TABLE muted ("
+      "  id INTEGER PRIMARY KEY,"
+      "  text TEXT NOT NULL,"
+      "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
+      "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
+      "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
   };
   return Steps;
 }

@@ -72,6 +72,11 @@ public:
   // The Sites list's names by feed key; the search finds items by their feed's name.
   bool SetFeedNames(const std::map<std::string, std::string> &Names);
 
+  // The "Hide items containing" entries, and a new list of them applied to every kept item (see
+  // TFeedStore::MutedEntries); the counts follow.
+  std::optional<std::vector<TMutedEntry>> MutedEntries() { return FStore.MutedEntries(); }
+  bool SetMutedEntries(const std::vector<TMutedEntry> &Entries) { return FStore.SetMutedEntries(Entries); }
+
   // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
   // their identity stays so they never come back as new. For a worker's own connection.
   bool ApplyRetention(int KeepDays);
