@@ -75,6 +75,7 @@ void TMainForm::BuildContextMenus() {
                         Guard);
   FStarEntry = Items[SStar];
   FUnreadEntry = Items[SMarkAsUnread];
+  BuildShowHiddenEntry();
   SetAccessibleName(SiteMenu, "Sites menu");
   SetAccessibleName(ItemMenu, "Items menu");
   SiteMenu.attach_to_widget(SiteList);

@@ -142,7 +142,13 @@ void TMainForm::PreferencesClick() {
     FPreferences = FGtkPreferences.get();
   }
   TReaderSettings Settings = FReader;
-  if (!FPreferences->Edit(Settings))
+  // The words that hide items are the store's: offered while it is there.
+  std::optional<TMutedChoices> Muted;
+  if (FLibrary)
+    if (std::optional<std::vector<TMutedEntry>> Entries = FLibrary->MutedEntries())
+      Muted = TMutedChoices{*Entries, MutedFeedChoices()};
+  const std::vector<TMutedEntry> MutedBefore = Muted ? Muted->Entries : std::vector<TMutedEntry>{};
+  if (!(Muted ? FPreferences->EditWithMuted(Settings, *Muted) : FPreferences->Edit(Settings)))
     return;
   // One atomic write; a refusal reaches the error box and nothing changes.
   TIniFile Ini(FSettingsPath);
@@ -152,6 +158,8 @@ void TMainForm::PreferencesClick() {
   FReader = Settings;
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->SetInterval(FReader.RefreshMinutes);
+  if (Muted && Muted->Entries != MutedBefore)
+    ApplyMutedEntries(Muted->Entries);
 }
 
 } // namespace vesk

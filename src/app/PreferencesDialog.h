@@ -1,11 +1,16 @@
 // The Preferences dialog: the background refresh interval, notifications, reading Atom and RSS
-// 1.0 feeds, and finding a web page's feed. Behind an interface, so tests answer it.
+// 1.0 feeds, finding a web page's feed, and the words that hide items (kept in the store, not in
+// the settings file). Behind an interface, so tests answer it.
 #pragma once
 
+#include "library/MutedWords.h"
 #include "support/ReaderSettings.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Gtk {
 class Window;
@@ -19,24 +24,39 @@ constexpr const char *SRefreshLabel = "Refresh feeds in the background:";
 constexpr const char *SNotifyLabel = "Show a notification when new items arrive";
 constexpr const char *SFormatsLabel = "Read Atom and RSS 1.0 feeds too";
 constexpr const char *SDiscoverLabel = "Find the feed of a web page";
+constexpr const char *SMutedLabel = "Hide items containing:";
+constexpr const char *SMutedEveryFeed = "Every feed";
+
+// The words that hide items as the dialog edits them, and the feeds an entry may be for (the Sites
+// list's: key, name).
+struct TMutedChoices {
+  std::vector<TMutedEntry> Entries;
+  std::vector<std::pair<std::string, std::string>> Feeds;
+};
 
 class IPreferencesDialog {
 public:
   virtual ~IPreferencesDialog() = default;
   // Shows Settings for editing; true with Settings changed when the user saves, false when cancelled.
   virtual bool Edit(TReaderSettings &Settings) = 0;
+  // The same, with the words that hide items edited below the settings; true saves both. A dialog
+  // without that list edits the settings only.
+  virtual bool EditWithMuted(TReaderSettings &Settings, TMutedChoices & /*Muted*/) { return Edit(Settings); }
 };
 
 // The GTK dialog, modal over Parent.
 class TGtkPreferencesDialog : public IPreferencesDialog {
 public:
   explicit TGtkPreferencesDialog(Gtk::Window *Parent) : FParent(Parent) {}
-  bool Edit(TReaderSettings &Settings) override;
+  bool Edit(TReaderSettings &Settings) override { return Run(Settings, nullptr); }
+  bool EditWithMuted(TReaderSettings &Settings, TMutedChoices &Muted) override { return Run(Settings, &Muted); }
   // The dialog is built and run here; tests may answer it through this hook instead of a person
   // (it gets the dialog, shown and ready, and returns the response).
   std::function<int(Gtk::Dialog &Dialog)> Answer;
 
 private:
+  bool Run(TReaderSettings &Settings, TMutedChoices *Muted);
+
   Gtk::Window *FParent; // not owned
 };
 
