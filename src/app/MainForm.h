@@ -211,6 +211,13 @@ public:
   std::string ItemListCell(int Row, int Column) const;
   bool ItemListUnread(int Row) const;
   bool ItemListStarred(int Row) const;
+  // Whether a row's item is hidden by the words that hide items (listed, dimmed, while "Show hidden
+  // items" is on).
+  bool ItemListHidden(int Row) const;
+  // "Show hidden items" of the Items list's context menu (MainFormMute.cpp): a feed's hidden items
+  // are listed too, dimmed; the feed listed now is listed again.
+  void SetShowHiddenItems(bool On);
+  bool ShowHiddenItems() const { return FShowHidden; }
 
   // Runs a handler; an exception escaping it reaches the dialog service's error box.
   void Guarded(const std::function<void()> &Handler);
@@ -268,6 +275,7 @@ private:
     Gtk::TreeModelColumn<Glib::ustring> Feed; // a kept item's feed name
     Gtk::TreeModelColumn<bool> Starred;
     Gtk::TreeModelColumn<const TLibraryItem *> Kept; // not owned; null on a feed's own row
+    Gtk::TreeModelColumn<bool> Hidden; // hidden by the words that hide items: dimmed
     TItemColumnsRec() {
       add(Image);
       add(Title);
@@ -278,6 +286,7 @@ private:
       add(Feed);
       add(Starred);
       add(Kept);
+      add(Hidden);
     }
   };
 
@@ -312,6 +321,7 @@ private:
     TRssItem *Item;
     const TLibraryItem *Kept; // null for a feed's own items
     bool Unread, Starred;
+    bool Hidden = false;
   };
   // Fills the emptied item list with Count rows, repainting suspended, with the progress shown.
   void FillItemRows(const TItemColumns &Columns, size_t Count, const std::function<TItemRow(size_t)> &Row);
@@ -319,6 +329,17 @@ private:
   Glib::RefPtr<Gdk::Pixbuf> ItemPicture(bool Unread, bool Starred) const;
   // Shows the page of the item in row Index and marks it read.
   void ShowItemRow(int Index);
+  // Lists the feed's items the chain read in the emptied item list, less those the store leaves
+  // out (a hidden one listed, dimmed, while "Show hidden items" is on).
+  void ListFeedItems();
+  // The words that hide items edited in the preferences (MainFormMute.cpp): kept in the store and
+  // applied to every kept item; the counts and the list shown follow.
+  void ApplyMutedEntries(const std::vector<TMutedEntry> &Entries);
+  void BuildShowHiddenEntry();
+  // The feed's listing shown again from the items the chain read (none listed now: nothing).
+  void RelistFeed();
+  // The feeds of the Sites list by key, with their names, for an entry of the words that hide items.
+  std::vector<std::pair<std::string, std::string>> MutedFeedChoices() const;
 
   // The reader's memory in the window (MainFormMemory.cpp).
   void BuildContextMenus();
@@ -466,6 +487,8 @@ private:
   // Counts the item list's listings: rows a deletion took out go back only into the listing they
   // came from (their records may be gone with a later one).
   uint64_t FListing = 0;
+  Gtk::CheckMenuItem *FShowHiddenEntry = nullptr;
+  bool FShowHidden = false; // "Show hidden items", for this run
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
   // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.

@@ -24,29 +24,7 @@ void TMainForm::WMFeedShow() {
   // A search made while the feed loaded gives way to it.
   if (ShowingResults() || SearchEntry.get_visible())
     ClearItemList();
-  const TRssItemList &Items = *FLoader->RssItems();
-  // The items the store leaves out of the feed's list (deleted ones); the rest are listed.
-  std::vector<size_t> Listed;
-  {
-    std::optional<std::map<std::string, TItemOmission>> Left;
-    if (FMemory->Store() && !FLoader->ListedKey().empty())
-      Left = FMemory->Store()->Omissions(FLoader->ListedKey());
-    for (size_t I = 0; I < Items.size(); ++I)
-      if (!Left || Left->empty() || !Left->count(TItemKey(*Items[I]).Text()))
-        Listed.push_back(I);
-  }
-  ItemsLabel.set_text(ItemsReadyText(Listed.size()) + FLoader->ListingNote());
-
-  const std::vector<bool> &Unread = FLoader->Unread();
-  // The feed's starred items, by key (few, and none at all for most feeds).
-  const std::vector<std::string> Starred = StarredKeys(FLoader->ListedKey());
-  FillItemRows(ItemColumnsOf(Items), Listed.size(), [&](size_t Row) {
-    const size_t I = Listed[Row];
-    TRssItem *Item = Items[I].get();
-    const bool Star =
-        !Starred.empty() && std::find(Starred.begin(), Starred.end(), TItemKey(*Item).Text()) != Starred.end();
-    return TItemRow{Item, nullptr, I < Unread.size() && Unread[I], Star};
-  });
+  ListFeedItems();
 
   // Switching pages may move the focus into the list, which would select its first row.
   FFillingItems = true;
@@ -57,6 +35,30 @@ void TMainForm::WMFeedShow() {
     NewCountChanged(FLoader->ListedKey());
   TellStoreFailure();
   ShowChannelPage();
+}
+
+void TMainForm::ListFeedItems() {
+  const TRssItemList &Items = *FLoader->RssItems();
+  const std::vector<bool> &Unread = FLoader->Unread();
+  const std::string &Feed = FLoader->ListedKey();
+  // The feed's starred items, by key (few, and none at all for most feeds).
+  const std::vector<std::string> Starred = StarredKeys(Feed);
+  std::map<std::string, TItemOmission> Omitted;
+  if (FMemory->Store() && !Feed.empty())
+    if (std::optional<std::map<std::string, TItemOmission>> Left = FMemory->Store()->Omissions(Feed))
+      Omitted = std::move(*Left);
+  // The items' identities, when a star or an omission needs them (most listings: neither).
+  std::vector<std::string> Keys(Items.size());
+  if (!Starred.empty() || !Omitted.empty())
+    for (size_t I = 0; I < Items.size(); ++I)
+      Keys[I] = TItemKey(*Items[I]).Text();
+  const std::vector<TFeedRow> Rows = FeedRows(Keys, Omitted, FShowHidden);
+  ItemsLabel.set_text(ItemsReadyText(Rows.size()) + FLoader->ListingNote());
+  FillItemRows(ItemColumnsOf(Items), Rows.size(), [&](size_t N) {
+    const size_t I = Rows[N].Item;
+    const bool Star = !Starred.empty() && std::find(Starred.begin(), Starred.end(), Keys[I]) != Starred.end();
+    return TItemRow{Items[I].get(), nullptr, I < Unread.size() && Unread[I], Star, Rows[N].Hidden};
+  });
 }
 
 void TMainForm::SetItemColumns(const TItemColumns &Columns) {
@@ -102,7 +104,7 @@ void TMainForm::FillItemRows(const TItemColumns &Columns, size_t Count, const st
   const int CDate = FItemColumns.Date.index(), CCategory = FItemColumns.Category.index();
   const int CItem = FItemColumns.Item.index(), CUnread = FItemColumns.Unread.index();
   const int CFeed = FItemColumns.Feed.index(), CStarred = FItemColumns.Starred.index();
-  const int CKept = FItemColumns.Kept.index();
+  const int CKept = FItemColumns.Kept.index(), CHidden = FItemColumns.Hidden.index();
   for (size_t i = 0; i < Count; ++i) {
     const TItemRow R = Row(i);
     const std::string Title = HtmlToText(R.Item->Title);
@@ -113,7 +115,7 @@ void TMainForm::FillItemRows(const TItemColumns &Columns, size_t Count, const st
     gtk_list_store_insert_with_values(
         Store, nullptr, -1, CImage, ItemPicture(R.Unread, R.Starred)->gobj(), CTitle, Title.c_str(), CDate, Date,
         CCategory, Category, CItem, static_cast<gpointer>(R.Item), CUnread, gboolean(R.Unread), CFeed, Feed, CStarred,
-        gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept), -1);
+        gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept), CHidden, gboolean(R.Hidden), -1);
     FLoader->ShowProgress(static_cast<int64_t>(i));
   }
 }
@@ -136,12 +138,18 @@ void TMainForm::ClearItemList() {
 Gtk::TreeViewColumn *TMainForm::NewTitleColumn() {
   auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Title"));
   Column->pack_start(FItemColumns.Image, false);
+  // A hidden item's picture is dimmed with its title.
+  if (Gtk::CellRenderer *Picture = Column->get_first_cell())
+    Column->set_cell_data_func(*Picture, [this](Gtk::CellRenderer *Cell, const Gtk::TreeModel::iterator &Row) {
+      Cell->property_sensitive() = !(*Row)[FItemColumns.Hidden];
+    });
   // The title's own renderer: bold, and "unread" for screen readers, while the item is unread.
   Gtk::CellRenderer *Title = Gtk::manage(Glib::wrap(NewItemTitleCell()));
   Column->pack_start(*Title, true);
   Column->add_attribute(*Title, "text", FItemColumns.Title);
   Column->add_attribute(*Title, "unread", FItemColumns.Unread);
   Column->add_attribute(*Title, "starred", FItemColumns.Starred);
+  Column->add_attribute(*Title, "hidden", FItemColumns.Hidden);
   Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   Column->set_fixed_width(210);
   return Column;
@@ -288,6 +296,12 @@ bool TMainForm::ItemListUnread(int Row) const {
   if (Row < 0 || Row >= ItemListCount())
     return false;
   return (*FItemStore->children()[static_cast<unsigned>(Row)])[FItemColumns.Unread];
+}
+
+bool TMainForm::ItemListHidden(int Row) const {
+  if (Row < 0 || Row >= ItemListCount())
+    return false;
+  return (*FItemStore->children()[static_cast<unsigned>(Row)])[FItemColumns.Hidden];
 }
 
 bool TMainForm::ItemListStarred(int Row) const {

@@ -81,6 +81,7 @@ void TMainForm::BuildContextMenus() {
   FStarEntry = Items[SStar];
   FDeleteItemEntry = Items[SDeleteItem];
   FUnreadEntry = Items[SMarkAsUnread];
+  BuildShowHiddenEntry();
   SetAccessibleName(SiteMenu, "Sites menu");
   SetAccessibleName(ItemMenu, "Items menu");
   SiteMenu.attach_to_widget(SiteList);

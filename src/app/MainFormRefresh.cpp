@@ -190,7 +190,13 @@ void TMainForm::PreferencesClick() {
     };
   }
   const TSyncPreferences Before = Sync;
-  if (!FPreferences->Edit(Settings, Sync))
+  // The words that hide items are the store's: offered while it is there.
+  std::optional<TMutedChoices> Muted;
+  if (FLibrary)
+    if (std::optional<std::vector<TMutedEntry>> Entries = FLibrary->MutedEntries())
+      Muted = TMutedChoices{*Entries, MutedFeedChoices()};
+  const std::vector<TMutedEntry> MutedBefore = Muted ? Muted->Entries : std::vector<TMutedEntry>{};
+  if (!FPreferences->Edit(Settings, &Sync, Muted ? &*Muted : nullptr))
     return;
   // One atomic write; a refusal reaches the error box and nothing changes.
   TIniFile Ini(FSettingsPath);
@@ -204,6 +210,8 @@ void TMainForm::PreferencesClick() {
     FSync->SetInterval(FReader.RefreshMinutes);
   if (Sync.Server != Before.Server || Sync.User != Before.User || Sync.Password != Before.Password)
     SaveSyncAccount(Sync);
+  if (Muted && Muted->Entries != MutedBefore)
+    ApplyMutedEntries(Muted->Entries);
 }
 
 } // namespace vesk

@@ -6,11 +6,103 @@
 
 namespace vesk {
 
-bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings) { return Run(Settings, nullptr); }
+namespace {
 
-bool TGtkPreferencesDialog::Edit(TReaderSettings &Settings, TSyncPreferences &Sync) { return Run(Settings, &Sync); }
+// The "Hide items containing" list: the entries, each with its feed, and below them the words to
+// add with the feed they are for, "Add" and "Remove". Works on its own copy of the entries.
+struct TMutedEditor {
+  struct TColumns : Gtk::TreeModelColumnRecord {
+    Gtk::TreeModelColumn<Glib::ustring> Words, Feed;
+    TColumns() {
+      add(Words);
+      add(Feed);
+    }
+  } Columns;
+  std::vector<TMutedEntry> Entries;
+  std::vector<std::pair<std::string, std::string>> Feeds;
+  Gtk::Box Box{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Label Label{SMutedLabel, Gtk::ALIGN_START, Gtk::ALIGN_CENTER, true};
+  Gtk::ScrolledWindow Scroll;
+  Glib::RefPtr<Gtk::ListStore> Store = Gtk::ListStore::create(Columns);
+  Gtk::TreeView List{Store};
+  Gtk::Box AddRow{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Gtk::Entry Words;
+  Gtk::ComboBoxText Feed;
+  Gtk::Button Add{"_Add", true}, Remove{"_Remove", true};
 
-bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Sync) {
+  explicit TMutedEditor(const TMutedChoices &Choices) : Entries(Choices.Entries), Feeds(Choices.Feeds) {
+    Label.set_mnemonic_widget(Words);
+    List.append_column("Words", Columns.Words);
+    List.append_column("Feed", Columns.Feed);
+    List.set_headers_visible(true);
+    Scroll.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    Scroll.set_shadow_type(Gtk::SHADOW_IN);
+    Scroll.set_size_request(-1, 110);
+    Scroll.add(List);
+    for (const TMutedEntry &E : Entries)
+      AddRowOf(E);
+    Feed.append(SMutedEveryFeed);
+    for (const auto &F : Feeds)
+      Feed.append(F.second);
+    Feed.set_active(0);
+    Words.set_placeholder_text("a word, or \"a phrase\"");
+    Words.set_hexpand(true);
+    AddRow.pack_start(Words, Gtk::PACK_EXPAND_WIDGET);
+    AddRow.pack_start(Feed, Gtk::PACK_SHRINK);
+    AddRow.pack_start(Add, Gtk::PACK_SHRINK);
+    AddRow.pack_start(Remove, Gtk::PACK_SHRINK);
+    Box.pack_start(Label, Gtk::PACK_SHRINK);
+    Box.pack_start(Scroll, Gtk::PACK_SHRINK);
+    Box.pack_start(AddRow, Gtk::PACK_SHRINK);
+    // Enter in the words adds them (the dialog's default, Save, waits for the list).
+    Words.signal_activate().connect([this] { AddClick(); });
+    Add.signal_clicked().connect([this] { AddClick(); });
+    Remove.signal_clicked().connect([this] { RemoveClick(); });
+    List.get_selection()->signal_changed().connect([this] { UpdateRemove(); });
+    UpdateRemove();
+    List.get_accessible()->set_name("Hide items containing");
+    Words.get_accessible()->set_name("Words to hide");
+    Feed.get_accessible()->set_name("For which feed");
+  }
+
+  std::string FeedName(const std::string &Key) const {
+    if (Key.empty())
+      return SMutedEveryFeed;
+    for (const auto &F : Feeds)
+      if (F.first == Key)
+        return F.second;
+    return Key; // a feed no longer in the Sites list: its address
+  }
+  void AddRowOf(const TMutedEntry &E) {
+    Gtk::TreeModel::Row Row = *Store->append();
+    Row[Columns.Words] = E.Text;
+    Row[Columns.Feed] = FeedName(E.Feed);
+  }
+  void AddClick() {
+    const int Chosen = Feed.get_active_row_number();
+    const std::string Key = Chosen > 0 ? Feeds[static_cast<size_t>(Chosen - 1)].first : std::string();
+    if (!AddMutedEntry(Entries, Words.get_text(), Key)) {
+      Words.error_bell();
+      return;
+    }
+    AddRowOf(Entries.back());
+    Words.set_text("");
+  }
+  void RemoveClick() {
+    const auto Selected = List.get_selection()->get_selected();
+    if (!Selected)
+      return;
+    const size_t Index = static_cast<size_t>(Store->get_path(Selected)[0]);
+    if (Index < Entries.size())
+      Entries.erase(Entries.begin() + static_cast<std::ptrdiff_t>(Index));
+    Store->erase(Selected);
+  }
+  void UpdateRemove() { Remove.set_sensitive(bool(List.get_selection()->get_selected())); }
+};
+
+} // namespace
+
+bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Sync, TMutedChoices *Muted) {
   Gtk::Dialog Dialog(SPreferencesTitle, true);
   if (FParent)
     Dialog.set_transient_for(*FParent);
@@ -59,6 +151,12 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
   std::unique_ptr<TPreferencesSyncSection> SyncSection;
   if (Sync)
     SyncSection = std::make_unique<TPreferencesSyncSection>(*Area, *Sync);
+  // Below the settings: the words that hide items, with their own small editor.
+  std::unique_ptr<TMutedEditor> MutedEditor;
+  if (Muted) {
+    MutedEditor = std::make_unique<TMutedEditor>(*Muted);
+    Area->pack_start(MutedEditor->Box, Gtk::PACK_SHRINK);
+  }
 
   Dialog.show_all();
   const int Response = Answer ? Answer(Dialog) : Dialog.run();
@@ -73,6 +171,8 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
   Settings.PageStyle = PageStyle.get_active() ? TPageStyle::System : TPageStyle::Design;
   if (SyncSection)
     SyncSection->Take(*Sync);
+  if (Muted)
+    Muted->Entries = MutedEditor->Entries;
   return true;
 }
 

@@ -69,4 +69,18 @@ TNextUnread NextUnread(const std::vector<bool> &Unread, int Selected, int Unread
   return Next;
 }
 
+std::vector<TFeedRow> FeedRows(const std::vector<std::string> &Keys,
+                               const std::map<std::string, TItemOmission> &Omitted, bool ShowHidden) {
+  std::vector<TFeedRow> Rows;
+  Rows.reserve(Keys.size());
+  for (size_t I = 0; I < Keys.size(); ++I) {
+    const auto Left = Omitted.empty() ? Omitted.end() : Omitted.find(Keys[I]);
+    if (Left == Omitted.end())
+      Rows.push_back({I, false});
+    else if (Left->second == TItemOmission::Muted && ShowHidden)
+      Rows.push_back({I, true});
+  }
+  return Rows;
+}
+
 } // namespace vesk

@@ -7,6 +7,7 @@
 #include "library/Library.h"
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ constexpr const char *SStar = "Star";
 constexpr const char *SUnstar = "Unstar";
 constexpr const char *SMarkAsUnread = "Mark as unread";
 constexpr const char *SNextUnread = "Next unread";
+// The Items list's check entry that lists a feed's hidden items too, dimmed.
+constexpr const char *SShowHiddenItems = "Show hidden items";
 
 // The question before "Mark all as read" on "All unread", and the status line when Next unread
 // finds nothing unread anywhere.
@@ -64,5 +67,16 @@ struct TNextUnread {
   int Row = -1; // for ShowRow
 };
 TNextUnread NextUnread(const std::vector<bool> &Unread, int Selected, int UnreadAnywhere);
+
+// A feed's rows in its Items list: its items in order (Keys: each one's identity) less those the
+// store leaves out (Omitted); an item hidden by the words that hide items is listed, marked
+// Hidden, while ShowHidden is on.
+struct TFeedRow {
+  size_t Item; // the item's place in the feed
+  bool Hidden;
+  bool operator==(const TFeedRow &O) const { return Item == O.Item && Hidden == O.Hidden; }
+};
+std::vector<TFeedRow> FeedRows(const std::vector<std::string> &Keys,
+                               const std::map<std::string, TItemOmission> &Omitted, bool ShowHidden);
 
 } // namespace vesk

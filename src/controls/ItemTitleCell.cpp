@@ -1,4 +1,4 @@
-// GTK's text renderer extended by three properties. Its accessible is GTK's text cell with the state
+// GTK's text renderer extended by four properties. Its accessible is GTK's text cell with the state
 // added: the tree view sets each row's cell data on the real renderer before it asks the cell to
 // update its cache, so the cell reads the state there as it reads the text.
 #include "controls/ItemTitleCell.h"
@@ -13,6 +13,7 @@ typedef struct {
   GtkCellRendererText Parent;
   gboolean Unread;
   gboolean Starred;
+  gboolean Hidden;
   gchar *State; // owned
 } VeskItemTitleCell;
 typedef struct {
@@ -31,7 +32,7 @@ typedef struct {
 G_DEFINE_TYPE(VeskItemTitleCellAccessible, vesk_item_title_cell_accessible, GTK_TYPE_TEXT_CELL_ACCESSIBLE)
 G_DEFINE_TYPE(VeskItemTitleCell, vesk_item_title_cell, GTK_TYPE_CELL_RENDERER_TEXT)
 
-enum { PropUnread = 1, PropState, PropStarred };
+enum { PropUnread = 1, PropState, PropStarred, PropHidden };
 
 static void vesk_item_title_cell_set_property(GObject *Object, guint Id, const GValue *Value, GParamSpec *Spec) {
   auto *Self = reinterpret_cast<VeskItemTitleCell *>(Object);
@@ -42,6 +43,12 @@ static void vesk_item_title_cell_set_property(GObject *Object, guint Id, const G
   }
   if (Id == PropStarred) {
     Self->Starred = g_value_get_boolean(Value);
+    return;
+  }
+  if (Id == PropHidden) {
+    // Dimmed as the theme draws what is not in use, in a dark theme too.
+    Self->Hidden = g_value_get_boolean(Value);
+    g_object_set(Object, "sensitive", !Self->Hidden, nullptr);
     return;
   }
   if (Id != PropUnread) {
@@ -58,6 +65,8 @@ static void vesk_item_title_cell_get_property(GObject *Object, guint Id, GValue 
     g_value_set_boolean(Value, Self->Unread);
   else if (Id == PropStarred)
     g_value_set_boolean(Value, Self->Starred);
+  else if (Id == PropHidden)
+    g_value_set_boolean(Value, Self->Hidden);
   else if (Id == PropState)
     g_value_set_string(Value, Self->State);
   else
@@ -87,6 +96,10 @@ static void vesk_item_title_cell_class_init(VeskItemTitleCellClass *Class) {
       Object, PropStarred,
       g_param_spec_boolean("starred", "Starred", "The item is kept starred", FALSE,
                            static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+  g_object_class_install_property(
+      Object, PropHidden,
+      g_param_spec_boolean("hidden", "Hidden", "The item is hidden by the words that hide items", FALSE,
+                           static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
   gtk_cell_renderer_class_set_accessible_type(GTK_CELL_RENDERER_CLASS(Class),
                                               vesk_item_title_cell_accessible_get_type());
 }
@@ -98,15 +111,17 @@ static void vesk_item_title_cell_accessible_update_cache(GtkCellAccessible *Cell
   auto *Self = reinterpret_cast<VeskItemTitleCellAccessible *>(Cell);
   GtkCellRenderer *Renderer = nullptr;
   g_object_get(Cell, "renderer", &Renderer, nullptr);
-  gboolean Unread = FALSE, Starred = FALSE;
+  gboolean Unread = FALSE, Starred = FALSE, Hidden = FALSE;
   gchar *Given = nullptr;
   if (Renderer) {
-    g_object_get(Renderer, "unread", &Unread, "starred", &Starred, "state", &Given, nullptr);
+    g_object_get(Renderer, "unread", &Unread, "starred", &Starred, "hidden", &Hidden, "state", &Given, nullptr);
     g_object_unref(Renderer);
   }
   std::string State = Given && *Given ? Given : Unread ? vesk::SUnreadState : "";
   if (Starred && !(Given && *Given))
     State += State.empty() ? vesk::SStarredState : std::string(", ") + vesk::SStarredState;
+  if (Hidden)
+    State += State.empty() ? vesk::SHiddenState : std::string(", ") + vesk::SHiddenState;
   g_free(Given);
   if (State == (Self->State ? Self->State : ""))
     return;

@@ -249,7 +249,7 @@ int64_t TFeedStore::FeedId(const std::string &Address, bool Create) {
 
 void TFeedStore::CountUnread(int64_t Id) {
   TStatement(FDb, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = ?1 AND read = 0 AND "
-                  "gone_since = 0) WHERE id = ?1")
+                  "gone_since = 0 AND hidden = 0) WHERE id = ?1")
       .Bind(1, Id)
       .Run();
 }
@@ -299,6 +299,11 @@ std::optional<std::map<std::string, TItemOmission>> TFeedStore::Omissions(const 
     Deleted.Bind(1, Address);
     while (Deleted.Step())
       Left.emplace(Deleted.Text(0), TItemOmission::Deleted);
+    // Items the "Hide items containing" entries hide.
+    TStatement Hidden(FDb, "SELECT key FROM item WHERE hidden = 1 AND feed_id = (SELECT id FROM feed WHERE address = ?1)");
+    Hidden.Bind(1, Address);
+    while (Hidden.Step())
+      Left.emplace(Hidden.Text(0), TItemOmission::Muted);
   });
   if (!Ok)
     return std::nullopt;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "feedtext/RssRecords.h"
+#include "library/MutedWords.h"
 #include "net/Validators.h"
 
 #include <cstdint>
@@ -128,6 +129,13 @@ public:
   // the store has none yet).
   bool SetPaused(const std::string &Address, bool Paused);
   bool Paused(const std::string &Address); // false also when the store failed
+  // The "Hide items containing" entries, in the order given (FeedStoreMute.cpp). An item they hide
+  // is kept (its identity too), counted in no unread count and listed in no view nor search; one
+  // first seen hidden is recorded read, so it never turns new later.
+  std::optional<std::vector<TMutedEntry>> MutedEntries();
+  // One transaction: the entries replaced, every kept item hidden or shown again by them, and every
+  // feed's unread count made again.
+  bool SetMutedEntries(const std::vector<TMutedEntry> &Entries);
   bool MarkRead(const std::string &Address, const std::string &Key);
   bool MarkAllRead(const std::string &Address);
   // Everything about the feed goes, but its starred items (with the feed's address and name).
@@ -156,6 +164,10 @@ private:
   int64_t FeedId(const std::string &Address, bool Create);
   void CountUnread(int64_t Id);
   void RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<bool> &Flags);
+  // The ids of the kept items of the feed FeedId (0: of every feed) that Expression finds.
+  std::vector<int64_t> MutedIds(const std::string &Expression, int64_t FeedId);
+  // The entries that apply to the feed FeedId's items, as MATCH expression (empty: none).
+  std::string MutedExpressionOf(int64_t FeedId);
   bool Guard(const std::function<void()> &Body);
 
   sqlite3 *FDb;

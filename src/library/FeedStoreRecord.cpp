@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vesk {
 
@@ -24,6 +25,8 @@ struct TKnown {
   int64_t FirstSeen = 0;
   TRssItem Fields;
   bool Seen = false;
+  bool Hidden = false;
+  bool Added = false; // first seen in this fetch
 };
 
 bool SameFields(const TRssItem &A, const TRssItem &B) {
@@ -79,7 +82,7 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
   // write at all and a changed one only the rows that changed.
   std::unordered_map<std::string, TKnown> Known;
   {
-    TStatement All(FDb, (std::string("SELECT key, id, read, gone_since, kept, first_seen") +
+    TStatement All(FDb, (std::string("SELECT key, id, read, gone_since, kept, first_seen, hidden") +
                          (WithFields ? std::string(", ") + SItemFieldColumns : std::string()) +
                          " FROM item WHERE feed_id = ?1")
                             .c_str());
@@ -91,8 +94,9 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
       K.GoneSince = All.Int(3);
       K.Kept = All.Int(4);
       K.FirstSeen = All.Int(5);
+      K.Hidden = All.Int(6) != 0;
       if (WithFields && K.Kept == kpKept)
-        ReadItemFields(All, 6, K.Fields);
+        ReadItemFields(All, 7, K.Fields);
       Known.emplace(All.Text(0), std::move(K));
     }
   }
@@ -133,6 +137,7 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
         IndexItem(FDb, It->second.Id, *Item, FeedName);
       It->second.Kept = Item ? kpKept : kpIdentity;
       It->second.FirstSeen = Now;
+      It->second.Added = true;
       if (Item)
         It->second.Fields = *Item;
     } else {
@@ -156,13 +161,32 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
       }
     }
     It->second.Seen = true;
-    Flags[N] = !It->second.Read;
+  }
+  // The "Hide items containing" entries over the feed's items as they are now: an item they hide
+  // that is first seen now is recorded read, so it never turns new later.
+  const std::string Muted = MutedExpressionOf(Id);
+  std::unordered_set<int64_t> Hidden;
+  for (int64_t HiddenId : MutedIds(Muted, Id))
+    Hidden.insert(HiddenId);
+  TStatement Hide(FDb, "UPDATE item SET hidden = ?2, read = max(read, ?3) WHERE id = ?1");
+  for (auto &[Key, K] : Known) {
+    const bool Hides = Hidden.count(K.Id) > 0;
+    if (Hides == K.Hidden || K.Kept != kpKept)
+      continue;
+    const bool ReadNow = Hides && K.Added;
+    Hide.Bind(1, K.Id).Bind(2, int64_t{Hides ? 1 : 0}).Bind(3, int64_t{ReadNow ? 1 : 0}).Run();
+    K.Hidden = Hides;
+    K.Read = K.Read || ReadNow;
+  }
+  for (size_t N = 0; N < Fetch.ItemKeys.size(); ++N) {
+    const TKnown &K = Known[Fetch.ItemKeys[N]];
+    Flags[N] = !K.Read && !K.Hidden;
   }
   int64_t Unread = 0;
   for (auto &[Key, Item] : Known) {
     if (!Item.Seen && Item.GoneSince == 0)
       Gone.Bind(1, Item.Id).Bind(2, Now).Run(); // it left the feed now
-    else if (Item.Seen && !Item.Read)
+    else if (Item.Seen && !Item.Read && !Item.Hidden)
       ++Unread;
   }
   // Identities gone long enough are forgotten; an item the library keeps stays until retention.

@@ -112,6 +112,14 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
       "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 0, NEW.starred <> 0); END;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
+      // 4: the words that hide items ("Hide items containing"), for every feed (feed_id NULL) or
+      // one, in the order given; an item they hide is kept with hidden = 1, counted nowhere.
+      "CREATE TABLE muted ("
+      "  id INTEGER PRIMARY KEY,"
+      "  text TEXT NOT NULL,"
+      "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
+      "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
+      "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
   };
   return Steps;
 }

@@ -18,6 +18,9 @@ constexpr int64_t TodaySeconds = 24 * 60 * 60;
 
 // The views leave out the items of paused feeds.
 constexpr const char *SNotPaused = " AND feed_id NOT IN (SELECT id FROM feed WHERE paused = 1) ";
+// Items the "Hide items containing" entries hide are in no view, count and search: the few hidden
+// ids are read once through their own index, so the listings' indexes still cover the counts.
+#define VESK_NOT_HIDDEN(Id) " AND " Id " NOT IN (SELECT id FROM item INDEXED BY item_hidden WHERE hidden = 1) "
 
 // Every listing reads these columns of the item table, in the order ReadItems takes them (through
 // the index named, if any: the planner can't always tell which partial index fits best).
@@ -71,17 +74,20 @@ std::optional<TViewCounts> TLibrary::Counts() {
   return Read<TViewCounts>([&] {
     sqlite3 *Db = FStore.Handle();
     TViewCounts C;
-    TStatement Unread(
-        Db, (std::string("SELECT count(*) FROM item INDEXED BY item_unread WHERE kept = 1 AND read = 0") + SNotPaused)
-                .c_str());
+    TStatement Unread(Db, (std::string("SELECT count(*) FROM item INDEXED BY item_unread WHERE kept = 1 AND read = 0"
+                                       VESK_NOT_HIDDEN("id")) +
+                           SNotPaused)
+                              .c_str());
     Unread.Step();
     C.AllUnread = static_cast<int>(Unread.Int(0));
     TStatement Starred(
-        Db, (std::string("SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1") + SNotPaused).c_str());
+        Db, (std::string("SELECT count(*) FROM item INDEXED BY item_starred WHERE starred = 1" VESK_NOT_HIDDEN("id")) +
+             SNotPaused)
+                .c_str());
     Starred.Step();
     C.Starred = static_cast<int>(Starred.Int(0));
     TStatement Today(Db, (std::string("SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND "
-                                      "first_seen >= ?1 AND read = 0") +
+                                      "first_seen >= ?1 AND read = 0" VESK_NOT_HIDDEN("id")) +
                           SNotPaused)
                              .c_str());
     Today.Bind(1, Clock() - TodaySeconds).Step();
@@ -97,6 +103,7 @@ std::optional<std::vector<TLibraryItem>> TLibrary::List(TLibraryView View) {
       Sql = SelectItems("item_starred") + "WHERE i.starred = 1 ";
     else if (View == TLibraryView::Today)
       Sql = SelectItems("item_seen") + "WHERE i.kept = 1 AND i.first_seen >= ?1 ";
+    Sql += VESK_NOT_HIDDEN("i.id");
     TStatement Q(FStore.Handle(), (Sql + SNotPaused + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
     if (View == TLibraryView::Today)
       Q.Bind(1, Clock() - TodaySeconds);
@@ -111,12 +118,12 @@ std::optional<std::vector<TLibraryItem>> TLibrary::Search(const std::string &Typ
     return std::vector<TLibraryItem>{};
   sqlite3 *Db = FStore.Handle();
   auto Run = [&] {
-    TStatement Count(Db, "SELECT count(*) FROM item_search WHERE item_search MATCH ?1");
+    TStatement Count(Db, "SELECT count(*) FROM item_search WHERE item_search MATCH ?1" VESK_NOT_HIDDEN("rowid"));
     Count.Bind(1, Expression).Step();
     Total = static_cast<size_t>(Count.Int(0));
     // The newest Limit of the matches found by their order alone, then their rows.
     TStatement Q(Db, (SelectItems() + "WHERE i.id IN (SELECT o.id FROM item_search s JOIN item o INDEXED BY item_order "
-                                      "ON o.id = s.rowid AND o.kept = 1 WHERE item_search MATCH ?1 "
+                                      "ON o.id = s.rowid AND o.kept = 1 WHERE item_search MATCH ?1" VESK_NOT_HIDDEN("o.id")
                                       "ORDER BY o.sort_time DESC, o.id DESC LIMIT ?2) "
                                       "ORDER BY i.sort_time DESC, i.id DESC")
                          .c_str());
@@ -195,7 +202,7 @@ bool TLibrary::SetRead(const TItemRef &Ref, bool Read) {
         .Bind(3, int64_t{Read ? 1 : 0})
         .Run();
     TStatement(Db, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = feed.id AND read = 0 AND "
-                   "gone_since = 0) WHERE address = ?1")
+                   "gone_since = 0 AND hidden = 0) WHERE address = ?1")
         .Bind(1, Ref.Feed)
         .Run();
     return true;

@@ -88,6 +88,10 @@ public:
   bool Restore(const TDeletedItem &Deleted);
   // The deletion can't be undone any more: the item's fields go, its identity stays.
   bool FinishDeletion(const TItemRef &Ref);
+  // The "Hide items containing" entries, and a new list of them applied to every kept item (see
+  // TFeedStore::MutedEntries); the counts follow.
+  std::optional<std::vector<TMutedEntry>> MutedEntries() { return FStore.MutedEntries(); }
+  bool SetMutedEntries(const std::vector<TMutedEntry> &Entries) { return FStore.SetMutedEntries(Entries); }
 
   // Removes read, unstarred items first seen more than KeepDays days ago (0: keeps everything);
   // their identity stays so they never come back as new. For a worker's own connection.

@@ -27,11 +27,15 @@ void Exec(sqlite3 *Db, const char *Sql) { TStatement(Db, Sql).Run(); }
 
 } // namespace
 
-std::string SearchExpression(const std::string &Typed) {
-  struct TTerm {
-    std::string Text;
-    bool Phrase;
-  };
+namespace {
+
+// The words and "quoted phrases" of a typed text, in order.
+struct TTerm {
+  std::string Text;
+  bool Phrase;
+};
+
+std::vector<TTerm> SearchTerms(const std::string &Typed) {
   std::vector<TTerm> Terms;
   size_t I = 0;
   while (I < Typed.size()) {
@@ -56,17 +60,28 @@ std::string SearchExpression(const std::string &Typed) {
     Terms.push_back({Typed.substr(I, End - I), false});
     I = End;
   }
+  return Terms;
+}
+
+std::string TermsExpression(const std::string &Typed, bool LastAsPrefix) {
+  const std::vector<TTerm> Terms = SearchTerms(Typed);
   std::string Expression;
   for (size_t N = 0; N < Terms.size(); ++N) {
     if (!Expression.empty())
       Expression += ' ';
     Expression += Quoted(Terms[N].Text);
     // The word being typed matches whatever it goes on to become.
-    if (N + 1 == Terms.size() && !Terms[N].Phrase && !IsBlank(Typed.back()) && Typed.back() != '"')
+    if (LastAsPrefix && N + 1 == Terms.size() && !Terms[N].Phrase && !IsBlank(Typed.back()) && Typed.back() != '"')
       Expression += '*';
   }
   return Expression;
 }
+
+} // namespace
+
+std::string SearchExpression(const std::string &Typed) { return TermsExpression(Typed, true); }
+
+std::string WholeWordsExpression(const std::string &Text) { return TermsExpression(Text, false); }
 
 bool IsIndexFault(int Code) {
   const int Primary = Code & 0xFF;

@@ -17,6 +17,8 @@ namespace vesk {
 // them must match, in any order; the last word also matches as a prefix unless a blank or a
 // closing quote ends the text. Empty when nothing is to be searched.
 std::string SearchExpression(const std::string &Typed);
+// The same for a text that is not being typed: every word matches whole, none as a prefix.
+std::string WholeWordsExpression(const std::string &Text);
 
 // Whether the index is there; made (and filled from the kept items) when it is not.
 void EnsureSearchIndex(sqlite3 *Db);

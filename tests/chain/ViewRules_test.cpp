@@ -1,6 +1,7 @@
 // The library's plain rules as the main window uses them, without a display: which row is a view,
 // a feed row's hint, the views' counts, the search's status text, the kept items' columns, and the row Next unread
-// goes to (a table over the list's read states, the selected row and what is unread elsewhere).
+// goes to (a table over the list's read states, the selected row and what is unread elsewhere), and
+// which of a feed's items its Items list leaves out.
 #include "chain/ViewRules.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,34 @@ TEST(ViewRules, NextUnread) {
     EXPECT_EQ(Next.Kind, C.Kind);
     EXPECT_EQ(Next.Row, C.Row);
   }
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(ViewRules, AFeedsRowsLeaveOutWhatTheStoreLeavesOutAndShowHiddenOnesOnRequest) {
+  using R = std::vector<TFeedRow>;
+  const std::vector<std::string> Keys{"k0", "k1", "k2", "k3"};
+  const std::map<std::string, TItemOmission> Omitted{
+      {"k1", TItemOmission::Muted}, {"k2", TItemOmission::Deleted}, {"gone", TItemOmission::Muted}};
+  const struct {
+    const char *Case;
+    std::map<std::string, TItemOmission> Omitted;
+    bool ShowHidden;
+    R Rows;
+  } Cases[] = {
+      {"nothing left out", {}, false, {{0, false}, {1, false}, {2, false}, {3, false}}},
+      {"hidden and deleted left out", Omitted, false, {{0, false}, {3, false}}},
+      {"hidden ones listed, marked; deleted ones never", Omitted, true, {{0, false}, {1, true}, {3, false}}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Case);
+    EXPECT_EQ(FeedRows(Keys, C.Omitted, C.ShowHidden), C.Rows);
+  }
+  EXPECT_EQ(FeedRows({}, Omitted, true), R{});
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // inside the call; fetches of one feed are recorded in the order given; the main connection's
 // read marks go on while the worker writes; a write that fails keeps nothing of the fetch and is
 // told once; a pause is kept under the feed's key; a store that goes while fetches are handed over
-// still records them and answers none.
+// still records them and answers none; items the muted words hide are not counted as new.
 #include "refresh/RefreshStore.h"
 
 #include "common/TestSupport.h"
@@ -109,6 +109,17 @@ TEST_F(RefreshStore, AFetchIsRecordedOffTheMainLoopAndAnsweredOnIt) {
   EXPECT_EQ(Library.Search("a3", 10, Total)->size(), 1u);
   // The next fetch asks conditionally.
   EXPECT_EQ(Store->RequestHeaders(A).Value("If-None-Match"), "\"v1\"");
+}
+
+TEST_F(RefreshStore, ItemsTheMutedWordsHideAreNoNewItems) {
+  Hand(A, Good({"a1"}, "\"v1\""), DueAt(T0 + 3600));
+  ASSERT_TRUE(WaitForAnswers(1));
+  ASSERT_TRUE(Memory.Store()->SetMutedEntries({{"bitcoin", ""}}));
+  // Two new items, one of them hidden: the round's notification counts one.
+  Hand(A, Good({"Bitcoin news", "a2", "a1"}, "\"v2\""), DueAt(T0 + 7200));
+  ASSERT_TRUE(WaitForAnswers(2));
+  EXPECT_EQ(Answers[1].second.NewItems, 1);
+  EXPECT_EQ(Memory.UnreadCount(Key), 2);
 }
 
 TEST_F(RefreshStore, FetchesOfOneFeedAreRecordedInTheOrderGivenWhileReadMarksGoOn) {
