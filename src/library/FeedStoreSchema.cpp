@@ -72,11 +72,11 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE TABLE feed_name (address TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
       // Times of the store's own chores (the last retention run).
       "CREATE TABLE chore (name TEXT PRIMARY KEY, last_run INTEGER NOT NULL) WITHOUT ROWID;",
-      // Paused feeds: never fetched in the background, their items out of the views. (An item's
+      // 4: paused feeds: never fetched in the background, their items out of the views. (An item's
       // row may now also be kept = 3, deleted by the user, its fields still there for an undo, or 4,
       // deleted for good, an identity only: either way one its feed never brings back.)
       "ALTER TABLE feed ADD COLUMN paused INTEGER NOT NULL DEFAULT 0;",
-      // Sync with a Tiny Tiny RSS server. Per item the server's article id (0: none yet); per feed
+      // 5: sync with a Tiny Tiny RSS server. Per item the server's article id (0: none yet); per feed
       // the server's feed id (0: the server does not hold it), how the last sync knew it (1 offered
       // to the Sites list, 2 in both lists) and whether its headlines were pulled once.
       "ALTER TABLE item ADD COLUMN server_id INTEGER NOT NULL DEFAULT 0;"
@@ -111,8 +111,7 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "WHEN NEW.starred <> OLD.starred AND NEW.kept < 3 AND (SELECT value FROM sync_state WHERE name = 'on') = 1 "
       "AND (SELECT value FROM sync_state WHERE name = 'pulling') = 0 BEGIN "
       "INSERT OR REPLACE INTO sync_mark (item_id, mark, value) VALUES (NEW.id, 0, NEW.starred <> 0); END;",
-      // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
-      // 4: the words that hide items ("Hide items containing"), for every feed (feed_id NULL) or
+      // 6: the words that hide items ("Hide items containing"), for every feed (feed_id NULL) or
       // one, in the order given; an item they hide is kept with hidden = 1, counted nowhere.
       "CREATE TABLE muted ("
       "  id INTEGER PRIMARY KEY,"
@@ -120,6 +119,7 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
       "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
       "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
+      // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;
 }
