@@ -129,6 +129,10 @@ public:
   // the store has none yet).
   bool SetPaused(const std::string &Address, bool Paused);
   bool Paused(const std::string &Address); // false also when the store failed
+  // Inside a write transaction (throws TStoreError): the feed's kept items that the entries hide
+  // get hidden (their read marks as they are), then its unread count is made again. For items that
+  // came another way than a fetch (a sync server's).
+  void HideMutedAndCount(int64_t FeedId);
   // The "Hide items containing" entries, in the order given (FeedStoreMute.cpp). An item they hide
   // is kept (its identity too), counted in no unread count and listed in no view nor search; one
   // first seen hidden is recorded read, so it never turns new later.

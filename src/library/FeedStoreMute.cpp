@@ -36,6 +36,13 @@ std::string TFeedStore::MutedExpressionOf(int64_t FeedId) {
   return MutedExpression(Entries);
 }
 
+void TFeedStore::HideMutedAndCount(int64_t FeedId) {
+  TStatement Hide(FDb, "UPDATE item SET hidden = 1 WHERE id = ?1 AND hidden = 0");
+  for (int64_t Id : MutedIds(MutedExpressionOf(FeedId), FeedId))
+    Hide.Bind(1, Id).Run();
+  CountUnread(FeedId);
+}
+
 std::optional<std::vector<TMutedEntry>> TFeedStore::MutedEntries() {
   std::vector<TMutedEntry> Entries;
   const bool Ok = Guard([&] {

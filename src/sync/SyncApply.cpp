@@ -233,8 +233,9 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
       ByArticle[Q.Int(0)] = {Q.Int(1), Q.Int(2), Q.Int(3) != 0, Q.Int(4) != 0};
   }
 
-  TStatement SetRead(Db, "UPDATE item SET read = ?2 WHERE id = ?1");
-  TStatement SetStar(Db, "UPDATE item SET starred = ?2 WHERE id = ?1");
+  // An item deleted here (kept 3 or 4) stays out of every view and count, whatever the server says.
+  TStatement SetRead(Db, "UPDATE item SET read = ?2 WHERE id = ?1 AND kept < 3");
+  TStatement SetStar(Db, "UPDATE item SET starred = ?2 WHERE id = ?1 AND kept < 3");
   auto Mark = [&](TServerItem &I, std::optional<bool> Read, std::optional<bool> Starred) {
     if (Read && *Read != I.Read && !QueuedRead.count(I.Id)) {
       SetRead.Bind(1, I.Id).Bind(2, int64_t{*Read ? 1 : 0}).Run();
@@ -286,9 +287,10 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
       }
       TServerItem &I = ByArticle[H.Id] = {C->Id, Row.Id, C->Read, C->Starred};
       Mark(I, C->Read || !H.Unread, C->Starred || H.Starred);
-      if (C->Read && H.Unread && QueuedRead.insert(C->Id).second)
+      const bool Deleted = C->Kept >= 3; // its marks here are the deletion's, not the user's
+      if (!Deleted && C->Read && H.Unread && QueuedRead.insert(C->Id).second)
         syncstore::QueueMark(Db, C->Id, TSyncMark::Unread, false);
-      if (C->Starred && !H.Starred && QueuedStar.insert(C->Id).second)
+      if (!Deleted && C->Starred && !H.Starred && QueuedStar.insert(C->Id).second)
         syncstore::QueueMark(Db, C->Id, TSyncMark::Starred, true);
       ++Applied.ItemsMatched;
       continue;
@@ -333,11 +335,9 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
   }
   if (Pull.SinceId >= 0)
     syncstore::SetState(Db, "since_id", Pull.SinceId);
-  TStatement Count(Db, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = ?1 AND read = 0 AND "
-                       "gone_since = 0) WHERE id = ?1");
   TStatement Address(Db, "SELECT address FROM feed WHERE id = ?1");
   for (const int64_t Id : Touched) {
-    Count.Bind(1, Id).Run();
+    Store.HideMutedAndCount(Id); // the words that hide items apply to what the server brought too
     Address.Bind(1, Id);
     if (Address.Step())
       Applied.FeedsChanged.push_back(Address.Text(0));

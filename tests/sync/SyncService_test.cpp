@@ -95,6 +95,25 @@ TEST_F(SyncService, TheFirstSyncBringsTheServersFeedsItemsAndMarks) {
   EXPECT_EQ(Server.Count("unsubscribeFeed"), 0u);
 }
 
+TEST_F(SyncService, WordsThatHideItemsAndItemsDeletedHereHoldForWhatTheServerBrings) {
+  ASSERT_TRUE(Reader.Library->SetMutedEntries({{"one", ""}}));
+  Synced();
+  EXPECT_EQ(Reader.Number("SELECT hidden FROM item WHERE title = 'one'"), 1);
+  EXPECT_EQ(Reader.Store().UnreadCount(TReaderMemory::FeedKey(FeedA)), 1) << "only \"three\" counts";
+  EXPECT_EQ(Reader.Library->Counts()->AllUnread, 1);
+
+  // "three", starred on the server, deleted here: the server's star never brings it back.
+  ASSERT_TRUE(Reader.Library->Delete(RefOf(Articles[2])).has_value());
+  ASSERT_TRUE(Reader.Library->FinishDeletion(RefOf(Articles[2])));
+  Server.Articles[Articles[2]].Unread = true;
+  const TSyncOutcome O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(Reader.Library->Counts()->Starred, 0);
+  EXPECT_EQ(Reader.Library->Counts()->AllUnread, 0);
+  EXPECT_EQ(PendingMarks(Reader.Store()), 0u) << "a deletion here is no mark for the server";
+  EXPECT_TRUE(Server.Articles[Articles[2]].Starred);
+}
+
 TEST_F(SyncService, ASyncWithNothingNewAsksAConstantFew) {
   Synced();
   for (int I = 0; I < 450; ++I)
