@@ -4,6 +4,7 @@
 // stands: a refetch, a restart and the views never list it again. Also from a view and a search.
 #include "MainFormTestKit.h"
 
+#include "app/DatedFeeds.h"
 #include "app/MainForm.h"
 #include "common/TestSupport.h"
 
@@ -18,15 +19,8 @@ namespace {
 using test::TLoopbackServer;
 using TStrings = std::vector<std::string>;
 
-std::string Item(const std::string &Title, int Day) {
-  return "<item><title>" + Title + "</title><guid>id-" + Title + "</guid><pubDate>" + std::to_string(Day) +
-         " Dec 2026 10:00:00 GMT</pubDate><description>About " + Title + "</description></item>\n";
-}
-std::string Rss(const std::string &Channel, const std::string &Items) {
-  return "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>" + Channel +
-         "</title><link>http://127.0.0.1/</link><description>The " + Channel + " channel</description>\n" + Items +
-         "</channel></rss>\n";
-}
+std::string Item(const std::string &Title, int Day) { return test::DatedItem(Title, Day, "About " + Title); }
+std::string Rss(const std::string &Channel, const std::string &Items) { return test::DatedRss(Channel, Items); }
 
 TLoopbackServer &Host() {
   static TLoopbackServer *S = [] {

@@ -5,6 +5,7 @@
 // on "All unread", the search entry and its keys, and a restart keeping stars and views.
 #include "MainFormTestKit.h"
 
+#include "app/DatedFeeds.h"
 #include "app/MainForm.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
@@ -23,14 +24,9 @@ using TStrings = std::vector<std::string>;
 
 // An item with a unique word in its title and its text; dated so that the views' order is known.
 std::string Item(const std::string &Title, int Day, const std::string &Text) {
-  return "<item><title>" + Title + "</title><guid>id-" + Title + "</guid><pubDate>" + std::to_string(Day) +
-         " Dec 2026 10:00:00 GMT</pubDate><description>" + Text + "</description></item>\n";
+  return test::DatedItem(Title, Day, Text);
 }
-std::string Rss(const std::string &Channel, const std::string &Items) {
-  return "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>" + Channel +
-         "</title><link>http://127.0.0.1/</link><description>The " + Channel + " channel</description>\n" + Items +
-         "</channel></rss>\n";
-}
+std::string Rss(const std::string &Channel, const std::string &Items) { return test::DatedRss(Channel, Items); }
 
 // The bodies served now, by path.
 std::mutex BodiesLock;

@@ -4,6 +4,7 @@
 // removing the entry brings it back with its unread mark.
 #include "MainFormTestKit.h"
 
+#include "app/DatedFeeds.h"
 #include "app/MainForm.h"
 #include "app/PreferencesDialog.h"
 #include "common/TestSupport.h"
@@ -21,14 +22,9 @@ using test::TLoopbackServer;
 using TStrings = std::vector<std::string>;
 
 std::string Item(const std::string &Title, int Day, const std::string &Text) {
-  return "<item><title>" + Title + "</title><guid>id-" + Title + "</guid><pubDate>" + std::to_string(Day) +
-         " Dec 2026 10:00:00 GMT</pubDate><description>" + Text + "</description></item>\n";
+  return test::DatedItem(Title, Day, Text);
 }
-std::string Rss(const std::string &Channel, const std::string &Items) {
-  return "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel><title>" + Channel +
-         "</title><link>http://127.0.0.1/</link><description>The " + Channel + " channel</description>\n" + Items +
-         "</channel></rss>\n";
-}
+std::string Rss(const std::string &Channel, const std::string &Items) { return test::DatedRss(Channel, Items); }
 
 TLoopbackServer &Host() {
   static TLoopbackServer *S = [] {

@@ -8,6 +8,7 @@
 #include "sync/TtrssClient.h"
 
 #include "sync/SyncTestKit.h"
+#include "sync/TtrssServerTest.h"
 
 #include <glib.h>
 
@@ -20,11 +21,6 @@ namespace {
 
 using test::Sites;
 using test::TSyncReader;
-
-std::string Env(const char *Name) {
-  const char *Value = std::getenv(Name);
-  return Value ? Value : "";
-}
 
 // A carrier that can be pointed elsewhere (a closed port: the server is down) and that keeps
 // every mark request's ids.
@@ -43,24 +39,8 @@ private:
   TJsonPostSoup FUp, FDown;
 };
 
-class SyncServer : public ::testing::Test {
+class SyncServer : public test::TTtrssServerTest {
 protected:
-  void SetUp() override {
-    Url = Env("VESK_TTRSS_URL");
-    Feeds = Env("VESK_TTRSS_FEEDS");
-    FeedUrl = Env("VESK_TTRSS_FEED_URL");
-    DbPort = Env("VESK_TTRSS_DB_PORT");
-    ASSERT_TRUE(!Url.empty() && !Feeds.empty() && !FeedUrl.empty() && !DbPort.empty())
-        << "run this program through tests/sync/ttrss-server (as root, after scripts/setup)";
-  }
-  void Sql(const std::string &Statement) {
-    const char *Argv[] = {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", DbPort.c_str(),
-                          "-U", "postgres", "-d", "ttrss", "-c", Statement.c_str(), nullptr};
-    gint Status = -1;
-    const bool Ran = g_spawn_sync(nullptr, const_cast<gchar **>(Argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                  nullptr, nullptr, nullptr, &Status, nullptr);
-    ASSERT_TRUE(Ran && g_spawn_check_wait_status(Status, nullptr)) << Statement;
-  }
   // A feed of Titles served at FeedUrl + Name, items as TSyncReader::Record makes them.
   std::string Serve(const std::string &Name, const std::vector<std::string> &Titles) {
     std::string Rss = "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed " + Name +
@@ -92,8 +72,6 @@ protected:
   static long long ServerIdOf(TSyncReader &R, const std::string &Title) {
     return R.Number("SELECT server_id FROM item WHERE title = '" + Title + "'");
   }
-
-  std::string Url, Feeds, FeedUrl, DbPort;
 };
 
 TEST_F(SyncServer, TwoReadersSyncThroughOneServer) {
