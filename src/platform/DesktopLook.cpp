@@ -1,4 +1,5 @@
 #include "platform/DesktopLook.h"
+#include "platform/GlibPtr.h"
 
 #include <gtk/gtk.h>
 
@@ -9,14 +10,8 @@ namespace vesk {
 
 namespace {
 
-struct TErrorFree {
-  void operator()(GError *E) const { g_error_free(E); }
-};
-using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
-struct TVariantUnref {
-  void operator()(GVariant *V) const { g_variant_unref(V); }
-};
-using TVariantPtr = std::unique_ptr<GVariant, TVariantUnref>;
+using glibptr::TErrorPtr;
+using glibptr::TVariantPtr;
 
 // A connection of our own: losing the shared one would end the process.
 GDBusConnection *ConnectSessionBus() {

@@ -1,4 +1,4 @@
-// Owning pointers for the GLib and GObject values the libsoup layers hold: each frees its value
+// Owning pointers for the GLib and GObject values the libsoup and D-Bus layers hold: each frees its value
 // the way GLib wants, and null is allowed everywhere.
 #pragma once
 
@@ -39,6 +39,14 @@ struct TBytesUnref {
   }
 };
 using TBytesPtr = std::unique_ptr<GBytes, TBytesUnref>;
+
+struct TVariantUnref {
+  void operator()(GVariant *V) const {
+    if (V)
+      g_variant_unref(V);
+  }
+};
+using TVariantPtr = std::unique_ptr<GVariant, TVariantUnref>;
 
 struct TGFree {
   void operator()(gpointer P) const { g_free(P); }

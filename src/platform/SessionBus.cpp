@@ -1,4 +1,5 @@
 #include "platform/SessionBus.h"
+#include "platform/GlibPtr.h"
 
 #include <memory>
 #include <thread>
@@ -19,14 +20,8 @@ constexpr guint32 NameFlagDoNotQueue = 4;
 constexpr guint32 NamePrimaryOwner = 1;
 constexpr guint32 NameAlreadyOwner = 4;
 
-struct TErrorFree {
-  void operator()(GError *E) const { g_error_free(E); }
-};
-using TErrorPtr = std::unique_ptr<GError, TErrorFree>;
-struct TVariantUnref {
-  void operator()(GVariant *V) const { g_variant_unref(V); }
-};
-using TVariantPtr = std::unique_ptr<GVariant, TVariantUnref>;
+using glibptr::TErrorPtr;
+using glibptr::TVariantPtr;
 struct TObjectUnref {
   void operator()(gpointer O) const { g_object_unref(O); }
 };
