@@ -26,9 +26,6 @@ TSubscriptionPlan PlanSubscriptions(const TSubscriptionInput &Input,
   for (const auto &K : Input.Known)
     Keys.insert(K.first);
 
-  // A server that lists no feed at all has more likely lost them (a reset, a new account) than
-  // seen every one unsubscribed: nothing leaves the Sites list, and what is here goes back.
-  const bool ServerEmpty = Server.empty();
   TSubscriptionPlan Plan;
   for (const std::string &K : Keys) {
     const auto L = Local.find(K);
@@ -42,7 +39,7 @@ TSubscriptionPlan PlanSubscriptions(const TSubscriptionInput &Input,
       Plan.Held.push_back({K, S->second->Id});
     } else if (InLocal) {
       // Known before and gone from the server: unsubscribed elsewhere, unless added here again.
-      if (Known && !Added && !ServerEmpty)
+      if (Known && !Added)
         Plan.Remove.push_back(L->second->Address);
       else
         Plan.Subscribe.push_back(*L->second);

@@ -73,15 +73,7 @@ TEST(SyncPlan, EveryCombinationHasItsAction) {
       In.Server.push_back({7, Address, "Server title", 0, 0});
     if (C.Queued != 0)
       In.Queued[Key] = C.Queued > 0;
-    // Another feed both sides hold, so the server's list is never empty.
-    const std::string Other = "http://example.org/other.xml";
-    In.Local.push_back({Other, "Other"});
-    In.Known[TReaderMemory::FeedKey(Other)] = {9, K::Both};
-    In.Server.push_back({9, Other, "Other", 0, 0});
-    TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
-    ASSERT_FALSE(P.Held.empty());
-    EXPECT_EQ(P.Held.back(), (TServerFeedRef{TReaderMemory::FeedKey(Other), 9}));
-    P.Held.pop_back();
+    const TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
     EXPECT_EQ(What(P), C.Expected);
     if (!P.Add.empty()) {
       EXPECT_EQ(P.Add[0].Name, "Server title");
@@ -97,16 +89,6 @@ TEST(SyncPlan, EveryCombinationHasItsAction) {
       EXPECT_EQ(P.Remove[0], Address);
     }
   }
-}
-
-TEST(SyncPlan, AServerListingNoFeedRemovesNothingHere) {
-  TSubscriptionInput In;
-  In.Local = {{"http://example.com/a.xml", "A"}, {"http://example.com/b.xml", "B"}};
-  for (const TLocalFeed &F : In.Local)
-    In.Known[TReaderMemory::FeedKey(F.Address)] = {3, TSyncKnown::Both};
-  const TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
-  EXPECT_TRUE(P.Remove.empty());
-  EXPECT_EQ(P.Subscribe.size(), 2u) << "the Sites list goes back to the server";
 }
 
 TEST(SyncPlan, AddressesMeetAfterTheCleanUpAndNamesStayTheUsers) {
