@@ -199,7 +199,9 @@ TEST_F(MainFormSync, PreferencesSaveTheAccountAndCheckAnswersWhileTheWindowRuns)
     Gtk::Button *Check = nullptr;
     std::vector<Gtk::Label *> Labels;
     std::function<void(Gtk::Widget &)> Walk = [&](Gtk::Widget &W) {
-      if (auto *E = dynamic_cast<Gtk::Entry *>(&W)) {
+      auto *E = dynamic_cast<Gtk::Entry *>(&W);
+      if (E && std::string(E->get_accessible()->get_name()).rfind("Sync ", 0) == 0) {
+        // The sync section's entries (the dialog has others, such as the words that hide items).
         const std::string Name = E->get_accessible()->get_name();
         Names.push_back(Name);
         (Name == "Sync server address" ? Server : Name == "Sync user" ? User : Password) = E;
