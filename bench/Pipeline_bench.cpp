@@ -81,7 +81,7 @@ void BM_WindowLoadToItemList(benchmark::State &State) {
     State.ResumeTiming();
     Form.LoadDownloadedFile(File);
     auto Last = std::chrono::steady_clock::now();
-    while (Form.ChainRunning()) {
+    while (Form.Loader().ChainRunning()) {
       g_main_context_iteration(nullptr, TRUE);
       const auto Now = std::chrono::steady_clock::now();
       MaxStall = std::max(MaxStall, std::chrono::duration<double, std::milli>(Now - Last).count());

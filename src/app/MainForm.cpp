@@ -147,7 +147,9 @@ void TMainForm::BuildControls() {
   // "Items": the search entry (while open) and the item list; its columns are set by each listing.
   ItemTab.pack_start(FItems.SearchEntry, Gtk::PACK_SHRINK);
   ItemTab.pack_start(FItems.Scroll, Gtk::PACK_EXPAND_WIDGET);
-  BuildUndoBar();
+  // Above the list (and below the search entry).
+  ItemTab.pack_start(UndoBar, Gtk::PACK_SHRINK);
+  ItemTab.reorder_child(UndoBar, 1);
 
   FSitesTabLabel.set_text("Sites");
   FItemsTabLabel.set_text("Items");
@@ -308,8 +310,7 @@ void TMainForm::FormDestroy() {
   FDestroyed = true;
   FRefreshTimer.disconnect();
   // A deletion still offered back stands.
-  if (FUndoOffer)
-    FUndoOffer->Finish();
+  UndoBar.Finish();
   FRefresher.reset(); // its fetches end before the records they would report to
   FSyncTimer.disconnect();
   FSync.reset(); // a call still running finishes on its own thread, reporting to no one

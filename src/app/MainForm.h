@@ -14,6 +14,7 @@
 #include "app/FeedList.h"
 #include "app/ItemsPane.h"
 #include "app/SitesPane.h"
+#include "app/UndoBar.h"
 #include "chain/FeedLoader.h"
 #include "chain/UndoOffer.h"
 #include "chain/ViewRules.h"
@@ -73,7 +74,7 @@ public:
   Gtk::Fixed BottomPanel;
   Gtk::Button AddBt, EditBt, DeleteBt, AboutBt;
   // Above the Items list after an item is deleted: "Item deleted." with an "Undo" button, for a while.
-  Gtk::InfoBar UndoBar;
+  TUndoBar UndoBar{[this](const std::function<void()> &Handler) { Guarded(Handler); }};
 
   // The two lists, each with its widget, rows and context menu.
   TSitesPane &Sites() { return FSites; }
@@ -110,9 +111,6 @@ public:
   // list); UndoBar offers it back for UndoSeconds.
   void DeleteItemClick();
   void UndoDeleteClick();
-  // The undo offer's timer (replaced in tests, which run the time out by hand).
-  void SetUndoTimer(TStartTimer Start) { FUndoTimer = std::move(Start); }
-  bool UndoOffered() const { return FUndoOffer && FUndoOffer->Standing(); }
   // Shows the next unread item of the list shown, else the first of "All unread" (Ctrl+N).
   void NextUnreadClick();
   // The library over the reader's store; null while the store is off.
@@ -183,13 +181,9 @@ public:
 
   // State, for the window's own parts and for tests.
   const TFeedList &Feeds() const { return *FFeeds; }
-  const TRssItemList *RssItems() const { return FLoader->RssItems(); }
-  const TRssHead &RssHead() const { return FLoader->RssHead(); }
-  const std::string &TempFileName() const { return FLoader->TempFileName(); }
-  bool RssTextHeld() const { return FLoader->RssTextHeld(); }
-  bool ChainRunning() const { return FLoader->ChainRunning(); }
-  int64_t ProgressTag() const { return FLoader->ProgressTag(); }
-  THttpCli &HttpCli() { return FLoader->HttpCli(); }
+  // The loading chain: its records, its download and whether it runs.
+  TFeedLoader &Loader() { return *FLoader; }
+  const TFeedLoader &Loader() const { return *FLoader; }
 
   // "Show hidden items" of the Items list's context menu (MainFormItems.cpp): a feed's hidden items
   // are listed too, dimmed; the feed listed now is listed again.
@@ -267,8 +261,6 @@ private:
   TRssHead KeptChannel(const std::string &FeedKey);
   // Edit, Delete, Star/Unstar, Pause/Resume and Delete item as the selected rows allow.
   void UpdateMenuEntries();
-  // UndoBar and the undo offer it shows (MainFormMarks.cpp).
-  void BuildUndoBar();
   // A feed's memory goes when no feed of the list has its address any more.
   void ForgetUnusedFeed(const std::string &FeedKey);
   // Says once, in the status line, that the store can't be written (when it can't).
@@ -345,10 +337,6 @@ private:
     Gtk::MenuItem *Pause = nullptr, *DeleteItem = nullptr;
     Gtk::CheckMenuItem *ShowHidden = nullptr;
   } FEntries;
-  // The newest deletion's undo, and the timer it runs on (Glib's unless a test's).
-  TStartTimer FUndoTimer;
-  std::unique_ptr<TUndoOffer> FUndoOffer;
-  Gtk::Label FUndoLabel;
   bool FShowHidden = false; // "Show hidden items", for this run
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;

@@ -7,21 +7,6 @@
 
 namespace vesk {
 
-namespace {
-
-// A Glib timer in the main loop.
-std::function<void()> StartGlibTimer(int64_t Milliseconds, std::function<void()> Then) {
-  sigc::connection Timer = Glib::signal_timeout().connect(
-      [Then] {
-        Then();
-        return false;
-      },
-      static_cast<unsigned>(Milliseconds));
-  return [Timer]() mutable { Timer.disconnect(); };
-}
-
-} // namespace
-
 void TMainForm::MarkChanged(const TMarkChange &Change) {
   FItems.FollowMark(Change);
   FSites.FollowMark(Change);
@@ -86,38 +71,6 @@ void TMainForm::MarkUnreadClick() {
     FMarks.MarkUnread(Ref);
 }
 
-void TMainForm::BuildUndoBar() {
-  FUndoTimer = StartGlibTimer;
-  FUndoLabel.set_text(SItemDeleted);
-  FUndoLabel.set_xalign(0);
-  if (auto *Area = dynamic_cast<Gtk::Container *>(UndoBar.get_content_area()))
-    Area->add(FUndoLabel);
-  UndoBar.add_button(SUndo, Gtk::RESPONSE_ACCEPT);
-  UndoBar.set_message_type(Gtk::MESSAGE_INFO);
-  UndoBar.signal_response().connect([this](int Response) {
-    if (Response == Gtk::RESPONSE_ACCEPT)
-      Guarded([this] { UndoDeleteClick(); });
-  });
-  SetAccessibleName(UndoBar, SItemDeleted);
-  // Shown only while an undo is offered, above the list (and below the search entry).
-  UndoBar.set_no_show_all(true);
-  FUndoLabel.show();
-  ItemTab.pack_start(UndoBar, Gtk::PACK_SHRINK);
-  ItemTab.reorder_child(UndoBar, 1);
-
-  TUndoOffer::THost Host;
-  Host.StartTimer = [this](int64_t Milliseconds, std::function<void()> Then) {
-    return FUndoTimer(Milliseconds, [this, Then] { Guarded(Then); });
-  };
-  Host.Show = [this](bool Shown) {
-    if (Shown)
-      UndoBar.show();
-    else
-      UndoBar.hide();
-  };
-  FUndoOffer = std::make_unique<TUndoOffer>(std::move(Host));
-}
-
 void TMainForm::DeleteItemClick() {
   TItemRef Ref;
   if (!SelectedItemRef(Ref))
@@ -129,10 +82,10 @@ void TMainForm::DeleteItemClick() {
     TellStoreFailure();
     return;
   }
-  FUndoOffer->Offer([this, Item = *Deleted] { FMarks.Restore(Item); }, [this, Ref] { FMarks.FinishDeletion(Ref); });
+  UndoBar.Offer([this, Item = *Deleted] { FMarks.Restore(Item); }, [this, Ref] { FMarks.FinishDeletion(Ref); });
 }
 
-void TMainForm::UndoDeleteClick() { FUndoOffer->Undo(); }
+void TMainForm::UndoDeleteClick() { UndoBar.Undo(); }
 
 void TMainForm::ForgetUnusedFeed(const std::string &FeedKey) {
   for (const auto &Feed : *FFeeds)

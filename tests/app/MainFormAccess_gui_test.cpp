@@ -147,29 +147,21 @@ struct TPrintDialogWatch {
   }
 };
 
-class MainFormAccess : public ::testing::Test {
+class MainFormAccess : public test::TWindowTest {
 protected:
   void SetUp() override {
     ASSERT_EQ(0, std::system("command -v xdotool >/dev/null")) << "xdotool is needed for the keys";
-    test::StartGtkWithPrivateFolders();
     Released = false;
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings(
-        {{"First", Server().Url("/feed")}, {"Held", Server().Url("/held")}, {"Third", Server().Url("/feed")}});
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->move(40, 40);
-    Form->show();
-    test::PumpFor(50);
+    test::TWindowStart With;
+    With.Feeds = {{"First", Server().Url("/feed")}, {"Held", Server().Url("/held")}, {"Third", Server().Url("/feed")}};
+    With.Before = [](TMainForm &Form) { Form.move(40, 40); };
+    Start(With);
   }
   void TearDown() override {
     Released = true;
     if (Form)
-      test::PumpUntil([&] { return !Form->ChainRunning(); }, 20000);
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
+      test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 20000);
+    TWindowTest::TearDown();
   }
 
   // Real keys through the X server to the window that has the keyboard.
@@ -193,7 +185,7 @@ protected:
     const int Before = Server().Requests("/feed");
     Keys(Key);
     return test::PumpUntil([&] { return Server().Requests("/feed") > Before; }, 10000) &&
-           test::PumpUntil([&] { return !Form->ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; },
+           test::PumpUntil([&] { return !Form->Loader().ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; },
                            20000);
   }
   bool PageShows(const std::string &Text) {
@@ -218,11 +210,6 @@ protected:
   bool ShowAbout() {
     return Loaded([&] { Form->AboutBtClick(); }, [&] { return Content->get_visible(); });
   }
-
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
@@ -301,7 +288,7 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
   const int Before = Server().Requests("/feed");
   EXPECT_TRUE(Click(Form->DownloadBt));
   ASSERT_TRUE(
-      test::PumpUntil([&] { return !Form->ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; }, 20000));
+      test::PumpUntil([&] { return !Form->Loader().ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; }, 20000));
   EXPECT_EQ(Server().Requests("/feed"), Before + 1);
   // The item list is a named table again once its rows are in.
   EXPECT_EQ(atk_object_get_role(AccessibleOf(Form->Items().List)), ATK_ROLE_TABLE);
@@ -429,7 +416,7 @@ TEST_F(MainFormAccess, EnterOrSpaceOnAFeedDownloadsItAsADoubleClickDoes) {
   CursorOn(Form->Sites().List, rowHeld);
   Keys("Return");
   ASSERT_TRUE(test::PumpUntil([&] { return Server().Requests("/held") == 1; }, 10000));
-  ASSERT_TRUE(Form->ChainRunning());
+  ASSERT_TRUE(Form->Loader().ChainRunning());
   const int Feeds = Server().Requests("/feed");
   Keys("Return");
   CursorOn(Form->Sites().List, rowFirst);
@@ -438,7 +425,7 @@ TEST_F(MainFormAccess, EnterOrSpaceOnAFeedDownloadsItAsADoubleClickDoes) {
   EXPECT_EQ(Server().Requests("/held"), 1);
   EXPECT_EQ(Server().Requests("/feed"), Feeds);
   Released = true;
-  EXPECT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 20000));
+  EXPECT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 20000));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
   EXPECT_TRUE(Dialogs.Shown.empty());
 }

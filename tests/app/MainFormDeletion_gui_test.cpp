@@ -43,7 +43,7 @@ protected:
   // A run of the reader whose undo timer is the test's.
   void Begin() {
     Start();
-    Form->SetUndoTimer([this](int64_t Milliseconds, std::function<void()> Then) {
+    Form->UndoBar.SetTimer([this](int64_t Milliseconds, std::function<void()> Then) {
       TimerAsked = Milliseconds;
       TimerEnd = std::move(Then);
       return std::function<void()>([this] { TimerEnd = nullptr; });
@@ -121,7 +121,7 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   EXPECT_EQ(Form->Sites().NewCell(0), "2"); // "All unread"
   EXPECT_EQ(Form->Sites().NewCell(1), "");
   EXPECT_TRUE(Form->UndoBar.get_visible());
-  EXPECT_TRUE(Form->UndoOffered());
+  EXPECT_TRUE(Form->UndoBar.Offered());
   EXPECT_EQ(TimerAsked, 10000);
   EXPECT_EQ(Form->Items().Selected(), -1);
 
@@ -146,7 +146,7 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   EXPECT_TRUE(Form->UndoBar.get_visible());
   RunOutTheTime();
   EXPECT_FALSE(Form->UndoBar.get_visible());
-  EXPECT_FALSE(Form->UndoOffered());
+  EXPECT_FALSE(Form->UndoBar.Offered());
   RunChain(0);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");

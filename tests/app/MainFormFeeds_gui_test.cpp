@@ -20,20 +20,17 @@ using test::TBoxKind;
 using test::TShownBox;
 using TStrings = std::vector<std::string>;
 
-class MainFormFeeds : public ::testing::Test {
+class MainFormFeeds : public test::TWindowTest {
 protected:
   void Start(const std::vector<TFeed> &Initial) {
-    test::StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings(Initial);
-    Form->show();
-    test::PumpFor(30);
+    test::TWindowStart With;
+    With.Feeds = Initial;
+    With.Content = false;
+    With.Downloads = false;
+    With.Pump = 30;
+    TWindowTest::Start(With);
   }
   void SetUp() override { Start({{"Alpha", "http://a/"}, {"Beta", "http://b/"}, {"Gamma", "http://g/"}}); }
-  void TearDown() override {
-    Form.reset();
-    test::PumpFor(10);
-  }
 
   TStrings Rows() const {
     TStrings R;
@@ -44,8 +41,6 @@ protected:
   static TStrings Stored() { return test::StoredFeeds(); }
   void Answer(std::initializer_list<std::optional<std::string>> A) { Dialogs.Answers.assign(A.begin(), A.end()); }
 
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
 };
 
 const TStrings SStart{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/"};

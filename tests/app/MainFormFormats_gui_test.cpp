@@ -56,46 +56,25 @@ TLoopbackServer &Server() {
   return *S;
 }
 
-class MainFormFormats : public ::testing::Test {
+class MainFormFormats : public test::TWindowTest {
 protected:
   // A window over these feeds and [Reader] keys, shown.
   void Start(const std::vector<TFeed> &Feeds, const std::string &Formats, bool Discover) {
-    test::StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings(Feeds);
-    TIniFile Ini(GetSettingsPath());
-    Ini.WriteString("Reader", "Formats", Formats);
-    Ini.WriteBool("Reader", "Discover", Discover);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->show();
-    test::PumpFor(50);
-  }
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
+    test::TWindowStart With;
+    With.Feeds = Feeds;
+    With.Keys = {{"Reader", "Formats", Formats}, {"Reader", "Discover", Discover ? "1" : "0"}};
+    TWindowTest::Start(With);
   }
 
   // Downloads the feed at Position of the list.
   void RunChain(int Position) {
-    Form->PageControl.set_current_page(0);
-    Form->Sites().Select(test::FeedRow(Position));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
-    test::PumpFor(50);
+    TWindowTest::RunChain(Position);
     EXPECT_TRUE(Form->DownloadBt.get_sensitive());
     EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty());
   }
 
   std::string ShownPage() { return test::PageHtml(Content->WebBrowser().Native()); }
 
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
@@ -109,7 +88,7 @@ TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
   EXPECT_EQ("Second", Form->Items().Cell(1, 0));
   EXPECT_EQ((std::vector<std::string>{"Title", "Date"}), Form->Items().Columns());
   EXPECT_EQ("2026-12-14T09:00:00Z", Form->Items().Cell(0, 1));
-  EXPECT_EQ("atom1.0", Form->RssHead().Version);
+  EXPECT_EQ("atom1.0", Form->Loader().RssHead().Version);
   EXPECT_NE(std::string::npos, ShownPage().find("Loopback Atom"));
 
   Form->Items().Select(0);

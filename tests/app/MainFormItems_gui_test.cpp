@@ -62,25 +62,14 @@ TLoopbackServer &Server() {
   return *S;
 }
 
-class MainFormItems : public ::testing::Test {
+class MainFormItems : public test::TWindowTest {
 protected:
   void SetUp() override {
-    test::StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    std::vector<TFeed> Feeds;
+    test::TWindowStart With;
+    With.Feeds.emplace();
     for (const TServed &F : Served())
-      Feeds.push_back({F.Name, Server().Url("/" + F.Name)});
-    test::WriteCurrentSettings(Feeds);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->show();
-    test::PumpFor(50);
-  }
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
+      With.Feeds->push_back({F.Name, Server().Url("/" + F.Name)});
+    Start(With);
   }
 
   void RunChain(const std::string &Name) {
@@ -89,12 +78,7 @@ protected:
       if (Served()[i].Name == Name)
         Row = static_cast<int>(i);
     ASSERT_GE(Row, 0);
-    Form->PageControl.set_current_page(0);
-    Form->Sites().Select(test::FeedRow(Row));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
-    test::PumpFor(50);
+    TWindowTest::RunChain(Row);
     EXPECT_TRUE(Form->DownloadBt.get_sensitive());
     EXPECT_EQ(Form->ProgressBar.Position(), 0);
     EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty());
@@ -107,10 +91,6 @@ protected:
     return Cells;
   }
 
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 using TStrings = std::vector<std::string>;
@@ -201,7 +181,7 @@ TEST_F(MainFormItems, LoadFailuresKeepReadingInTheLabelAndReleaseEverything) {
     EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Plain);
     EXPECT_EQ(Dialogs.Shown[0].Text, C.Text);
     EXPECT_EQ(Form->ItemsLabel.get_text(), "reading...");
-    EXPECT_FALSE(Form->RssTextHeld());
+    EXPECT_FALSE(Form->Loader().RssTextHeld());
     EXPECT_EQ(Form->Items().Count(), 0);
   }
 }

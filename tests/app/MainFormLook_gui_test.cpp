@@ -131,21 +131,17 @@ std::string CellWeight(Gtk::TreeView &List, int Row, int Column) {
   return Weight;
 }
 
-class MainFormLook : public ::testing::Test {
+class MainFormLook : public test::TWindowTest {
 protected:
   void SetUp() override {
     g_unsetenv("GTK_THEME"); // the theme is the settings' below
-    test::StartGtkWithPrivateFolders();
-    for (const char *Suffix : {"", "-wal", "-shm"})
-      ::unlink((GetStorePath() + Suffix).c_str());
-    test::WriteCurrentSettings({{"A feed whose name is far too long for the list's width", "http://a.example/"},
-                                {"Beta", "http://b.example/"},
-                                {"Gamma", "http://c.example/"}});
-    Form = std::make_unique<TMainForm>(Dialogs);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->show();
+    test::TWindowStart With;
+    With.FreshStore = true;
+    With.Feeds = {{"A feed whose name is far too long for the list's width", "http://a.example/"},
+                  {"Beta", "http://b.example/"},
+                  {"Gamma", "http://c.example/"}};
+    With.Pump = 0;
+    Start(With);
     ASSERT_TRUE(test::PumpUntil([&] { return Form->get_mapped(); }, 10000));
     test::PumpFor(100);
     Form->Sites().SetNewCount(TReaderMemory::FeedKey("http://a.example/"), 3);
@@ -153,9 +149,7 @@ protected:
   }
   void TearDown() override {
     UseTheme(false);
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
+    TWindowTest::TearDown();
   }
   static void UseTheme(bool Dark) {
     auto Settings = Gtk::Settings::get_default();
@@ -164,10 +158,6 @@ protected:
     test::PumpFor(100);
   }
 
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 TEST_F(MainFormLook, TextsStandOutUnderALightAndADarkTheme) {
@@ -175,7 +165,7 @@ TEST_F(MainFormLook, TextsStandOutUnderALightAndADarkTheme) {
   const std::string File = Downloads.Path() + "/shown.xml";
   std::ofstream(File) << test::RssWithItems({"An unread item", "Another one"});
   ASSERT_TRUE(Form->LoadDownloadedFile(File));
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning() && Content->get_mapped(); }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning() && Content->get_mapped(); }, 20000));
   Content->WebBrowserStatusTextChange("http://example.com/a-link-under-the-pointer");
   Gtk::Widget *Status = FindNamed(*Content, "StatusText");
   ASSERT_TRUE(Status);

@@ -207,8 +207,8 @@ TEST_F(MainFormMemory, AFailedDownloadShowsItsBoxThenTheKeptCopy) {
   Dialogs.OnShow = nullptr;
   Form->Sites().Select(test::FeedRow(1));
   Form->DownloadBtClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Loader().ChainRunning(); }, 5000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 30000));
   EXPECT_EQ(Dialogs.Shown.back().Text, "Service unavailable.");
   EXPECT_EQ(Form->Items().Count(), 0);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
@@ -404,11 +404,11 @@ TEST_F(MainFormMemory, ADamagedStoreIsSetAsideWithOneBox) {
 TEST_F(MainFormMemory, AStoreThatCantBeWrittenLeavesTheReaderAsItWas) {
   // A file where the store's folder should be: nothing can be made there.
   test::WriteFileBytes(Store.File("blocked"), "");
-  Form = std::make_unique<TMainForm>(Dialogs);
-  Form->SetTempFolder(Downloads.Path() + "/");
-  Form->SetStorePaths(Store.File("blocked/reader.db"), Kept());
-  Form->show();
-  test::PumpFor(50);
+  test::TWindowStart Blocked;
+  Blocked.Feeds.reset();
+  Blocked.Content = false;
+  Blocked.Before = [this](TMainForm &F) { F.SetStorePaths(Store.File("blocked/reader.db"), Kept()); };
+  TWindowTest::Start(Blocked);
   EXPECT_EQ(Form->ItemsLabel.get_text(), SStoreNotWritable);
   EXPECT_TRUE(Dialogs.Shown.empty());
   Answer({{200, "\"e\"", "", SThree}});

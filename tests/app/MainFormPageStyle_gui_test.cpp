@@ -149,7 +149,7 @@ bool PrefersDarkInGtk() {
   return Dark;
 }
 
-class MainFormPageStyle : public ::testing::Test {
+class MainFormPageStyle : public test::TWindowTest {
 protected:
   static void SetUpTestSuite() {
     // The desktop of a user who asked GTK for the dark variant (read when GTK starts).
@@ -158,37 +158,19 @@ protected:
   }
 
   void Start(const char *PageStyle) {
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings({{"Night", Server().Url("/feed")}});
+    test::TWindowStart With;
+    With.Feeds = {{"Night", Server().Url("/feed")}};
     if (PageStyle)
-      TIniFile(GetSettingsPath()).WriteString("Reader", "PageStyle", PageStyle);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->show();
-    test::PumpFor(50);
+      With.Keys = {{"Reader", "PageStyle", PageStyle}};
+    TWindowTest::Start(With);
   }
   void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
+    TWindowTest::TearDown();
     g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
   }
 
-  void RunChain() {
-    Form->PageControl.set_current_page(0);
-    Form->Sites().Select(test::FeedRow(0));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
-    test::PumpFor(50);
-  }
-  std::string Shown() { return test::PageHtml(Content->WebBrowser().Native()); }
+  std::string Shown() { return ShownPage(); }
 
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
 };
 
 TEST_F(MainFormPageStyle, SystemStyleOnADarkDesktopGivesReadableDarkPages) {
@@ -223,11 +205,11 @@ TEST_F(MainFormPageStyle, SystemStyleOnADarkDesktopGivesReadableDarkPages) {
 TEST_F(MainFormPageStyle, DesignStyleKeepsTodaysBytesOnADarkDesktop) {
   Start(nullptr);
   RunChain();
-  EXPECT_EQ(Shown(), BuildChannelPage(Form->RssHead()));
+  EXPECT_EQ(Shown(), BuildChannelPage(Form->Loader().RssHead()));
   Form->Items().Select(0);
   const std::string Item = Shown();
-  ASSERT_NE(Form->RssItems(), nullptr);
-  EXPECT_EQ(Item, BuildItemPage(*(*Form->RssItems())[0], Form->RssHead()));
+  ASSERT_NE(Form->Loader().RssItems(), nullptr);
+  EXPECT_EQ(Item, BuildItemPage(*(*Form->Loader().RssItems())[0], Form->Loader().RssHead()));
   // Today's item page, as stored here.
   EXPECT_EQ(Item, "<head><meta http-equiv=\"Content-Language\" content=\"en-us\"></head>"
                   "<body bgcolor=\"#FFF2EC\"><p align=\"center\"><b><font face=\"Verdana\" size=\"2\" "
@@ -351,7 +333,7 @@ TEST_F(MainFormPageStyle, ThePortalDecidesAndItsChangeReachesTheNextPage) {
   Portal.Set(PortalPreferLight);
   ASSERT_TRUE(test::PumpUntil([&] { return Form->DesktopLook()->PortalColorScheme() == PortalPreferLight; }, 5000));
   Form->Items().Select(0);
-  EXPECT_EQ(Shown(), BuildItemPage(*(*Form->RssItems())[0], Form->RssHead()));
+  EXPECT_EQ(Shown(), BuildItemPage(*(*Form->Loader().RssItems())[0], Form->Loader().RssHead()));
   EXPECT_FALSE(Form->DesktopLook()->Lending());
   EXPECT_FALSE(PrefersDarkInGtk());
   Content->WebBrowser().LoadUri(Server().Url("/web"));

@@ -163,43 +163,24 @@ int RowOf(const std::string &Name) {
   return -1;
 }
 
-class MainFormPipeline : public ::testing::Test {
+class MainFormPipeline : public test::TWindowTest {
 protected:
   void SetUp() override {
-    test::StartGtkWithPrivateFolders();
-    test::InstallNoHostResolver();
-    Form = std::make_unique<TMainForm>(Dialogs);
     // A settings file of this version with the test's feeds and no proxy.
-    std::vector<TFeed> Feeds;
+    test::TWindowStart With;
+    With.Feeds.emplace();
     for (const TFeedRow &R : FeedRows())
-      Feeds.push_back({R.Name, R.Address});
-    test::WriteCurrentSettings(Feeds);
-    TIniFile(Form->SettingsPath()).WriteBool("Proxy", "Enabled", false);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->ItemsLabel.property_label().signal_changed().connect(
-        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
-    Form->show();
-    test::PumpFor(50);
+      With.Feeds->push_back({R.Name, R.Address});
+    With.Keys = {{"Proxy", "Enabled", "0"}};
+    Start(With);
     ASSERT_EQ(Form->Sites().Count(), test::FeedRow(static_cast<int>(FeedRows().size())));
   }
 
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    test::PumpFor(20);
-  }
-
-  // Clicks Download on a row and runs the main loop until the chain has ended.
+  // Clicks Download on a row and runs the main loop until the chain has ended (a box may end it
+  // before it starts).
   void RunChain(const std::string &Name) {
-    Labels.clear();
-    const size_t Boxes = Dialogs.Shown.size();
-    Form->Sites().Select(RowOf(Name));
-    Form->DownloadBtClick();
-    ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Dialogs.Shown.size() > Boxes; }, 5000));
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
-    test::PumpFor(100);
+    TWindowTest::RunChain(RowOf(Name) - test::FeedRow(0), true);
+    test::PumpFor(50);
   }
 
   std::vector<test::TShownBox> BoxesSince(size_t From) const {
@@ -208,11 +189,6 @@ protected:
 
   void ExpectNoFileLeft() { EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty()) << "a download file was left"; }
 
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
-  std::unique_ptr<TContentForm> Content;
-  std::vector<std::string> Labels;
 };
 
 TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
@@ -234,7 +210,7 @@ TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
   EXPECT_EQ(Form->Items().Cell(0, 1), "Mon, 14 Dec 2026 10:00:00 GMT");
   EXPECT_EQ(Form->Items().Cell(0, 2), "");
   EXPECT_EQ(Form->Items().Cell(2, 2), "Tech");
-  EXPECT_FALSE(Form->RssTextHeld());
+  EXPECT_FALSE(Form->Loader().RssTextHeld());
   ExpectNoFileLeft();
   ASSERT_TRUE(Content->get_visible());
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Loopback News"), std::string::npos);
@@ -269,9 +245,9 @@ TEST_F(MainFormPipeline, RealDoubleClickOnAFeedRowDownloadsIt) {
   ASSERT_EQ(0, std::system(("xdotool mousemove --sync " + std::to_string(X) + " " + std::to_string(Y) +
                             " click --repeat 2 --delay 80 1")
                                .c_str()));
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Server().Requests("/nolength") > Before; }, 10000))
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Loader().ChainRunning() || Server().Requests("/nolength") > Before; }, 10000))
       << "the double-click started no download";
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 30000)) << "the chain never ended";
   EXPECT_EQ(Server().Requests("/nolength"), Before + 1);
   EXPECT_EQ(Form->Sites().Selected(), Row);
   EXPECT_TRUE(Dialogs.Shown.empty());
@@ -300,7 +276,7 @@ TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
   const size_t From = Dialogs.Shown.size();
 
   if (C.Timeout)
-    Form->HttpCli().Timeout = C.Timeout;
+    Form->Loader().HttpCli().Timeout = C.Timeout;
   RunChain(C.Feed);
   const auto Boxes = BoxesSince(From);
   if (C.Text.empty()) {
@@ -315,9 +291,9 @@ TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   EXPECT_EQ(Form->ProgressBar.Position(), 0);
   EXPECT_EQ(Form->Items().Count(), 0);
-  EXPECT_EQ(Form->RssItems(), nullptr);
+  EXPECT_EQ(Form->Loader().RssItems(), nullptr);
   EXPECT_FALSE(Content->get_visible());
-  EXPECT_FALSE(Form->RssTextHeld());
+  EXPECT_FALSE(Form->Loader().RssTextHeld());
   ExpectNoFileLeft();
 }
 
@@ -362,12 +338,12 @@ TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
   });
   Form->Sites().Select(RowOf("slow"));
   Form->DownloadBtClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Loader().ChainRunning(); }, 5000));
   std::vector<int> Positions;
   bool ButtonEverEnabled = false;
   ASSERT_TRUE(test::PumpUntil(
       [&] {
-        if (!Form->ChainRunning())
+        if (!Form->Loader().ChainRunning())
           return true;
         Positions.push_back(Form->ProgressBar.Position());
         ButtonEverEnabled |= Form->DownloadBt.get_sensitive();
@@ -399,7 +375,7 @@ TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
   Form->Sites().Select(-1);
   Form->DownloadBtClick();
   test::HandleDisplayEvents(); // the posted message, if any, has run
-  EXPECT_FALSE(Form->ChainRunning());
+  EXPECT_FALSE(Form->Loader().ChainRunning());
   EXPECT_EQ(Form->Items().Count(), 3);
   // A stage message naming no row, or a view's row (which carries no feed), only hides the
   // content window.
@@ -455,16 +431,16 @@ TEST_F(MainFormPipeline, ANameTakenMeanwhileIsNeverReadNorDeleted) {
                              "<item><title>Planted</title></item></channel></rss>\n";
   Form->Sites().Select(RowOf("late"));
   Form->DownloadBtClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-  const std::string Name = Form->TempFileName();
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Loader().ChainRunning(); }, 5000));
+  const std::string Name = Form->Loader().TempFileName();
   ASSERT_FALSE(Name.empty());
   test::WriteFileBytes(Name, Theirs);
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 30000)) << "the chain never ended";
   test::PumpFor(100);
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Error saving file.");
   EXPECT_EQ(Form->Items().Count(), 0);
-  EXPECT_EQ(Form->RssItems(), nullptr);
+  EXPECT_EQ(Form->Loader().RssItems(), nullptr);
   EXPECT_EQ(test::ReadFileBytes(Name), Theirs);
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   Form.reset(); // nor at the window's end

@@ -117,7 +117,7 @@ private:
 
 std::string FeedXml(const std::vector<std::string> &Titles) { return test::RssWithItems(Titles); }
 
-class MainFormRefresh : public ::testing::Test {
+class MainFormRefresh : public test::TWindowTest {
 protected:
   static void SetUpTestSuite() {
     // The private bus first: GLib reads its address once.
@@ -155,23 +155,21 @@ protected:
     B.Route("/b", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
 
     // Each test starts with an empty store: cool-downs and schedules of an earlier test stay there.
-    for (const char *Suffix : {"", "-wal", "-shm"})
-      ::unlink((GetStorePath() + Suffix).c_str());
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings({{"Alpha <b>one</b>", A.Url("/a")},
-                                {"Alpha two", A.Url("/b")},
-                                {"Beta one", B.Url("/a")},
-                                {"Beta two", B.Url("/b")}});
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetNotifier(&Notifier);
+    test::TWindowStart With;
+    With.FreshStore = true;
+    With.Feeds = {{"Alpha <b>one</b>", A.Url("/a")}, {"Alpha two", A.Url("/b")}, {"Beta one", B.Url("/a")}, {"Beta two", B.Url("/b")}};
+    With.Content = false;
+    With.Before = [this](TMainForm &F) { F.SetNotifier(&Notifier); };
     Notifier.OnActivate = [this] { ++Activated; };
-    Form->show();
-    test::PumpFor(50);
+    Start(With);
     ASSERT_EQ(Form->Sites().Count(), test::FeedRow(4));
   }
-  void TearDown() override {
-    Form.reset();
-    test::PumpFor(20);
+  // The window again, as a new run of the reader sees the settings and the store (no notifier).
+  void StartAgain() {
+    test::TWindowStart Again;
+    Again.Feeds.reset();
+    Again.Content = false;
+    Start(Again);
   }
 
   void RefreshAllAndWait() {
@@ -187,9 +185,6 @@ protected:
   TNotificationService Service;
   TDesktopNotifier Notifier;
   int Activated = 0;
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
 };
 
 GTestDBus *MainFormRefresh::Bus = nullptr;
@@ -199,7 +194,7 @@ TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
   const std::string File = Downloads.Path() + "/shown.xml";
   std::ofstream(File) << FeedXml({"shown one", "shown two"});
   ASSERT_TRUE(Form->LoadDownloadedFile(File));
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 10000));
   ASSERT_EQ(Form->Items().Count(), 2);
   const int Page = Form->PageControl.get_current_page();
 
@@ -240,7 +235,7 @@ TEST_F(MainFormRefresh, ADoubleClickOnAFeedBeingRefreshedWaitsForThatFetch) {
   EXPECT_FALSE(Form->DownloadBt.get_sensitive()); // waiting for the fetch
   EXPECT_EQ(Form->Items().Count(), 0);
   Release = true;
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 2 && !Form->ChainRunning(); }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 2 && !Form->Loader().ChainRunning(); }, 20000));
   EXPECT_EQ(Form->Items().Cell(0, 0), "s1");
   EXPECT_EQ(A.Requests("/a"), 1);
   EXPECT_TRUE(Dialogs.Shown.empty());
@@ -387,12 +382,7 @@ TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
   const std::string Failed = "The last refresh failed: Error, cannot download (code 429)";
   ASSERT_EQ(Form->Sites().Hint(test::FeedRow(2)), Failed);
 
-  Form.reset();
-  test::PumpFor(20);
-  Form = std::make_unique<TMainForm>(Dialogs);
-  Form->SetTempFolder(Downloads.Path() + "/");
-  Form->show();
-  test::PumpFor(50);
+  StartAgain();
   EXPECT_EQ(Form->Sites().Hint(test::FeedRow(2)), Failed);
   EXPECT_EQ(test::CellTextName(Form->Sites().List, test::FeedRow(2), 0), Form->Sites().Cell(test::FeedRow(2), 0) + ", " + Failed);
   EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "");
@@ -456,12 +446,7 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   EXPECT_EQ(Form->Sites().NewCell(0), "1"); // "All unread": the other feed's item
 
   // Across a restart: still paused, and heard so.
-  Form.reset();
-  test::PumpFor(20);
-  Form = std::make_unique<TMainForm>(Dialogs);
-  Form->SetTempFolder(Downloads.Path() + "/");
-  Form->show();
-  test::PumpFor(50);
+  StartAgain();
   EXPECT_TRUE(Form->Sites().Paused(Paused));
   EXPECT_EQ(Form->Sites().Hint(Paused), "paused");
   std::string Description;
@@ -473,7 +458,7 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   // A double-click still downloads it; what it brings stays out of the views.
   Form->Sites().Select(Paused);
   Form->SiteListDblClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 3 && !Form->ChainRunning(); }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 3 && !Form->Loader().ChainRunning(); }, 20000));
   EXPECT_EQ(A.Requests("/a"), 1);
   EXPECT_EQ(Form->Sites().NewCell(Paused), "3");
   EXPECT_EQ(Form->Sites().NewCell(0), "1");

@@ -24,7 +24,7 @@ const std::string LocalA = "http://127.0.0.1:9/a";
 const std::string LocalB = "http://127.0.0.1:9/b";
 const std::string ServerFeed = "http://127.0.0.1:9/server";
 
-class MainFormSync : public ::testing::Test {
+class MainFormSync : public test::TWindowTest {
 protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
@@ -34,24 +34,21 @@ protected:
   }
   void TearDown() override {
     Server->Release(); // a call a test left hanging ends, so its thread does
-    Form.reset();
-    test::PumpFor(20);
+    TWindowTest::TearDown();
   }
 
   // The window from a settings file holding Feeds, with the sync account when Account.
   void Open(const std::vector<TFeed> &Feeds, bool Account) {
-    Form = std::make_unique<TMainForm>(Dialogs);
-    test::WriteCurrentSettings(Feeds);
-    if (Account) {
-      TIniFile Ini(GetSettingsPath());
-      Ini.WriteString("Sync", "Server", "https://tt.example/");
-      Ini.WriteString("Sync", "User", "me");
-    }
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetSyncBackend(std::make_shared<TFakeSyncBackend>(Server));
-    Form->SetSyncSeal([this] { return NewSeal(); });
-    Form->show();
-    test::PumpFor(50);
+    test::TWindowStart With;
+    With.Feeds = Feeds;
+    if (Account)
+      With.Keys = {{"Sync", "Server", "https://tt.example/"}, {"Sync", "User", "me"}};
+    With.Content = false;
+    With.Before = [this](TMainForm &F) {
+      F.SetSyncBackend(std::make_shared<TFakeSyncBackend>(Server));
+      F.SetSyncSeal([this] { return NewSeal(); });
+    };
+    Start(With);
   }
   // The sync password's seal keeps its key in the test's folder: no keyring is asked.
   std::unique_ptr<IPasswordSeal> NewSeal() {
@@ -85,9 +82,6 @@ protected:
   }
 
   std::shared_ptr<TFakeSyncServer> Server = std::make_shared<TFakeSyncServer>();
-  test::TTempDir Downloads;
-  test::TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // Shared by the main window's window tests: the loopback HTTP server and the resolver that finds
 // no host (common/LoopbackHttp.h), the GTK set-up with private configuration folders, the starting
-// settings file, and main-loop pumping.
+// settings file, main-loop pumping, and the one window fixture every window test starts from
+// (TWindowTest, with TWindowStart's parameters).
 #pragma once
 
 #include "app/FeedList.h"
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
+
+#include <array>
+#include <optional>
 
 #include <unistd.h>
 
@@ -165,77 +169,125 @@ inline bool DoubleClickBelowTheRows(Gtk::TreeView &View, int Rows) {
   return true;
 }
 
-// ---- A shown main window. ----
+// ---- The one window fixture. ----
 
-// A main window over a settings file of the current format holding one feed, Alpha=http://a/,
-// shown, its boxes answered by scripted dialogs; gone (and its events run) after each test.
-class TShownMainForm : public ::testing::Test {
-protected:
-  void SetUp() override {
-    StartGtkWithPrivateFolders();
-    Form = std::make_unique<TMainForm>(Dialogs);
-    WriteCurrentSettings({{"Alpha", "http://a/"}});
-    Form->show();
-    PumpFor(30);
-  }
-  void TearDown() override {
-    Form.reset();
-    PumpFor(10);
-  }
-
-  TScriptedDialogs Dialogs;
-  std::unique_ptr<TMainForm> Form;
+// How a window test's window starts; a test sets what it needs and leaves the rest.
+struct TWindowStart {
+  // The feeds of the settings file written first (none: the file is left as it is).
+  std::optional<std::vector<TFeed>> Feeds = std::vector<TFeed>{{"Alpha", "http://a/"}};
+  // More keys written into it: section, key, value.
+  std::vector<std::array<std::string, 3>> Keys;
+  bool FreshStore = false; // the user's store removed first (each test starts with an empty one)
+  bool OwnStore = false;   // the store and the kept copies in the fixture's folder Store instead
+  bool Content = true;     // a content window beside it
+  bool Downloads = true;   // downloads in the fixture's folder Downloads
+  std::function<void(TMainForm &)> Before; // anything else, set before the window is shown
+  int Pump = 50;                           // milliseconds of the main loop once shown
 };
 
-// ---- A main window over a store of its own, started again as a new run. ----
-
-// The settings file is the test's; the store, the kept copies and the downloads live in the
-// fixture's own folders, and the window has its content window and scripted boxes.
-class TMainFormWithStore : public ::testing::Test {
+// A main window started as a test asks (Start), with scripted boxes, the status texts it showed
+// (Labels) and the loading chain run from a row (RunChain); gone, with its content window, after
+// each test. Restart starts it again over the same settings and store, as a new run of the reader.
+class TWindowTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    Form.reset();
-    Content.reset();
-    PumpFor(20);
+  void Start(const TWindowStart &With = {}) {
+    StartGtkWithPrivateFolders();
+    Stop();
+    FStarted = With;
+    if (With.FreshStore)
+      for (const char *Suffix : {"", "-wal", "-shm"})
+        ::unlink((GetStorePath() + Suffix).c_str());
+    if (With.Feeds)
+      WriteCurrentSettings(*With.Feeds);
+    if (!With.Keys.empty()) {
+      TIniFile Ini(GetSettingsPath());
+      for (const auto &[Section, Key, Value] : With.Keys)
+        Ini.WriteString(Section, Key, Value);
+    }
+    Form = std::make_unique<TMainForm>(Dialogs);
+    if (With.Downloads)
+      Form->SetTempFolder(Downloads.Path() + "/");
+    if (With.OwnStore)
+      Form->SetStorePaths(StorePath(), Kept());
+    if (With.Content) {
+      Content = std::make_unique<TContentForm>();
+      Form->SetContentForm(Content.get());
+    }
+    Form->ItemsLabel.property_label().signal_changed().connect(
+        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
+    if (With.Before)
+      With.Before(*Form);
+    Form->show();
+    PumpFor(With.Pump);
   }
+  void Restart() {
+    TWindowStart Again = FStarted;
+    Again.Feeds.reset();
+    Again.Keys.clear();
+    Again.FreshStore = false;
+    Start(Again);
+  }
+  void TearDown() override { Stop(); }
 
   std::string StorePath() const { return Store.File("reader.db"); }
   std::string Kept() const { return Store.File("feeds"); }
 
-  // A new window over the same settings and store, as a new run of the reader sees them; Labels
-  // gets every status text it shows.
-  void Start() {
-    Form.reset();
-    Content.reset();
-    PumpFor(20);
-    Form = std::make_unique<TMainForm>(Dialogs);
-    Form->SetTempFolder(Downloads.Path() + "/");
-    Form->SetStorePaths(StorePath(), Kept());
-    Content = std::make_unique<TContentForm>();
-    Form->SetContentForm(Content.get());
-    Form->ItemsLabel.property_label().signal_changed().connect(
-        [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
-    Form->show();
-    PumpFor(50);
-  }
-
-  // Downloads the feed at Position of the list (the first by default) and runs the main loop until
-  // the chain has ended.
-  void RunChain(int Position = 0) {
+  // Downloads the feed at Position of the list and runs the main loop until the chain has ended;
+  // with BoxStarts a box shown first counts as the chain's start (a chain that ends in one at once).
+  void RunChain(int Position = 0, bool BoxStarts = false) {
     Labels.clear();
+    const size_t Boxes = Dialogs.Shown.size();
     Form->PageControl.set_current_page(0);
     Form->Sites().Select(FeedRow(Position));
     Form->DownloadBtClick();
-    ASSERT_TRUE(PumpUntil([&] { return Form->ChainRunning(); }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
+    ASSERT_TRUE(PumpUntil([&] { return Form->Loader().ChainRunning() || (BoxStarts && Dialogs.Shown.size() > Boxes); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 30000)) << "the chain never ended";
     PumpFor(50);
   }
+  // The HTML of the page the content window shows.
+  std::string ShownPage() { return PageHtml(Content->WebBrowser().Native()); }
 
   TTempDir Downloads, Store;
   TScriptedDialogs Dialogs;
   std::unique_ptr<TMainForm> Form;
   std::unique_ptr<TContentForm> Content;
   std::vector<std::string> Labels;
+
+private:
+  void Stop() {
+    if (!Form && !Content)
+      return;
+    Form.reset();
+    Content.reset();
+    PumpFor(20);
+  }
+  TWindowStart FStarted;
+};
+
+// A main window over a settings file of the current format holding one feed, Alpha=http://a/,
+// shown, with no content window.
+class TShownMainForm : public TWindowTest {
+protected:
+  void SetUp() override {
+    TWindowStart With;
+    With.Content = false;
+    With.Downloads = false;
+    With.Pump = 30;
+    Start(With);
+  }
+};
+
+// A main window over a store of its own, started again as a new run by each Start: the settings
+// file is the test's; the store, the kept copies and the downloads live in the fixture's own
+// folders, and the window has its content window.
+class TMainFormWithStore : public TWindowTest {
+protected:
+  void Start() {
+    TWindowStart With;
+    With.Feeds.reset();
+    With.OwnStore = true;
+    TWindowTest::Start(With);
+  }
 };
 
 // ---- Keys. ----
