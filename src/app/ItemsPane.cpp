@@ -296,27 +296,11 @@ void TItemsPane::PutBack(const TItemRef &Ref) {
   }
 }
 
-int TItemsPane::Selected() const {
-  auto Iter = const_cast<Gtk::TreeView &>(List).get_selection()->get_selected();
-  if (!Iter)
-    return -1;
-  return FStore->get_path(Iter)[0];
-}
+int TItemsPane::Selected() const { return SelectedRow(List); }
 
-void TItemsPane::Select(int Row) {
-  if (Row < 0 || Row >= Count()) {
-    List.get_selection()->unselect_all();
-    return;
-  }
-  List.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Row)));
-}
+void TItemsPane::Select(int Row) { SelectRow(List, Row, Count()); }
 
-void TItemsPane::Focus(int Row) {
-  const Gtk::TreeModel::Path Path(std::to_string(Row));
-  List.set_cursor(Path);
-  List.get_selection()->select(Path);
-  List.scroll_to_row(Path);
-}
+void TItemsPane::Focus(int Row) { FocusRow(List, Row); }
 
 int TItemsPane::Count() const { return static_cast<int>(FStore->children().size()); }
 

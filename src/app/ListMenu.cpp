@@ -46,6 +46,28 @@ bool ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event) {
          View.get_path_at_pos(static_cast<int>(Event->x), static_cast<int>(Event->y), Path);
 }
 
+int SelectedRow(const Gtk::TreeView &List) {
+  auto Iter = const_cast<Gtk::TreeView &>(List).get_selection()->get_selected();
+  if (!Iter)
+    return -1;
+  return const_cast<Gtk::TreeView &>(List).get_model()->get_path(Iter)[0];
+}
+
+void SelectRow(Gtk::TreeView &List, int Row, int Count) {
+  if (Row < 0 || Row >= Count) {
+    List.get_selection()->unselect_all();
+    return;
+  }
+  List.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Row)));
+}
+
+void FocusRow(Gtk::TreeView &List, int Row) {
+  const Gtk::TreeModel::Path Path(std::to_string(Row));
+  List.set_cursor(Path);
+  List.get_selection()->select(Path);
+  List.scroll_to_row(Path);
+}
+
 int SelectCursorRow(Gtk::TreeView &List) {
   Gtk::TreeModel::Path Path;
   Gtk::TreeViewColumn *Column = nullptr;

@@ -1,4 +1,4 @@
-// What the two lists share: a row hit by a click, and a context menu built from a table of entries
+// What the two lists share: the selected row, a row hit by a click, and a context menu built from a table of entries
 // that opens on a right click (selecting the row under it first), the Menu key or Shift+F10.
 #pragma once
 
@@ -18,6 +18,12 @@ bool ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event);
 // The row with the keyboard cursor, which a key acts on; selected first when it is not, as the
 // click of a double-click would select it. -1 when the list has no cursor row.
 int SelectCursorRow(Gtk::TreeView &List);
+
+// The selected row of a list of one level (-1: none); selecting a row out of range selects none;
+// focusing one puts the cursor and the selection on it and scrolls it into view.
+int SelectedRow(const Gtk::TreeView &List);
+void SelectRow(Gtk::TreeView &List, int Row, int Count);
+void FocusRow(Gtk::TreeView &List, int Row);
 
 // One entry of a context menu: its label, its key shown beside it (0: none) and its action.
 struct TMenuEntry {

@@ -215,28 +215,13 @@ void TSitesPane::SetNewCount(const std::string &FeedKey, int Count) {
   }
 }
 
-int TSitesPane::Selected() const {
-  auto Iter = const_cast<Gtk::TreeView &>(List).get_selection()->get_selected();
-  if (!Iter)
-    return -1;
-  return FStore->get_path(Iter)[0];
-}
+int TSitesPane::Selected() const { return SelectedRow(List); }
 
-void TSitesPane::Select(int Row) {
-  if (Row < 0 || Row >= Count()) {
-    List.get_selection()->unselect_all();
-    return;
-  }
-  List.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Row)));
-}
+void TSitesPane::Select(int Row) { SelectRow(List, Row, Count()); }
 
 void TSitesPane::Focus(int Row) {
-  if (Row < 0 || Row >= Count())
-    return;
-  Gtk::TreeModel::Path Path(std::to_string(Row));
-  List.set_cursor(Path);
-  List.get_selection()->select(Path);
-  List.scroll_to_row(Path);
+  if (Row >= 0 && Row < Count())
+    FocusRow(List, Row);
 }
 
 void TSitesPane::SelectAddress(const std::string &Address) {
