@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/FeedList.h"
+#include "app/FeedPasswordDialog.h"
 #include "chain/FeedLoader.h"
 #include "chain/UndoOffer.h"
 #include "chain/ViewRules.h"
@@ -158,6 +159,11 @@ public:
   void SetSyncSeal(std::function<std::unique_ptr<IPasswordSeal>()> Make) { FSyncSeal = std::move(Make); }
   // Sync as it runs now; null until the window is shown.
   TSyncDriver *Sync() { return FSync.get(); }
+
+  // Feeds behind a password (MainFormPasswords.cpp); a test gives its own keyring.
+  void SetFeedKeyring(std::unique_ptr<IFeedKeyring> Keyring);
+  TFeedPasswords &Passwords() { return *FPasswords; }
+  TFeedPasswordDialog &PasswordDialog() { return *FPasswordDialog; }
   const TSyncLogin &SyncLogin() const { return FSyncLogin; }
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
@@ -404,6 +410,9 @@ private:
 
   std::vector<std::string> SiteNames() const;
   void SetUpRefresh();
+  void SetUpPasswords(TFeedLoader::THost &Loader);
+  bool MoveFeedLogins(TFeedList &Feeds);
+  void EditFeedLogin(const std::string &OldAddress, const std::string &NewAddress);
   // Sync (MainFormSync.cpp): made once the store is open, with the account read from the settings.
   void StartSync();
   std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
@@ -462,6 +471,9 @@ private:
   std::unique_ptr<TFeedList> FFeeds;
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
+  std::unique_ptr<IFeedKeyring> FFeedKeyring;
+  std::unique_ptr<TFeedPasswords> FPasswords; // before FLoader and FRefresher, which use it
+  std::unique_ptr<TFeedPasswordDialog> FPasswordDialog;
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
   std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
   bool FSearchPending = false;

@@ -44,7 +44,9 @@ void TMainForm::AddLinks(const std::vector<std::string> &Links) {
 }
 
 void TMainForm::AddLinkFeed(const std::string &Url, const std::string &Title) {
-  const std::string Name = Title.empty() ? std::string("no name") : Title;
+  // A link titled with itself keeps no password in its name.
+  const TAddressLogin Titled = SplitAddressLogin(Title);
+  const std::string Name = Title.empty() ? std::string("no name") : Titled.HasPassword ? Titled.Address : Title;
   if (FindFeedName(SiteNames(), Name) >= 0) {
     FDialogs.ShowInformation(NameTakenText(Name));
     return;

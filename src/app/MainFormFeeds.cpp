@@ -86,6 +86,7 @@ void TMainForm::EditBtClick() {
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
     return;
   const std::string OldAddress = Feed->Address, OldKey = TReaderMemory::FeedKey(OldAddress);
+  EditFeedLogin(OldAddress, Address);
   ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
   // A renamed feed keeps its memory; a new address starts afresh.
   ForgetUnusedFeed(OldKey);
@@ -110,6 +111,7 @@ void TMainForm::DeleteBtClick() {
     const std::string Address = (*FFeeds)[static_cast<size_t>(Position)]->Address;
     const std::string Key = TReaderMemory::FeedKey(Address);
     ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
+    FPasswords->Forget(Address);
     ForgetUnusedFeed(Key);
     FollowStoredPause(*FRefresher, *FMemory, Address, Key);
     if (Next >= 0)
@@ -125,12 +127,18 @@ void TMainForm::DeleteBtClick() {
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
   const auto Before = FeedKeys();
   // The replaced records live until the rows that point at them are rebuilt.
-  TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
+  bool LoginsKept = true; // a "user:password@" typed or handed over never reaches the file
+  TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, [&](TFeedList &Feeds) {
+    Change(Feeds);
+    LoginsKept = MoveFeedLogins(Feeds);
+  });
   FillSiteList();
   TellSyncFeedChanges(Before);
   // A feed new to the list is fetched soon, not only after a whole interval.
   if (FRefresher)
     FRefresher->FeedsAdded();
+  if (!LoginsKept)
+    FDialogs.ShowInformation(SLoginNotKept);
 }
 
 int TMainForm::FeedPosition(int Row) const {

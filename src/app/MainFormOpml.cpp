@@ -23,7 +23,8 @@ void TMainForm::ImportOpmlFile(const std::string &File) {
     const TOpmlMerge Merge = PlanOpmlImport(File, *FFeeds);
     if (!Merge.Added.empty()) {
       // A failed save leaves the list, the rows and the file as they were.
-      ApplyOpmlImport(*FFeeds, Merge, FSettingsPath);
+      if (!ApplyOpmlImport(*FFeeds, Merge, FSettingsPath, *FPasswords))
+        FDialogs.ShowInformation(SLoginNotKept);
       FillSiteList();
       if (FRefresher)
         FRefresher->FeedsAdded();
