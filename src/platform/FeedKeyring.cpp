@@ -38,6 +38,13 @@ THashTable FeedAttributes(const std::string &Key) {
   return A;
 }
 
+// Lets go of libsecret's service proxy, and with it of the session bus, after each call: the calls
+// are rare (once per feed and run, and when a login changes), and a connection held for the run
+// would keep a bus alive that the reader no longer uses.
+struct TServiceRelease {
+  ~TServiceRelease() { secret_service_disconnect(); }
+};
+
 void Wipe(std::string &S) {
   if (!S.empty())
     sodium_memzero(&S[0], S.size());
@@ -49,6 +56,7 @@ void Wipe(std::string &S) {
 bool TSecretFeedKeyring::Lookup(const std::string &Key, TFeedLogin &Login) {
   if (!SessionBusKnown())
     return false;
+  TServiceRelease Release;
   THashTable Attributes = FeedAttributes(Key);
   GError *Error = nullptr;
   GList *Found = secret_password_searchv_sync(
@@ -89,6 +97,7 @@ bool TSecretFeedKeyring::Store(const std::string &Key, const std::string &Host, 
     return false;
   // One item per feed: a new user name makes other attributes, so the old item goes first.
   Forget(Key);
+  TServiceRelease Release;
   THashTable Attributes = FeedAttributes(Key);
   g_hash_table_insert(Attributes.get(), const_cast<char *>("host"), const_cast<char *>(Host.c_str()));
   g_hash_table_insert(Attributes.get(), const_cast<char *>("user"), const_cast<char *>(Login.User.c_str()));
@@ -111,6 +120,7 @@ bool TSecretFeedKeyring::Store(const std::string &Key, const std::string &Host, 
 void TSecretFeedKeyring::Forget(const std::string &Key) {
   if (!SessionBusKnown())
     return;
+  TServiceRelease Release;
   THashTable Attributes = FeedAttributes(Key);
   GError *Error = nullptr;
   secret_password_clearv_sync(LoginSchema(), Attributes.get(), nullptr, &Error);
