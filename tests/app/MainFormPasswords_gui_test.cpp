@@ -9,7 +9,6 @@
 #include "common/LoginServer.h"
 #include "common/MemoryKeyring.h"
 #include "common/NamedWidget.h"
-#include "platform/GlibPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,6 @@ namespace vesk {
 namespace {
 
 using test::FindNamed;
-using test::TLoginAccount;
 using test::TLoginScheme;
 using test::TMemoryKeyring;
 
@@ -40,27 +38,9 @@ class MainFormPasswords : public test::TMainFormWithStore {
 protected:
   void SetUp() override {
     test::StartGtkWithPrivateFolders();
-    Server.reset(soup_server_new(nullptr, nullptr));
-    GError *E = nullptr;
-    ASSERT_TRUE(soup_server_listen_local(Server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &E));
-    GSList *Uris = soup_server_get_uris(Server.get());
-    Port = g_uri_get_port(static_cast<GUri *>(Uris->data));
-    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        Server.get(), "/feed",
-        +[](SoupServer *, SoupServerMessage *M, const char *, GHashTable *, gpointer) {
-          soup_server_message_set_status(M, 200, nullptr);
-          soup_server_message_set_response(M, "text/xml", SOUP_MEMORY_STATIC, FeedText, std::strlen(FeedText));
-        },
-        nullptr, nullptr);
-    test::RequireLogin(Server.get(), TLoginScheme::Digest, "/feed", Account);
+    ASSERT_TRUE(Server.Listening);
   }
-  void TearDown() override {
-    test::TMainFormWithStore::TearDown();
-    soup_server_disconnect(Server.get());
-  }
-
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port) + "/feed"; }
+  std::string Url() const { return Server.Url(); }
 
   // Starts the window with the test's keyring and the dialog answered from Typed: each answer
   // fills the dialog's entries and check box and presses OK (nullopt presses Cancel).
@@ -117,9 +97,7 @@ protected:
     test::PumpFor(50);
   }
 
-  glibptr::TGPtr<SoupServer> Server;
-  int Port = 0;
-  TLoginAccount Account{"ann", "secret"};
+  test::TLoginFeedServer Server{TLoginScheme::Digest, FeedText};
   TMemoryKeyring *Keyring = nullptr;                             // the window's
   std::deque<std::pair<std::optional<std::string>, bool>> Typed; // password, Remember
   std::vector<TShownDialog> Shown;
@@ -163,7 +141,7 @@ TEST_F(MainFormPasswords, CancelLeavesTheDownloadsOwnBox) {
 TEST_F(MainFormPasswords, AnAddressTypedWithItsLoginKeepsItInTheKeyringOnlyAndEditForgetsIt) {
   test::WriteCurrentSettings({});
   StartWithKeyring();
-  const std::string WithLogin = "http://ann:secret@127.0.0.1:" + std::to_string(Port) + "/feed";
+  const std::string WithLogin = "http://ann:secret@" + Url().substr(std::strlen("http://"));
   Dialogs.Answers = {std::string("Locked"), WithLogin};
   Form->AddBtClick();
   ASSERT_EQ(std::vector<std::string>{"Locked=" + Url()}, test::StoredFeeds());

@@ -37,23 +37,8 @@ const char *const FeedText = "<?xml version=\"1.0\"?><rss version=\"2.0\"><chann
 // A server with /feed behind Scheme, and one chain run by hand as the window runs it.
 class TLoginChain {
 public:
-  explicit TLoginChain(TLoginScheme Scheme) : FServer(soup_server_new(nullptr, nullptr)) {
-    GError *E = nullptr;
-    EXPECT_TRUE(soup_server_listen_local(FServer.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &E));
-    if (E)
-      g_error_free(E);
-    GSList *Uris = soup_server_get_uris(FServer.get());
-    FPort = g_uri_get_port(static_cast<GUri *>(Uris->data));
-    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        FServer.get(), "/feed",
-        +[](SoupServer *, SoupServerMessage *M, const char *, GHashTable *, gpointer D) {
-          ++*static_cast<int *>(D);
-          soup_server_message_set_status(M, 200, nullptr);
-          soup_server_message_set_response(M, "text/xml", SOUP_MEMORY_STATIC, FeedText, strlen(FeedText));
-        },
-        &Served, nullptr);
-    RequireLogin(FServer.get(), Scheme, "/feed", Account);
+  explicit TLoginChain(TLoginScheme Scheme) : FServer(Scheme, FeedText), Account(FServer.Account) {
+    EXPECT_TRUE(FServer.Listening);
 
     TFeedLoader::THost Host;
     Host.Post = [this](unsigned Message) { FPosted.push_back(Message); };
@@ -74,9 +59,7 @@ public:
     Loader = std::make_unique<TFeedLoader>(Dialogs, Proxy, Temp, std::move(Host));
     Temp = Folder.Path() + "/";
   }
-  ~TLoginChain() { soup_server_disconnect(FServer.get()); }
-
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(FPort) + "/feed"; }
+  std::string Url() const { return FServer.Url(); }
 
   // Downloads the feed and runs the chain's stages until it ends; the items listed (-1: none).
   int Run() {
@@ -101,16 +84,18 @@ public:
     return Loader->RssItems() ? static_cast<int>(Loader->RssItems()->size()) : -1;
   }
 
-  TLoginAccount Account{"ann", "secret"};
-  int Served = 0; // bodies given past the login
+private:
+  TLoginFeedServer FServer;
+
+public:
+  TLoginAccount &Account;
+  int Served() const { return FServer.Served; }
   TScriptedDialogs Dialogs;
   std::vector<TLoginQuestion> Questions;
   std::deque<std::pair<TFeedLogin, bool>> Answers; // the dialog's answers: login, Remember
   std::unique_ptr<TFeedLoader> Loader;
 
 private:
-  glibptr::TGPtr<SoupServer> FServer;
-  int FPort = 0;
   TTempDir Folder;
   std::string Temp;
   TProxy Proxy;
@@ -151,7 +136,7 @@ TEST(FeedLoaderLogin, AsksRetriesAndGivesUpAsTheRulesSay) {
       Chain.Dialogs.Confirmations.push_back(C.AgreePlain);
     EXPECT_EQ(C.Items, Chain.Run());
     EXPECT_EQ(C.Questions, Chain.Questions.size());
-    EXPECT_EQ(C.Served, Chain.Served);
+    EXPECT_EQ(C.Served, Chain.Served());
     const std::vector<std::string> Info = Chain.Dialogs.Texts(TBoxKind::Information);
     if (*C.Box) {
       EXPECT_EQ(std::vector<std::string>{C.Box}, Info);

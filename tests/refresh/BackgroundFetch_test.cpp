@@ -7,12 +7,8 @@
 #include "common/LoginServer.h"
 #include "common/MemoryKeyring.h"
 #include "common/TestSupport.h"
-#include "platform/GlibPtr.h"
 
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
-
-#include <cstring>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -42,22 +38,9 @@ TEST(BackgroundFetchLogin, UsesTheKeptLoginAndOtherwiseMarksTheFeed) {
   };
   for (const TFetchCase &C : Cases) {
     SCOPED_TRACE(C.Name);
-    glibptr::TGPtr<SoupServer> Server(soup_server_new(nullptr, nullptr));
-    GError *E = nullptr;
-    ASSERT_TRUE(soup_server_listen_local(Server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &E));
-    GSList *Uris = soup_server_get_uris(Server.get());
-    const std::string Url =
-        "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri *>(Uris->data))) + "/feed";
-    g_slist_free_full(Uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        Server.get(), "/feed",
-        +[](SoupServer *, SoupServerMessage *M, const char *, GHashTable *, gpointer) {
-          soup_server_message_set_status(M, 200, nullptr);
-          soup_server_message_set_response(M, "text/xml", SOUP_MEMORY_STATIC, FeedText, std::strlen(FeedText));
-        },
-        nullptr, nullptr);
-    TLoginAccount Account{"ann", "secret"};
-    RequireLogin(Server.get(), C.Scheme, "/feed", Account);
+    TLoginFeedServer Server(C.Scheme, FeedText);
+    ASSERT_TRUE(Server.Listening);
+    const std::string Url = Server.Url();
 
     TMemoryKeyring Ring;
     if (C.Kept)
@@ -85,8 +68,7 @@ TEST(BackgroundFetchLogin, UsesTheKeptLoginAndOtherwiseMarksTheFeed) {
     EXPECT_EQ(C.Good ? 2u : 0u, Items);
     EXPECT_EQ(C.Good ? "" : SNeedsPassword, Result.ErrorText);
     EXPECT_EQ(C.Good ? 200 : 401, Result.Status);
-    EXPECT_EQ(C.Checks, Account.Checks);
-    soup_server_disconnect(Server.get());
+    EXPECT_EQ(C.Checks, Server.Account.Checks);
   }
 }
 
