@@ -80,6 +80,7 @@ void BM_OpmlImportToSettings(benchmark::State &State) {
   TTempFiles Files;
   std::ofstream(Files.Opml) << MakeOpml(Feeds);
   size_t Added = 0;
+  TFeedPasswords Passwords(nullptr); // the list's addresses hold no login
   for (auto _ : State) {
     State.PauseTiming();
     TFeedList List = StartList(Feeds);
@@ -87,7 +88,7 @@ void BM_OpmlImportToSettings(benchmark::State &State) {
     SaveFeedList(List, Files.Settings);
     State.ResumeTiming();
     TOpmlMerge Merge = PlanOpmlImport(Files.Opml, List);
-    ApplyOpmlImport(List, Merge, Files.Settings);
+    ApplyOpmlImport(List, Merge, Files.Settings, Passwords);
     Added = Merge.Added.size();
   }
   State.counters["added"] = static_cast<double>(Added);

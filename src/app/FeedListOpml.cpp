@@ -1,5 +1,8 @@
 #include "app/FeedListOpml.h"
 
+#include "app/FeedLogins.h"
+#include "platform/FeedKeyring.h"
+
 #include "support/Errors.h"
 
 #include <glib.h>
@@ -56,13 +59,18 @@ TOpmlMerge PlanOpmlImport(const std::string &File, const TFeedList &Feeds) {
   return MergeOpmlFeeds(PlainFeeds(Feeds), ParseOpml(ReadOpmlFile(File)));
 }
 
-void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::string &SettingsPath) {
+bool ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::string &SettingsPath,
+                     TFeedPasswords &Passwords) {
   if (Merge.Added.empty())
-    return;
+    return true;
   const size_t Before = Feeds.size();
   Feeds.reserve(Before + Merge.Added.size());
-  for (const TOpmlFeed &Feed : Merge.Added)
-    Feeds.push_back(std::make_unique<TFeed>(TFeed{Feed.Name, Feed.Address}));
+  bool AllKept = true;
+  for (const TOpmlFeed &Feed : Merge.Added) {
+    std::string Address = Feed.Address;
+    AllKept = MoveAddressLogin(Address, Passwords) && AllKept;
+    Feeds.push_back(std::make_unique<TFeed>(TFeed{Feed.Name, Address}));
+  }
   try {
     SaveFeedList(Feeds, SettingsPath);
   } catch (...) {
@@ -70,6 +78,7 @@ void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::strin
     Feeds.resize(Before);
     throw;
   }
+  return AllKept;
 }
 
 std::string FeedListOpml(const TFeedList &Feeds) { return BuildOpml(PlainFeeds(Feeds), std::time(nullptr)); }
@@ -80,7 +89,11 @@ int ImportOpmlCommand(const std::string &File, const std::string &SettingsPath, 
   try {
     TFeedList Feeds = StoredFeeds(SettingsPath);
     TOpmlMerge Merge = PlanOpmlImport(File, Feeds);
-    ApplyOpmlImport(Feeds, Merge, SettingsPath);
+    TSecretFeedKeyring Keyring;
+    TFeedPasswords Passwords(&Keyring);
+    if (!ApplyOpmlImport(Feeds, Merge, SettingsPath, Passwords))
+      Err << "vesk-rss: a feed's password could not be kept (no keyring answers); its address was added without it"
+          << std::endl;
     Out << OpmlSummaryText(Merge) << std::endl;
     return 0;
   } catch (const std::exception &E) {

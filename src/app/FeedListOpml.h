@@ -4,6 +4,7 @@
 
 #include "app/FeedList.h"
 #include "feedtext/Opml.h"
+#include "net/FeedPasswords.h"
 
 #include <iosfwd>
 #include <string>
@@ -21,8 +22,11 @@ constexpr const char *SExportFileName = "feeds.opml";
 TOpmlMerge PlanOpmlImport(const std::string &File, const TFeedList &Feeds);
 
 // Appends the planned feeds to Feeds and saves the list in one atomic write. When the save
-// fails its error propagates and Feeds, like the file, is as it was before.
-void ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::string &SettingsPath);
+// fails its error propagates and Feeds, like the file, is as it was before. An address's
+// "user:password@" goes to Passwords, never into the list. False when such a login lasts for this
+// run only (no keyring answered).
+bool ApplyOpmlImport(TFeedList &Feeds, const TOpmlMerge &Merge, const std::string &SettingsPath,
+                     TFeedPasswords &Passwords);
 
 // The list as OPML 2.0, dated now.
 std::string FeedListOpml(const TFeedList &Feeds);

@@ -183,8 +183,10 @@ void TMainForm::BuildControls() {
   Loader.ReaderSettings = [this] { return FReader; };
   Loader.UsePageFeed = [this](const std::string &Old, const std::string &New) { UsePageFeed(Old, New); };
   Loader.FeedRead = [this](const std::string &Address, const TRssHead &Head) { NameAfterChannel(Address, Head); };
+  SetUpPasswords(Loader);
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
+  FLoader->SetPasswords(FPasswords.get());
   SetUpRefresh();
   ConnectEvents();
 }

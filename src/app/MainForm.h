@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/FeedList.h"
+#include "app/FeedPasswordDialog.h"
 #include "app/ItemsPane.h"
 #include "app/SitesPane.h"
 #include "app/UndoBar.h"
@@ -152,6 +153,11 @@ public:
   void SetSyncSeal(std::function<std::unique_ptr<IPasswordSeal>()> Make) { FSyncSeal = std::move(Make); }
   // Sync as it runs now; null until the window is shown.
   TSyncDriver *Sync() { return FSync.get(); }
+
+  // Feeds behind a password (MainFormFeeds.cpp); a test gives its own keyring.
+  void SetFeedKeyring(std::unique_ptr<IFeedKeyring> Keyring);
+  TFeedPasswords &Passwords() { return *FPasswords; }
+  TFeedPasswordDialog &PasswordDialog() { return *FPasswordDialog; }
   const TSyncLogin &SyncLogin() const { return FSyncLogin; }
 
   // Links handed over from outside (the command line, a second start): raises the window, shows
@@ -277,6 +283,9 @@ private:
 
   std::vector<std::string> SiteNames() const;
   void SetUpRefresh();
+  void SetUpPasswords(TFeedLoader::THost &Loader);
+  bool MoveFeedLogins(TFeedList &Feeds);
+  void EditFeedLogin(const std::string &OldAddress, const std::string &NewAddress);
   // Sync (MainFormSync.cpp): made once the store is open, with the account read from the settings.
   void StartSync();
   std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
@@ -327,6 +336,9 @@ private:
   std::unique_ptr<TFeedList> FFeeds;
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
+  std::unique_ptr<IFeedKeyring> FFeedKeyring;
+  std::unique_ptr<TFeedPasswords> FPasswords; // before FLoader and FRefresher, which use it
+  std::unique_ptr<TFeedPasswordDialog> FPasswordDialog;
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
   TReaderMarks FMarks{*FMemory};          // after FMemory
   TReaderEvents FEvents;

@@ -93,6 +93,7 @@ void TMainForm::SetUpRefresh() {
   };
   Host.Formats = [this] { return ParseFeedFormats(FReader.Formats); };
   FRefresher = std::make_unique<TRefresher>(*FRefreshStore, FProxy, FTempFolder, std::move(Host));
+  FRefresher->SetPasswords(FPasswords.get());
 }
 
 void TMainForm::StartRefresh() {

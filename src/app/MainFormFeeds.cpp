@@ -5,10 +5,12 @@
 #include "app/MainForm.h"
 
 #include "app/FeedListOpml.h"
+#include "app/FeedLogins.h"
 #include "app/FeedNaming.h"
 #include "chain/PipelineRules.h"
 #include "controls/DropURLTarget.h"
 #include "feedtext/FeedLinks.h"
+#include "platform/FeedKeyring.h"
 
 namespace vesk {
 
@@ -77,6 +79,7 @@ void TMainForm::EditBtClick() {
   if (!FDialogs.InputQuery(SCaptionEditFeed, SPromptAddress, Address) || Address.empty())
     return;
   const std::string OldAddress = Feed->Address, OldKey = TReaderMemory::FeedKey(OldAddress);
+  EditFeedLogin(OldAddress, Address);
   ChangeFeeds([&](TFeedList &Feeds) { *Feeds[static_cast<size_t>(Position)] = TFeed{Name, Address}; });
   // A renamed feed keeps its memory; a new address starts afresh.
   ForgetUnusedFeed(OldKey);
@@ -100,6 +103,7 @@ void TMainForm::DeleteBtClick() {
     const std::string Address = (*FFeeds)[static_cast<size_t>(Position)]->Address;
     const std::string Key = TReaderMemory::FeedKey(Address);
     ChangeFeeds([&](TFeedList &Feeds) { Feeds.erase(Feeds.begin() + Position); });
+    FPasswords->Forget(Address);
     ForgetUnusedFeed(Key);
     FollowStoredPause(*FRefresher, *FMemory, Address, Key);
     if (Next >= 0)
@@ -115,9 +119,15 @@ void TMainForm::DeleteBtClick() {
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
   const auto Before = FeedKeys();
   // The replaced records live until the rows that point at them are rebuilt.
-  TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
+  bool LoginsKept = true; // a "user:password@" typed or handed over never reaches the file
+  TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, [&](TFeedList &Feeds) {
+    Change(Feeds);
+    LoginsKept = MoveFeedLogins(Feeds);
+  });
   FEvents.FeedsChanged.emit();
   TellSyncFeedChanges(Before);
+  if (!LoginsKept)
+    FDialogs.ShowInformation(SLoginNotKept);
 }
 
 int TMainForm::FeedPosition(int Row) const {
@@ -182,7 +192,9 @@ void TMainForm::AddLinks(const std::vector<std::string> &Links) {
 }
 
 void TMainForm::AddLinkFeed(const std::string &Url, const std::string &Title) {
-  const std::string Name = Title.empty() ? std::string("no name") : Title;
+  // A link titled with itself keeps no password in its name.
+  const TAddressLogin Titled = SplitAddressLogin(Title);
+  const std::string Name = Title.empty() ? std::string("no name") : Titled.HasPassword ? Titled.Address : Title;
   if (FindFeedName(SiteNames(), Name) >= 0) {
     FDialogs.ShowInformation(NameTakenText(Name));
     return;
@@ -200,7 +212,8 @@ void TMainForm::ImportOpmlFile(const std::string &File) {
     const TOpmlMerge Merge = PlanOpmlImport(File, *FFeeds);
     if (!Merge.Added.empty()) {
       // A failed save leaves the list, the rows and the file as they were.
-      ApplyOpmlImport(*FFeeds, Merge, FSettingsPath);
+      if (!ApplyOpmlImport(*FFeeds, Merge, FSettingsPath, *FPasswords))
+        FDialogs.ShowInformation(SLoginNotKept);
       FEvents.FeedsChanged.emit();
     }
     PageControl.set_current_page(PageControl.page_num(SitesTab));
@@ -259,6 +272,39 @@ bool TMainForm::MoveFeedAddress(const std::string &Address, const std::string &N
   }
   FSites.Select(Selected);
   return true;
+}
+
+// Feeds behind a password: the logins of the run over the desktop's keyring, the dialog a 401
+// brings up, a login typed into an address moved out of it, and Edit's step for a feed's password.
+void TMainForm::SetUpPasswords(TFeedLoader::THost &Loader) {
+  FFeedKeyring = std::make_unique<TSecretFeedKeyring>();
+  FPasswords = std::make_unique<TFeedPasswords>(FFeedKeyring.get());
+  FPasswordDialog = std::make_unique<TFeedPasswordDialog>(this);
+  Loader.AskLogin = [this](TLoginQuestion &Question) { return FPasswordDialog->Ask(Question); };
+}
+
+void TMainForm::SetFeedKeyring(std::unique_ptr<IFeedKeyring> Keyring) {
+  FFeedKeyring = std::move(Keyring);
+  *FPasswords = TFeedPasswords(FFeedKeyring.get()); // the same object: the chain and the refresh hold it
+}
+
+bool TMainForm::MoveFeedLogins(TFeedList &Feeds) { return MoveAddressLogins(Feeds, *FPasswords); }
+
+void TMainForm::EditFeedLogin(const std::string &OldAddress, const std::string &NewAddress) {
+  FPasswords->Move(OldAddress, NewAddress);
+  TFeedLogin Login;
+  // A login typed into the new address is the change itself.
+  if (SplitAddressLogin(NewAddress).HasPassword || !FPasswords->Find(NewAddress, Login))
+    return;
+  bool Remember = FPasswords->Kept(NewAddress);
+  switch (FPasswordDialog->Edit(LoginHost(NewAddress), Login, Remember)) {
+  case TFeedPasswordDialog::TEdit::Forgotten: FPasswords->Forget(NewAddress); break;
+  case TFeedPasswordDialog::TEdit::Changed:
+    if (!FPasswords->Keep(NewAddress, Login, Remember))
+      FDialogs.ShowInformation(SLoginNotKept);
+    break;
+  case TFeedPasswordDialog::TEdit::Kept: break;
+  }
 }
 
 } // namespace vesk

@@ -69,6 +69,9 @@ TFeedLoader::TFeedLoader(IDialogService &Dialogs, const TProxy &Proxy, const std
   FHttpCli.OnRequestDone = [this, Guarded](THttpRequest Rq, uint16_t Err) {
     Guarded([&] { HttpCliRequestDone(Rq, Err); });
   };
+  FHttpCli.OnServerLogin = [this](TFeedLogin &Login) {
+    return FPasswords && !FFeedAddress.empty() && FPasswords->Find(FFeedAddress, Login);
+  };
   FXMLDoc.SignalAsyncLoad.connect([this, Guarded](int State) { Guarded([&] { XMLDocAsyncLoad(State); }); });
   FXMLDoc.SignalAfterOpen.connect([this, Guarded] { Guarded([&] { XMLDocAfterOpen(); }); });
   FXMLDoc.SignalLoadFailed.connect([this, Guarded] { Guarded([&] { XMLDocLoadFailed(); }); });
@@ -107,6 +110,8 @@ void TFeedLoader::Download(const std::string &Address, bool JustFetched) {
   SetUpFeedRequest(FHttpCli, FProxy, Address);
   FKey = FMemory && FMemory->Available() ? FHttpCli.URL : std::string();
   FAskedPlain = false;
+  FLoginsAsked = 0;
+  FPlainAgreed = false;
   TReaderMemory::DiscardCopy(FPending);
   if (JustFetched && !FKey.empty()) {
     FValidators = FMemory->Validators(FKey);
@@ -168,6 +173,8 @@ void TFeedLoader::HttpCliRequestDone(THttpRequest, uint16_t ErrCode) {
   }
   FTempFileName = OwnDownloadFile(FTempFile, FTempFileName);
   const int Status = FHttpCli.StatusCode();
+  if (ErrCode == 0 && Status == 401 && RetryWithLogin())
+    return;
   if (ErrCode == 0 && Status == 304 && FConditional) {
     // Not modified: the kept copy is the feed. The empty answer's file makes way for it.
     if (!FTempFileName.empty())

@@ -13,6 +13,7 @@
 #include "feedtext/RssReader.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
+#include "net/FeedPasswords.h"
 #include "net/Validators.h"
 #include "platform/HttpCli.h"
 #include "platform/XmlDocument.h"
@@ -54,6 +55,8 @@ public:
     std::function<void(const std::string &OldAddress, const std::string &NewAddress)> UsePageFeed;
     // A good reading of the feed at Address, before its items are listed.
     std::function<void(const std::string &Address, const TRssHead &Head)> FeedRead;
+    // The feed's server wants a login: the dialog asks the user; false when cancelled.
+    std::function<bool(TLoginQuestion &Question)> AskLogin;
   };
 
   // Proxy and TempFolder are read at each download; they and Dialogs must outlive this object.
@@ -65,6 +68,9 @@ public:
 
   // The reader's memory the chain consults and records in; null (the default): none. Not owned.
   void SetMemory(TReaderMemory *Memory) { FMemory = Memory; }
+  // The feeds' logins, given to a server that asks and kept after the dialog; null (the default):
+  // a 401 stands as it came. Not owned.
+  void SetPasswords(TFeedPasswords *Passwords) { FPasswords = Passwords; }
 
   // WM_FEEDDOWNLOAD's part once the window has found the feed: starts the download of Address.
   // With a memory, a feed that has validators is asked conditionally; a 304 lists the kept copy,
@@ -132,6 +138,9 @@ private:
   void ParseOtherFormat();
   TRssReadProgress ReadProgress();
   void ReadingSucceeded();
+  // A 401 of the feed's own server: asks as the rules say (plain http first, then the login, at most
+  // twice per download the user started) and starts the request again. False when the answer stands.
+  bool RetryWithLogin();
 
   IDialogService &FDialogs;
   const TProxy &FProxy;
@@ -160,6 +169,9 @@ private:
   bool FDiscover = false;
   std::string FFeedAddress;  // the feed being read (empty for a file handed over)
   bool FOtherFormat = false; // the document loaded is Atom or RDF
+  TFeedPasswords *FPasswords = nullptr;
+  int FLoginsAsked = 0;      // login dialogs shown since the user started this download
+  bool FPlainAgreed = false; // ...and the yes to a password over plain http given meanwhile
   // Last, so they go first: no event of theirs reaches a state already gone.
   THttpCli FHttpCli;
   TXmlDocument FXMLDoc;

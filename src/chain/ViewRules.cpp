@@ -1,10 +1,14 @@
 #include "chain/ViewRules.h"
 
+#include "net/FeedPasswords.h"
+
 namespace vesk {
 
 std::string FeedRowHint(bool Paused, bool Discontinued, const std::string &LastError) {
   if (Paused)
     return SPausedState; // a failure of before the pause tells nothing of the feed now
+  if (LastError == SNeedsPassword)
+    return SNeedsPassword; // the last refresh met a password it does not have
   if (Discontinued)
     return "Discontinued: the server says this feed is gone. " + LastError;
   if (!LastError.empty())

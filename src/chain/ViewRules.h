@@ -42,7 +42,8 @@ constexpr const char *SResumeUpdates = "Resume updates";
 constexpr const char *SPausedState = "paused";
 
 // A feed row's hint (its tooltip, and what screen readers hear after its name): "paused" while the
-// feed is paused; else that it is discontinued, or its last refresh's failure; empty when well.
+// feed is paused; else "needs a password" when its last refresh met a password it lacks; else that
+// it is discontinued, or its last refresh's failure; empty when well.
 std::string FeedRowHint(bool Paused, bool Discontinued, const std::string &LastError);
 
 const char *ViewName(TLibraryView View);

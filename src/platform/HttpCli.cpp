@@ -73,6 +73,9 @@ struct TRequest {
   TGPtr<GCancellable> Cancel;
   TGPtr<SoupCookieJar> Jar;
   std::string Accept, Agent, ProxyUser, ProxyPass;
+  std::string Host;     // the host of the URL asked for: the only one a login goes to
+  bool Https = false;   // ...and whether it was asked over https
+  bool LoginAsked = false; // OnServerLogin was asked in this request
   THttpHeaders Extra;
   int Limit = 5;
   int Relocations = 0;
@@ -96,6 +99,7 @@ struct THttpCli::TImpl {
   TRequestRef Current;
 
   static gboolean OnAuthenticate(SoupMessage *Msg, SoupAuth *Auth, gboolean Retrying, gpointer Data);
+  static gboolean ServerLogin(TRequest &Req, SoupMessage *Msg, SoupAuth *Auth, gboolean Retrying);
   static void Send(const TRequestRef &Req, GUri *Uri);
   static void OnSent(GObject *Source, GAsyncResult *Res, gpointer Data);
   static void ReadNext(const TRequestRef &Req);
@@ -155,6 +159,8 @@ bool THttpCli::GetASync() {
   Req->Limit = FollowRelocationLimit;
   Req->KeepCookies = KeepCookies;
   Req->Extra = RequestHeaders;
+  Req->Host = g_uri_get_host(Uri.get());
+  Req->Https = g_ascii_strcasecmp(g_uri_get_scheme(Uri.get()), "https") == 0;
 
   Req->Session.reset(soup_session_new_with_options("timeout", Timeout, nullptr));
   // No content decoding: no Accept-Encoding is sent, and the body is stored as it comes.
@@ -178,6 +184,7 @@ bool THttpCli::GetASync() {
   FHops.clear();
   FResponseHeaders.Clear();
   FRelocationStatuses.clear();
+  FChallenge = TAuthChallenge{};
   FImpl->Current = Req;
   TImpl::Send(Req, Uri.get());
   return true;
@@ -190,14 +197,50 @@ void THttpCli::Abort() {
   g_cancellable_cancel(FImpl->Current->Cancel.get());
 }
 
-gboolean THttpCli::TImpl::OnAuthenticate(SoupMessage *, SoupAuth *Auth, gboolean Retrying, gpointer Data) {
+gboolean THttpCli::TImpl::OnAuthenticate(SoupMessage *Msg, SoupAuth *Auth, gboolean Retrying, gpointer Data) {
   auto *Req = static_cast<TRequest *>(Data);
+  if (!soup_auth_is_for_proxy(Auth))
+    return ServerLogin(*Req, Msg, Auth, Retrying);
   // Only a proxy gets credentials, only when the settings give them, and only once: a refused
   // answer ends with the proxy's status instead of asking again.
   if (!soup_auth_is_for_proxy(Auth) || Retrying || Req->ProxyAuthAnswered || Req->ProxyUser.empty())
     return FALSE;
   Req->ProxyAuthAnswered = true;
   soup_auth_authenticate(Auth, Req->ProxyUser.c_str(), Req->ProxyPass.c_str());
+  return TRUE;
+}
+
+gboolean THttpCli::TImpl::ServerLogin(TRequest &Req, SoupMessage *Msg, SoupAuth *Auth, gboolean Retrying) {
+  if (!Req.Owner)
+    return FALSE;
+  GUri *Uri = soup_message_get_uri(Msg);
+  const char *Host = g_uri_get_host(Uri);
+  const bool Https = g_ascii_strcasecmp(g_uri_get_scheme(Uri), "https") == 0;
+  // Another host, or the feed's own host down from https to http: the 401 stands as it came.
+  if (!Host || g_ascii_strcasecmp(Host, Req.Host.c_str()) != 0 || (Req.Https && !Https))
+    return FALSE;
+  TAuthChallenge &C = Req.Owner->FChallenge;
+  C.Asked = true;
+  C.Basic = g_ascii_strcasecmp(soup_auth_get_scheme_name(Auth), "Basic") == 0;
+  C.PlainHttp = !Https;
+  const char *Realm = soup_auth_get_realm(Auth);
+  C.Realm = Realm ? Realm : "";
+  if (Retrying) {
+    C.Refused = true;
+    return FALSE;
+  }
+  if (Req.LoginAsked || !Req.Owner->OnServerLogin)
+    return FALSE;
+  Req.LoginAsked = true;
+  TFeedLogin Login;
+  if (!Req.Owner->OnServerLogin(Login) || !Req.Owner)
+    return FALSE;
+  if (C.Basic && C.PlainHttp && !Login.PlainHttpAllowed) {
+    C.WithheldPlain = true;
+    return FALSE;
+  }
+  C.Sent = true;
+  soup_auth_authenticate(Auth, Login.User.c_str(), Login.Password.c_str());
   return TRUE;
 }
 

@@ -10,10 +10,13 @@
 // A body announced larger than MaxFeedSize (src/net/Download.h) ends before OnDocBegin; one that
 // grows past it while arriving ends before the piece that crosses the limit reaches the sink.
 // Relocations (3xx with Location) are followed here, at most FollowRelocationLimit times; a 3xx
-// that is not followed completes with its own status and body. Cookies live in memory for the
+// that is not followed completes with its own status and body. A server's own 401 is answered with
+// the login OnServerLogin gives, once per request, and only for the host of URL (never from https
+// down to http, never for a relocation's other host). Cookies live in memory for the
 // client's life and go only to the hosts that set them. TLS certificates are verified.
 #pragma once
 
+#include "net/FeedPasswords.h"
 #include "net/FeedSchedule.h"
 #include "net/HttpErrors.h"
 #include "net/HttpHeaders.h"
@@ -53,6 +56,10 @@ public:
   // name the client sets itself (Accept, User-Agent, Cookie) is replaced by the one given here.
   // Values must hold no control characters (see AcceptableValidator for the conditional ones).
   THttpHeaders RequestHeaders;
+  // The feed's own server asks for a login: fills Login, or gives false (the 401 then stands).
+  // Asked at most once per request. A Basic answer over plain http is kept back unless
+  // Login.PlainHttpAllowed.
+  std::function<bool(TFeedLogin &Login)> OnServerLogin;
 
   // The receive sink: body bytes go here while it is set; false from it aborts the request
   // with HttpErr::WriteFailed. Empty: the body is read and dropped.
@@ -85,6 +92,8 @@ public:
   std::string ResponseHeader(const std::string &Name) const { return FResponseHeaders.Value(Name); }
   // The statuses of the relocations followed by the last request, in order (301, 302, ...).
   const std::vector<int> &RelocationStatuses() const { return FRelocationStatuses; }
+  // What the last request's server asked of a login, and what was done about it.
+  const TAuthChallenge &Challenge() const { return FChallenge; }
 
   struct TImpl; // libsoup state of one request and the cookie jar
 
@@ -98,6 +107,7 @@ private:
   std::vector<TRelocationHop> FHops;
   THttpHeaders FResponseHeaders;
   std::vector<int> FRelocationStatuses;
+  TAuthChallenge FChallenge;
 };
 
 } // namespace vesk

@@ -121,9 +121,7 @@ bool TKeyFileStore::Remove() { return !FFileName.empty() && ::unlink(FFileName.c
 
 // ---- TSecretServiceStore ----
 
-// A session bus is asked for only when one is known to run: GDBus would otherwise autolaunch a
-// bus daemon of its own under X11, which outlives the program.
-static bool SessionBusKnown() {
+bool SessionBusKnown() {
   const char *Address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   if (Address && *Address)
     return true;

@@ -90,6 +90,10 @@ bool HasSealedForm(const std::string &Text);
 // (XDG_DATA_HOME, normally ~/.local/share).
 std::string SealKeyFileName();
 
+// True when a session bus is known to run. The Secret Service is asked only then: GDBus would
+// otherwise autolaunch a bus daemon of its own under X11, which outlives the program.
+bool SessionBusKnown();
+
 // The seal the program uses: Secret Service, else the key file at SealKeyFileName().
 std::unique_ptr<IPasswordSeal> NewUserPasswordSeal();
 

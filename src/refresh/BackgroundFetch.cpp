@@ -52,6 +52,7 @@ TBackgroundFetch::TBackgroundFetch(const TProxy &Proxy, const std::string &TempF
       FHttpCli.RcvdStream = [this](const char *Data, size_t Len) { return FFile.Write(Data, Len); };
   };
   FHttpCli.OnDocEnd = [this] { FFile.Close(); };
+  FHttpCli.OnServerLogin = [this](TFeedLogin &Login) { return FPasswords && FPasswords->Find(FAddress, Login); };
   FHttpCli.OnRequestDone = [this](THttpRequest, uint16_t ErrCode) { RequestDone(ErrCode); };
 }
 
@@ -67,6 +68,7 @@ bool TBackgroundFetch::Start(const std::string &Address, const THttpHeaders &Hea
   if (FBusy)
     return false;
   FFormats = Formats;
+  FAddress = Address;
   FFetched = std::make_unique<TFetchedFeed>();
   FFetched->BodyFile = NewTempFileName(FTempFolder, nullptr);
   FHttpCli.RcvdStream = nullptr;
@@ -99,7 +101,9 @@ void TBackgroundFetch::RequestDone(uint16_t ErrCode) {
   R.RetryAfter = FHttpCli.ResponseHeader("Retry-After");
   const TDownloadOutcome Outcome = DownloadOutcome(R.Status, ErrCode, FileSizeOf(Fetched->BodyFile));
   if (!Outcome.Good) {
-    if (R.Status != 304)
+    if (NextAuthStep(R.Status, FHttpCli.Challenge(), false, 0, false) == TAuthStep::NeedsPassword)
+      R.ErrorText = SNeedsPassword; // marked on the feed's row; asked for when the user opens it
+    else if (R.Status != 304)
       R.ErrorText = Outcome.Message.empty() ? "Error downloading file." : Outcome.Message;
     Deliver(std::move(Fetched));
     return;

@@ -10,6 +10,7 @@
 #include "feedtext/FeedFormats.h"
 #include "feedtext/RssRecords.h"
 #include "net/Download.h"
+#include "net/FeedPasswords.h"
 #include "net/FeedSchedule.h"
 #include "platform/HttpCli.h"
 #include "support/SettingsRecords.h"
@@ -46,6 +47,8 @@ public:
   bool Busy() const { return FBusy; }
   // The client, for its settings (time limit).
   THttpCli &HttpCli() { return FHttpCli; }
+  // The kept logins given to a server that asks (never asking the user); null: none. Not owned.
+  void SetPasswords(TFeedPasswords *Passwords) { FPasswords = Passwords; }
 
 private:
   struct TShared; // what the worker's answer needs to find this object, if it still lives
@@ -56,6 +59,8 @@ private:
   const std::string &FTempFolder;
   TDone FDone;
   TFeedFormats FFormats; // the running fetch's
+  std::string FAddress;  // the running fetch's
+  TFeedPasswords *FPasswords = nullptr;
   bool FBusy = false;
   std::unique_ptr<TFetchedFeed> FFetched;
   std::shared_ptr<TShared> FShared;

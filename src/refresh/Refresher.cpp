@@ -251,6 +251,7 @@ void TRefresher::StartWhatMay() {
     while (Slot.Key < 0 && (Key = FRound.StartNext(FCoolDowns, Now)) >= 0) {
       if (!Slot.Fetch)
         Slot.Fetch = std::make_unique<TBackgroundFetch>(FProxy, FTempFolder);
+      Slot.Fetch->SetPasswords(FPasswords);
       const std::string &Address = FKeys[static_cast<size_t>(Key)];
       if (Slot.Fetch->Start(Address, FStore.RequestHeaders(Address), FFormats,
                             [this, &Slot](TFetchedFeed &F) { Fetched(Slot, F); }))

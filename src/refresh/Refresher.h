@@ -107,6 +107,8 @@ public:
   // The user's interval in minutes (0: no automatic fetch) and whether rounds notify.
   void SetInterval(int Minutes);
   void SetNotify(bool Notify) { FNotify = Notify; }
+  // The kept logins the fetches give a server that asks; null: none. Not owned.
+  void SetPasswords(TFeedPasswords *Passwords) { FPasswords = Passwords; }
   // Reads the feeds' schedules, spreads the due ones over the first minutes and arms the timer.
   void Start();
   // The timer's end: queues what is due, starts what may start, arms the timer again.
@@ -169,6 +171,7 @@ private:
   THost FHost;
   int FInterval = 60;
   bool FNotify = true;
+  TFeedPasswords *FPasswords = nullptr;
   bool FStarted = false;
   bool FShowProgress = false; // a Refresh all runs: the status line counts down
   bool FStatusShown = false;  // a status of ours stands on the status line

@@ -5,6 +5,7 @@
 // accessibility tree places it, with the name of a feed that has new items in bold.
 #include "MainFormTestKit.h"
 
+#include "common/NamedWidget.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
 
@@ -87,15 +88,6 @@ Glib::RefPtr<Gdk::Pixbuf> Screenshot(Gtk::Window &W) {
   return Gdk::Pixbuf::create(W.get_window(), 0, 0, W.get_window()->get_width(), W.get_window()->get_height());
 }
 
-Gtk::Widget *FindNamed(Gtk::Widget &W, const std::string &Name) {
-  if (W.get_name() == Name)
-    return &W;
-  if (auto *C = dynamic_cast<Gtk::Container *>(&W))
-    for (Gtk::Widget *Child : C->get_children())
-      if (Gtk::Widget *Found = FindNamed(*Child, Name))
-        return Found;
-  return nullptr;
-}
 
 // The text part of a list cell that holds a picture and a text, as a screen reader meets it.
 AtkObject *CellText(Gtk::TreeView &List, int Row, int Column) {
@@ -167,7 +159,7 @@ TEST_F(MainFormLook, TextsStandOutUnderALightAndADarkTheme) {
   ASSERT_TRUE(Form->LoadDownloadedFile(File));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning() && Content->get_mapped(); }, 20000));
   Content->WebBrowserStatusTextChange("http://example.com/a-link-under-the-pointer");
-  Gtk::Widget *Status = FindNamed(*Content, "StatusText");
+  Gtk::Widget *Status = test::FindNamed(*Content, "StatusText");
   ASSERT_TRUE(Status);
 
   for (const bool Dark : {false, true}) {

@@ -31,6 +31,8 @@ TEST(ViewRules, AFeedRowsHintSaysPausedBeforeAnyFailure) {
       {true, false, "Error 500", "paused"},
       {false, false, "Error 500", "The last refresh failed: Error 500"},
       {false, true, "Error 410", "Discontinued: the server says this feed is gone. Error 410"},
+      {false, false, "needs a password", "needs a password"},
+      {true, false, "needs a password", "paused"},
   };
   for (const auto &C : Cases)
     EXPECT_EQ(FeedRowHint(C.Paused, C.Discontinued, C.LastError), C.Hint) << C.Paused << C.Discontinued << C.LastError;

@@ -5,6 +5,7 @@
 // started; once the daemon answers on the bus, any failure of ours is a failure).
 #include "platform/PasswordSeal.h"
 
+#include "common/PrivateKeyring.h"
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ using namespace vesk;
 using vesk::test::ReadFileBytes;
 using vesk::test::TTempDir;
 using vesk::test::WriteFileBytes;
+using vesk::test::RunUnderPrivateKeyring;
+using vesk::test::TKeyringRun;
 
 namespace {
 
@@ -222,63 +225,10 @@ TEST(SecretServiceChild, DISABLED_InsidePrivateBus) {
 }
 
 TEST(SecretService, KeyLivesInTheService) {
-  std::unique_ptr<gchar, decltype(&g_free)> Bus(g_find_program_in_path("dbus-run-session"), g_free);
-  std::unique_ptr<gchar, decltype(&g_free)> Keyring(g_find_program_in_path("gnome-keyring-daemon"), g_free);
-  if (!Bus || !Keyring)
-    GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
-
   TTempDir Dir;
-  std::filesystem::create_directories(Dir.File("data"));
-  std::filesystem::create_directories(Dir.File("run"));
-  std::filesystem::permissions(Dir.File("run"), std::filesystem::perms::owner_all);
-  char Self[4096];
-  ssize_t N = ::readlink("/proc/self/exe", Self, sizeof Self - 1);
-  ASSERT_GT(N, 0);
-  Self[N] = '\0';
-
-  // Exit 77 only when the daemon can't be started or never answers on the bus; the answer is asked
-  // for with dbus-send, so no code of ours decides a skip.
-  const std::string Script =
-      "echo VESK-BUS-UP; "
-      "echo '' | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || "
-      "{ echo 'VESK-SKIP: gnome-keyring-daemon did not start'; exit 77; }; "
-      "n=0; until dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
-      "org.freedesktop.DBus.Properties.Get string:org.freedesktop.Secret.Service string:Collections "
-      ">/dev/null 2>&1; do n=$((n+1)); "
-      "[ $n -ge 100 ] && { echo 'VESK-SKIP: gnome-keyring-daemon never answered on the bus'; exit 77; }; "
-      "sleep 0.1; done; "
-      "exec \"$0\" --gtest_also_run_disabled_tests --gtest_filter=SecretServiceChild.*";
-  std::vector<std::string> Args = {"timeout", "120", Bus.get(), "--", "sh", "-c", Script, Self};
-  std::vector<char *> Argv;
-  for (std::string &A : Args)
-    Argv.push_back(A.data());
-  Argv.push_back(nullptr);
-
-  gchar **Env = g_get_environ();
-  Env = g_environ_setenv(Env, "VESK_SEAL_TEST_DIR", Dir.Path().c_str(), TRUE);
-  Env = g_environ_setenv(Env, "XDG_DATA_HOME", Dir.File("data").c_str(), TRUE);
-  Env = g_environ_setenv(Env, "XDG_RUNTIME_DIR", Dir.File("run").c_str(), TRUE);
-  Env = g_environ_setenv(Env, "HOME", Dir.Path().c_str(), TRUE);
-  Env = g_environ_unsetenv(Env, "DBUS_SESSION_BUS_ADDRESS");
-  Env = g_environ_unsetenv(Env, "DISPLAY");
-  gchar *Out = nullptr, *Err = nullptr;
-  gint Status = 0;
-  GError *Error = nullptr;
-  gboolean Ran =
-      g_spawn_sync(nullptr, Argv.data(), Env, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &Out, &Err, &Status, &Error);
-  g_strfreev(Env);
-  std::string Output = std::string(Out ? Out : "") + std::string(Err ? Err : "");
-  g_free(Out);
-  g_free(Err);
-  if (!Ran) {
-    std::string Why = Error ? Error->message : "unknown";
-    g_clear_error(&Error);
-    GTEST_SKIP() << "could not start dbus-run-session: " << Why;
-  }
-  if (Output.find("VESK-BUS-UP") == std::string::npos)
-    GTEST_SKIP() << "dbus-run-session could not start a session bus:\n" << Output;
-  if (WIFEXITED(Status) && WEXITSTATUS(Status) == 77 && Output.find("VESK-SKIP: ") != std::string::npos)
-    GTEST_SKIP() << "no Secret Service could be started here:\n" << Output;
-  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Output;
-  EXPECT_NE(std::string::npos, Output.find("[  PASSED  ] 1 test")) << Output;
+  const TKeyringRun Run = RunUnderPrivateKeyring("SecretServiceChild.*", Dir, "VESK_SEAL_TEST_DIR");
+  if (Run.Skipped)
+    GTEST_SKIP() << Run.Why;
+  EXPECT_TRUE(Run.Passed) << Run.Output;
+  EXPECT_NE(std::string::npos, Run.Output.find("[  PASSED  ] 1 test")) << Run.Output;
 }
