@@ -183,8 +183,10 @@ TMainForm::TMainForm(IDialogService &Dialogs)
 
 TMainForm::~TMainForm() {
   FormDestroy();
-  if (FContentForm)
+  if (FContentForm) {
     SetContentPagesDark(nullptr); // the content window may outlive this window
+    TWebView::SetEnclosureOpener(nullptr);
+  }
   // The keyboard lets go first: the window's own end would otherwise touch a control gone before it.
   unset_focus();
   // The pages go before their tab labels, which are destroyed first as members. With the tabs
@@ -204,6 +206,8 @@ void TMainForm::SetContentForm(TContentForm *Form) {
     FContentForm->signal_focus_return().connect([this] { present(gtk_get_current_event_time()); });
     // The program's own "vesk" pages follow the built pages' style.
     SetContentPagesDark([this] { return PagesDarkNow(); });
+    TWebView::SetEnclosureOpener(
+        [this](const std::string &Address, const std::string &Type) { Guarded([&] { OpenEnclosure(Address, Type); }); });
   }
 }
 
@@ -374,6 +378,7 @@ void TMainForm::BuildControls() {
   Loader.ReaderSettings = [this] { return FReader; };
   Loader.UsePageFeed = [this](const std::string &Old, const std::string &New) { UsePageFeed(Old, New); };
   Loader.FeedRead = [this](const std::string &Address, const TRssHead &Head) { NameAfterChannel(Address, Head); };
+  Loader.FormatOff = [this](const std::string &Address, TOtherFeedKind Kind) { FeedFormatOff(Address, Kind); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
   SetUpRefresh();

@@ -13,6 +13,7 @@
 
 #include "app/FeedList.h"
 #include "chain/FeedLoader.h"
+#include "content/EnclosureOpener.h"
 #include "chain/UndoOffer.h"
 #include "chain/ViewRules.h"
 #include "app/PreferencesDialog.h"
@@ -105,7 +106,7 @@ public:
   void StarClick();
   void MarkUnreadClick();
   // Deletes the selected item from the library at once ("Delete item", the Delete key on the item
-  // list); UndoBar offers it back for UndoSeconds.
+  // list); UndoBar offers it back (Undo, Ctrl+Z) until UndoSeconds after the last key or click.
   void DeleteItemClick();
   void UndoDeleteClick();
   // The undo offer's timer (replaced in tests, which run the time out by hand).
@@ -276,6 +277,7 @@ private:
     Gtk::TreeModelColumn<bool> Starred;
     Gtk::TreeModelColumn<const TLibraryItem *> Kept; // not owned; null on a feed's own row
     Gtk::TreeModelColumn<bool> Hidden; // hidden by the words that hide items: dimmed
+    Gtk::TreeModelColumn<gint64> When; // the item's date as a moment (0: none): the Date column's sort
     TItemColumnsRec() {
       add(Image);
       add(Title);
@@ -287,6 +289,7 @@ private:
       add(Starred);
       add(Kept);
       add(Hidden);
+      add(When);
     }
   };
 
@@ -431,10 +434,21 @@ private:
   int FeedPosition(int Row) const;
   // What a reading changes in the list (MainFormReading.cpp).
   void UsePageFeed(const std::string &OldAddress, const std::string &NewAddress);
+  // A feed refused only for its format (off in the settings): the once-per-format offer to read it,
+  // true when taken (MainFormFormats.cpp); the feed at Address is then downloaded again.
+  bool OfferFormat(TOtherFeedKind Kind);
+public:
+  // An enclosure link clicked on an item page: its desktop program, the browser, or the offer to
+  // save it (MainFormEnclosures.cpp).
+  void OpenEnclosure(const std::string &Address, const std::string &Type);
+  bool SavingEnclosure() const;
+private:
+  void FeedFormatOff(const std::string &Address, TOtherFeedKind Kind);
   void NameAfterChannel(const std::string &Address, const TRssHead &Head);
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned
+  std::unique_ptr<TEnclosureOpener> FEnclosures; // made at the first enclosure opened
   std::string FSettingsPath;
   std::string FTempFolder;
   TProxy FProxy;
@@ -484,6 +498,7 @@ private:
   TStartTimer FUndoTimer;
   std::unique_ptr<TUndoOffer> FUndoOffer;
   Gtk::Label FUndoLabel;
+  Glib::RefPtr<Gtk::GestureMultiPress> FUndoClicks; // any click in the window keeps the offer
   // Counts the item list's listings: rows a deletion took out go back only into the listing they
   // came from (their records may be gone with a later one).
   uint64_t FListing = 0;

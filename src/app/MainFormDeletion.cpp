@@ -30,10 +30,39 @@ void TMainForm::BuildUndoBar() {
   if (auto *Area = dynamic_cast<Gtk::Container *>(UndoBar.get_content_area()))
     Area->add(FUndoLabel);
   UndoBar.add_button(SUndo, Gtk::RESPONSE_ACCEPT);
+  // A close button of its own, so it has a name and is reached with Tab like Undo.
+  auto *Close = Gtk::manage(new Gtk::Button());
+  Close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  Close->set_relief(Gtk::RELIEF_NONE);
+  Close->set_tooltip_text(SDismissUndo);
+  SetAccessibleName(*Close, SDismissUndo);
+  Close->show();
+  UndoBar.add_action_widget(*Close, Gtk::RESPONSE_CLOSE);
   UndoBar.set_message_type(Gtk::MESSAGE_INFO);
   UndoBar.signal_response().connect([this](int Response) {
     if (Response == Gtk::RESPONSE_ACCEPT)
       Guarded([this] { UndoDeleteClick(); });
+    else if (Response == Gtk::RESPONSE_CLOSE)
+      Guarded([this] { FUndoOffer->Finish(); });
+  });
+  // Ctrl+Z undoes while the offer stands; any key or click in the window gives it its time again.
+  signal_key_press_event().connect(
+      [this](GdkEventKey *Key) {
+        if (!FUndoOffer || !FUndoOffer->Standing())
+          return false;
+        if ((Key->state & GDK_CONTROL_MASK) && (Key->keyval == GDK_KEY_z || Key->keyval == GDK_KEY_Z)) {
+          Guarded([this] { UndoDeleteClick(); });
+          return true;
+        }
+        FUndoOffer->Touch();
+        return false;
+      },
+      false);
+  FUndoClicks = Gtk::GestureMultiPress::create(*this);
+  FUndoClicks->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  FUndoClicks->signal_pressed().connect([this](int, double, double) {
+    if (FUndoOffer)
+      FUndoOffer->Touch();
   });
   SetAccessibleName(UndoBar, SItemDeleted);
   // Shown only while an undo is offered, above the list (and below the search entry).

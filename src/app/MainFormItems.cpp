@@ -74,6 +74,9 @@ void TMainForm::SetItemColumns(const TItemColumns &Columns) {
                          : Spec.Title == "Date" ? FItemColumns.Date
                                                 : FItemColumns.Category,
                          true);
+      // A click on its title sorts the rows by the dates' moments, not their text.
+      if (Spec.Title == "Date")
+        Column->set_sort_column(FItemColumns.When);
     }
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(Spec.Width);
@@ -96,6 +99,8 @@ void TMainForm::FillItemRows(const TItemColumns &Columns, size_t Count, const st
     }
   } Resume{*this};
 
+  // A new listing comes in its own order, whatever column the last one was sorted by.
+  FItemStore->set_sort_column(GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, Gtk::SORT_ASCENDING);
   FLoader->SetProgressTag(static_cast<int64_t>(Count) - 1);
   // Each row goes in with all its cells in one call: setting cells one by one costs a change
   // signal per cell, which dominates a long list.
@@ -105,17 +110,20 @@ void TMainForm::FillItemRows(const TItemColumns &Columns, size_t Count, const st
   const int CItem = FItemColumns.Item.index(), CUnread = FItemColumns.Unread.index();
   const int CFeed = FItemColumns.Feed.index(), CStarred = FItemColumns.Starred.index();
   const int CKept = FItemColumns.Kept.index(), CHidden = FItemColumns.Hidden.index();
+  const int CWhen = FItemColumns.When.index();
   for (size_t i = 0; i < Count; ++i) {
     const TItemRow R = Row(i);
     const std::string Title = HtmlToText(R.Item->Title);
     // An empty text still fills its cell, so the columns stay aligned.
-    const char *Date = Columns.HasDates ? R.Item->PubDate.c_str() : "";
+    // The library's lists show every date in one local form; a feed's own list with Dates=local.
+    const std::string Date = Columns.HasDates ? ListedDateText(R.Item->PubDate, R.Kept || FReader.LocalDates) : "";
     const char *Category = Columns.HasCategories ? R.Item->Category.c_str() : "";
     const char *Feed = R.Kept ? R.Kept->FeedName.c_str() : "";
     gtk_list_store_insert_with_values(
-        Store, nullptr, -1, CImage, ItemPicture(R.Unread, R.Starred)->gobj(), CTitle, Title.c_str(), CDate, Date,
+        Store, nullptr, -1, CImage, ItemPicture(R.Unread, R.Starred)->gobj(), CTitle, Title.c_str(), CDate, Date.c_str(),
         CCategory, Category, CItem, static_cast<gpointer>(R.Item), CUnread, gboolean(R.Unread), CFeed, Feed, CStarred,
-        gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept), CHidden, gboolean(R.Hidden), -1);
+        gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept), CHidden, gboolean(R.Hidden), CWhen,
+        gint64(ListedTime(R.Item->PubDate)), -1);
     FLoader->ShowProgress(static_cast<int64_t>(i));
   }
 }

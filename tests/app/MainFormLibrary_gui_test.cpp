@@ -170,7 +170,7 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), "Today");
 
   ReadAcrossThreeFeeds();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:3", "One:2", "Two:2", "Three:1"}));
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:2", "Two:2", "Three:1"}));
   EXPECT_TRUE(Form->ItemListStarred(0));
   EXPECT_TRUE(Form->ItemListUnread(0));
   std::string Heard;
@@ -198,9 +198,9 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
   EXPECT_TRUE(Form->ItemListStarred(0));
 
+  // Every item is dated days before today ("Today" by date: MainFormDates_gui_test).
   List(TLibraryView::Today);
-  EXPECT_EQ(Rows(), (TStrings{"Hemp/Three", "Hazel/Three", "Turnip/Two", "Tomato/Two", "Thyme/Two", "Tangerine/Two"}));
-  EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, true, true, true, true, false}));
+  EXPECT_EQ(Rows(), TStrings{});
 
   // A kept item's page is the page its feed shows.
   List(TLibraryView::AllUnread);
@@ -218,7 +218,7 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
 
   // A restart keeps the stars and the views.
   Start();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:4", "One:1",
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:1",
                                   "Two:" + Form->SiteListNewCell(test::FeedRow(1)), "Three:1"}));
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});

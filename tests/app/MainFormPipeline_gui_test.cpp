@@ -175,6 +175,8 @@ protected:
       Feeds.push_back({R.Name, R.Address});
     test::WriteCurrentSettings(Feeds);
     TIniFile(Form->SettingsPath()).WriteBool("Proxy", "Enabled", false);
+    // Asked once already: the offer to read a format left off is MainFormFormats' test.
+    TIniFile(Form->SettingsPath()).WriteString("Reader", "FormatsOffered", "atom,rdf");
     Form->SetTempFolder(Downloads.Path() + "/");
     Content = std::make_unique<TContentForm>();
     Form->SetContentForm(Content.get());
@@ -329,8 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"hops6", TBoxKind::Information, "Error, cannot download (code 302)", ""},
                       TFailCase{"cut", TBoxKind::Information,
                                 "Error, the connection closed before the feed was complete.", ""},
-                      TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
-                      TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
+                      TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "Error, no RSS format."},
+                      TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.",
+                                "Error, no RSS format. This feed is Atom."},
                       TFailCase{"refused", TBoxKind::Information, "Service unavailable.", ""},
                       TFailCase{"silent", TBoxKind::Information, "Service unavailable.", "", 1},
                       TFailCase{"stalled", TBoxKind::Information, "Service unavailable.", "", 1},
