@@ -88,7 +88,7 @@ void BM_WindowLoadToItemList(benchmark::State &State) {
       Last = Now;
     }
   }
-  State.counters["items"] = Form.ItemListCount();
+  State.counters["items"] = Form.Items().Count();
   State.counters["max_stall_ms"] = MaxStall;
   if (!Dialogs.Shown.empty())
     State.SkipWithError(Dialogs.Shown.front().Text.c_str());

@@ -6,7 +6,6 @@
 #include "content/ContentForm.h"
 #include "content/ContentResources.h"
 #include "controls/DropURLTarget.h"
-#include "controls/ItemTitleCell.h"
 #include "controls/WindowFrame.h"
 #include "feedtext/PageBuilder.h"
 #include "platform/PasswordSeal.h"
@@ -15,10 +14,6 @@
 #include "support/DataFolder.h"
 #include "support/IniFile.h"
 #include "support/Scrambler.h"
-
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
-#include <gdkmm/general.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,126 +40,6 @@ window.vesk-main, .vesk-main notebook, .vesk-main notebook > stack, .vesk-main .
 .vesk-main .vesk-stripbt:hover { background: #FFA448; }
 .vesk-main notebook tab { min-height: 0; padding: 1px 4px; }
 )";
-
-// A five-pointed star of radius R around X, Y.
-void StarPath(const Cairo::RefPtr<Cairo::Context> &Cr, double X, double Y, double R) {
-  for (int P = 0; P < 10; ++P) {
-    const double Angle = -G_PI / 2 + P * G_PI / 5;
-    const double Radius = P % 2 ? R * 0.45 : R;
-    if (P == 0)
-      Cr->move_to(X + Radius * std::cos(Angle), Y + Radius * std::sin(Angle));
-    else
-      Cr->line_to(X + Radius * std::cos(Angle), Y + Radius * std::sin(Angle));
-  }
-  Cr->close_path();
-}
-
-void FillStar(const Cairo::RefPtr<Cairo::Context> &Cr, double X, double Y, double R) {
-  StarPath(Cr, X, Y, R);
-  Cr->set_source_rgb(1.0, 0.78, 0.1);
-  Cr->fill_preserve();
-  Cr->set_source_rgb(0.6, 0.4, 0.0);
-  Cr->set_line_width(0.8);
-  Cr->stroke();
-}
-
-// One of the small pictures of ImageList1: 0 a feed, 1 an item, 2 an unread item, 3 a feed whose last
-// fetch failed, 4 "All unread", 5 "Starred", 6 "Today", 7 a starred item, 8 a starred unread item,
-// 9 a paused feed.
-Glib::RefPtr<Gdk::Pixbuf> MakeSmallImage(int Index) {
-  auto Surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 16, 16);
-  auto Cr = Cairo::Context::create(Surface);
-  if (Index == 4) {
-    // Two pages, one behind the other, with the unread dot.
-    for (double Off : {0.0, 3.0}) {
-      Cr->set_source_rgb(1, 1, 1);
-      Cr->rectangle(4.5 - Off, 1.5 + Off, 9, 11);
-      Cr->fill_preserve();
-      Cr->set_source_rgb(0.6, 0.4, 0.3);
-      Cr->set_line_width(1);
-      Cr->stroke();
-    }
-    Cr->set_source_rgb(0.2, 0.467, 0.8);
-    Cr->arc(11.5, 11.5, 3.5, 0, 2 * G_PI);
-    Cr->fill();
-  } else if (Index == 5) {
-    FillStar(Cr, 8, 8.5, 7.5);
-  } else if (Index == 6) {
-    // A day of the calendar: its orange head and a page below.
-    Cr->set_source_rgb(1, 1, 1);
-    Cr->rectangle(1.5, 2.5, 13, 12);
-    Cr->fill_preserve();
-    Cr->set_source_rgb(0.6, 0.4, 0.3);
-    Cr->set_line_width(1);
-    Cr->stroke();
-    Cr->set_source_rgb(1.0, 0.467, 0.208);
-    Cr->rectangle(1, 2, 14, 4);
-    Cr->fill();
-    Cr->set_source_rgb(0.3, 0.3, 0.3);
-    for (int Y : {8, 11})
-      for (int X : {4, 7, 10}) {
-        Cr->rectangle(X, Y, 2, 2);
-        Cr->fill();
-      }
-  } else if (Index == 0) {
-    // An orange rounded square with the feed waves.
-    Cr->set_source_rgb(1.0, 0.467, 0.208);
-    Cr->rectangle(1, 1, 14, 14);
-    Cr->fill();
-    Cr->set_source_rgb(1, 1, 1);
-    Cr->arc(4.5, 11.5, 1.6, 0, 2 * G_PI);
-    Cr->fill();
-    Cr->set_line_width(1.6);
-    Cr->arc(4, 12, 5, -G_PI / 2, 0);
-    Cr->stroke();
-    Cr->arc(4, 12, 8.5, -G_PI / 2, 0);
-    Cr->stroke();
-  } else if (Index == 9) {
-    // The feed's square, greyed, with the two bars of a pause.
-    Cr->set_source_rgb(0.6, 0.6, 0.6);
-    Cr->rectangle(1, 1, 14, 14);
-    Cr->fill();
-    Cr->set_source_rgb(1, 1, 1);
-    Cr->rectangle(4.5, 4, 2.5, 8);
-    Cr->rectangle(9, 4, 2.5, 8);
-    Cr->fill();
-  } else if (Index == 3) {
-    // The feed's square, greyed, with a red cross.
-    Cr->set_source_rgb(0.6, 0.6, 0.6);
-    Cr->rectangle(1, 1, 14, 14);
-    Cr->fill();
-    Cr->set_source_rgb(0.85, 0.0, 0.0);
-    Cr->set_line_width(2.5);
-    Cr->move_to(4, 4);
-    Cr->line_to(12, 12);
-    Cr->move_to(12, 4);
-    Cr->line_to(4, 12);
-    Cr->stroke();
-  } else {
-    // A small page with lines of text.
-    Cr->set_source_rgb(1, 1, 1);
-    Cr->rectangle(3, 1, 10, 14);
-    Cr->fill_preserve();
-    Cr->set_source_rgb(0.6, 0.4, 0.3);
-    Cr->set_line_width(1);
-    Cr->stroke();
-    Cr->set_source_rgb(1.0, 0.467, 0.208);
-    for (int y = 4; y <= 12; y += 3) {
-      Cr->move_to(5, y + 0.5);
-      Cr->line_to(11, y + 0.5);
-      Cr->stroke();
-    }
-    if (Index == 2 || Index == 8) {
-      // The same page with a blue dot at its corner: not read yet.
-      Cr->set_source_rgb(0.2, 0.467, 0.8);
-      Cr->arc(11.5, 4.5, 3.5, 0, 2 * G_PI);
-      Cr->fill();
-    }
-    if (Index == 7 || Index == 8)
-      FillStar(Cr, 10.5, 11, 5); // kept: the star at the foot
-  }
-  return Gdk::Pixbuf::create(Surface, 0, 0, 16, 16);
-}
 
 void SetHandCursor(Gtk::Widget &Widget) {
   Widget.signal_realize().connect([&Widget] {
@@ -248,60 +123,7 @@ void TMainForm::BuildControls() {
   CtrlPanel.put(ProgressBar, 87, 16);
   SitesTab.pack_start(CtrlPanel, Gtk::PACK_SHRINK);
 
-  MakeImageList();
-  FSiteStore = Gtk::ListStore::create(FSiteColumns);
-  SiteList.set_model(FSiteStore);
-  {
-    auto *Column = Gtk::manage(new Gtk::TreeViewColumn("Name"));
-    Column->pack_start(FSiteColumns.Image, false);
-    // The name's renderer tells screen readers the row's hint (a failed or discontinued feed's).
-    auto *Text = Gtk::manage(Glib::wrap(GTK_CELL_RENDERER_TEXT(NewItemTitleCell())));
-    Column->pack_start(*Text, true);
-    Column->add_attribute(*Text, "state", FSiteColumns.Hint);
-    // A discontinued feed's row says so after its name (the model keeps the name alone); a paused
-    // feed's name leans, beside its picture (its state, "paused", is what screen readers hear); a
-    // feed with new items stands out in bold. A name too long for the column ends in an ellipsis.
-    auto *Name = static_cast<Gtk::CellRendererText *>(Text);
-    Name->property_ellipsize() = Pango::ELLIPSIZE_END;
-    Name->property_weight_set() = true;
-    Name->property_style_set() = true;
-    Column->set_cell_data_func(*Text, [this, Name](Gtk::CellRenderer *, const Gtk::TreeModel::iterator &It) {
-      const Glib::ustring Text = (*It)[FSiteColumns.Name];
-      const bool Gone = (*It)[FSiteColumns.Discontinued];
-      Name->property_text() = Gone ? Text + " (discontinued)" : Text;
-      const bool Paused = (*It)[FSiteColumns.Paused];
-      Name->property_style() = Paused ? Pango::STYLE_ITALIC : Pango::STYLE_NORMAL;
-      Name->property_weight() =
-          Glib::ustring((*It)[FSiteColumns.New]).empty() ? Pango::WEIGHT_NORMAL : Pango::WEIGHT_BOLD;
-    });
-    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    Column->set_fixed_width(SiteNameWidth);
-    Column->set_resizable(true);
-    SiteList.append_column(*Column);
-    // The unread count, narrow, right after the name; the name's width keeps it at the right edge
-    // of what the list shows (FitSiteColumns).
-    SiteList.append_column("New", FSiteColumns.New);
-    SiteList.get_column(1)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    SiteList.get_column(1)->set_fixed_width(SiteNewWidth);
-    SiteList.get_column(1)->set_alignment(1.0);
-    SiteList.get_column_cell_renderer(1)->set_alignment(1.0, 0.5);
-    SiteList.append_column("Address", FSiteColumns.Address);
-    SiteList.get_column(2)->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    SiteList.get_column(2)->set_fixed_width(230);
-    SiteList.get_column(2)->set_resizable(true);
-  }
-  SiteList.set_tooltip_column(FSiteColumns.Hint.index());
-  SiteList.set_headers_clickable(false);
-  SiteList.set_enable_search(false);
-  SiteList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
-  SiteList.get_selection()->signal_changed().connect([this] { Guarded([this] { SiteListSelectItem(); }); });
-  SiteList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::SiteListButtonPress), false);
-  SiteList.signal_button_press_event().connect(
-      [this](GdkEventButton *Event) { return ListButtonPress(SiteList, SiteMenu, Event); }, false);
-  FSiteScroll.add(SiteList);
-  FSiteScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  FSiteScroll.get_hadjustment()->signal_changed().connect([this] { FitSiteColumns(); });
-  SitesTab.pack_start(FSiteScroll, Gtk::PACK_EXPAND_WIDGET);
+  SitesTab.pack_start(FSites.Scroll, Gtk::PACK_EXPAND_WIDGET);
 
   BottomPanel.set_size_request(-1, 25);
   BottomPanel.get_style_context()->add_class("vesk-panel");
@@ -316,7 +138,7 @@ void TMainForm::BuildControls() {
   }
   AboutBt.set_relief(Gtk::RELIEF_NONE);
   SetTimedHint(AboutBt, "About...");
-  AboutBt.set_image(*Gtk::manage(new Gtk::Image(FImageList1[0])));
+  AboutBt.set_image(*Gtk::manage(new Gtk::Image(FImageList1[siFeed])));
   AboutBt.set_size_request(23, 21);
   SetHandCursor(AboutBt);
   BottomPanel.put(AboutBt, 222, 2);
@@ -326,25 +148,9 @@ void TMainForm::BuildControls() {
   AboutBt.signal_clicked().connect([this] { Guarded([this] { AboutBtClick(); }); });
   SitesTab.pack_start(BottomPanel, Gtk::PACK_SHRINK);
 
-  // "Items": the item list; its columns are set by each listing.
-  FItemStore = Gtk::ListStore::create(FItemColumns);
-  ItemList.set_model(FItemStore);
-  ItemList.append_column(*NewTitleColumn());
-  ItemList.set_headers_clickable(false);
-  ItemList.set_enable_search(false);
-  ItemList.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
-  ItemList.get_selection()->signal_changed().connect([this] { Guarded([this] { ItemListSelectItem(); }); });
-  ItemList.signal_button_press_event().connect(sigc::mem_fun(*this, &TMainForm::ItemListButtonPress), false);
-  ItemList.signal_button_press_event().connect(
-      [this](GdkEventButton *Event) { return ListButtonPress(ItemList, ItemMenu, Event); }, false);
-  FItemScroll.add(ItemList);
-  FItemScroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
-  SearchEntry.set_placeholder_text(SSearchItems);
-  SearchEntry.set_no_show_all(true); // shown by Ctrl+F only
-  SearchEntry.signal_search_changed().connect([this] { Guarded([this] { SearchChanged(); }); });
-  SearchEntry.signal_stop_search().connect([this] { Guarded([this] { CloseSearch(true); }); });
-  ItemTab.pack_start(SearchEntry, Gtk::PACK_SHRINK);
-  ItemTab.pack_start(FItemScroll, Gtk::PACK_EXPAND_WIDGET);
+  // "Items": the search entry (while open) and the item list; its columns are set by each listing.
+  ItemTab.pack_start(FItems.SearchEntry, Gtk::PACK_SHRINK);
+  ItemTab.pack_start(FItems.Scroll, Gtk::PACK_EXPAND_WIDGET);
   BuildUndoBar();
 
   FSitesTabLabel.set_text("Sites");
@@ -360,6 +166,7 @@ void TMainForm::BuildControls() {
   ApplyLook();
   BuildContextMenus();
   SetUpAccess();
+  ConnectPanes();
   FFormBox.show_all();
 
   FMessages.SetHandler(WM_FEEDDOWNLOAD, [this](intptr_t Index) { Guarded([this, Index] { WMFeedDownload(Index); }); });
@@ -382,15 +189,26 @@ void TMainForm::BuildControls() {
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
   SetUpRefresh();
+  ConnectEvents();
 }
 
-void TMainForm::FitSiteColumns() {
-  // Only a change of the width shown refits, so a width the user dragged stays until then.
-  const int Shown = static_cast<int>(FSiteScroll.get_hadjustment()->get_page_size());
-  if (Shown <= 0 || Shown == FSiteShownWidth)
-    return;
-  FSiteShownWidth = Shown;
-  SiteList.get_column(0)->set_fixed_width(std::max(SiteNameMinWidth, Shown - SiteNewWidth));
+TItemsPane::THost TMainForm::ItemsHost() {
+  TItemsPane::THost Host;
+  Host.ProgressStart = [this](int64_t Last) { FLoader->SetProgressTag(Last); };
+  Host.Progress = [this](int64_t Done) { FLoader->ShowProgress(Done); };
+  Host.ProgressEnd = [this] { ProgressBar.SetPosition(0); };
+  Host.Status = [this] { return std::string(ItemsLabel.get_text()); };
+  Host.SetStatus = [this](const std::string &Text) { ItemsLabel.set_text(Text); };
+  Host.Guarded = [this](const std::function<void()> &Handler) { Guarded(Handler); };
+  return Host;
+}
+
+TStatusLine::THost TMainForm::StatusHost() {
+  TStatusLine::THost Host;
+  Host.ChainRunning = [this] { return FLoader->ChainRunning(); };
+  Host.Shown = [this] { return std::string(ItemsLabel.get_text()); };
+  Host.Show = [this](const std::string &Text) { ItemsLabel.set_text(Text); };
+  return Host;
 }
 
 void TMainForm::BuildButtons() {
@@ -412,12 +230,6 @@ void TMainForm::ApplyLook() {
   FCss = Gtk::CssProvider::create();
   FCss->load_from_data(SFormCss);
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), FCss, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
-void TMainForm::MakeImageList() {
-  FImageList1.clear();
-  for (int Index = 0; Index <= 9; ++Index)
-    FImageList1.push_back(MakeSmallImage(Index));
 }
 
 void TMainForm::FormCreate() {
@@ -461,10 +273,13 @@ void TMainForm::LoadSettingsAndFeeds() {
   if (FMemory->Store()) {
     FLibrary = std::make_unique<TLibrary>(*FMemory->Store());
     FSearcher = std::make_unique<TLibrarySearcher>(FMemory->StorePath());
+    FMarks.SetLibrary(FLibrary.get());
+    FItems.SetSearcher(FSearcher.get());
   }
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(Settings.Text());
+  FItems.LocalDates = FReader.LocalDates;
   FSyncLogin = ReadSyncSettings(Settings.Text());
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
@@ -512,6 +327,11 @@ void TMainForm::FormDestroy() {
     FDropURLTarget->Detach();
 }
 
+void TMainForm::SetStorePaths(std::string StorePath, std::string KeptFolder) {
+  FStorePath = std::move(StorePath);
+  FKeptFolder = std::move(KeptFolder);
+}
+
 void TMainForm::MinimizeBtClick() { MinimizeApplication(); }
 
 void TMainForm::ExitBtClick() {
@@ -525,13 +345,6 @@ bool TMainForm::TopPanelMouseDown(GdkEventButton *Event) {
   begin_move_drag(static_cast<int>(Event->button), static_cast<int>(Event->x_root), static_cast<int>(Event->y_root),
                   Event->time);
   return true;
-}
-
-bool TMainForm::ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event) {
-  Glib::RefPtr<Gdk::Window> Rows = View.get_bin_window();
-  Gtk::TreeModel::Path Path;
-  return Rows && Event->window == Rows->gobj() &&
-         View.get_path_at_pos(static_cast<int>(Event->x), static_cast<int>(Event->y), Path);
 }
 
 void TMainForm::Guarded(const std::function<void()> &Handler) {
@@ -582,5 +395,26 @@ TKeptPlace TMainForm::ContentPlaceToKeep() const {
     return TKeptPlace{Place.X, Place.Y, Place.W, Place.H};
   return FContentPlace;
 }
+
+// The built pages' style: the desktop's look asked for each page while PageStyle=system, and the
+// dark preference lent to web pages through GTK.
+bool TMainForm::PagesDarkNow() {
+  bool Dark = false;
+  if (FReader.PageStyle == TPageStyle::System) {
+    // Started with the first page that asks: a reader keeping the design's pages never talks to
+    // the portal.
+    if (!FDesktopLook) {
+      FDesktopLook = std::make_unique<TDesktopLookWatch>();
+      FDesktopLook->Start();
+    }
+    Dark = PagesDark(FReader.PageStyle, FDesktopLook->Read());
+  }
+  // Web pages reached from ours see the same preference (and lose it with the choice).
+  if (FDesktopLook)
+    FDesktopLook->LendDarkToWebPages(Dark);
+  return Dark;
+}
+
+const TPageColours &TMainForm::PageColours() { return PageColoursFor(PagesDarkNow()); }
 
 } // namespace vesk

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/FeedList.h"
+#include "app/ItemsPane.h"
+#include "app/SitesPane.h"
 #include "chain/FeedLoader.h"
 #include "content/EnclosureOpener.h"
 #include "chain/UndoOffer.h"
@@ -19,7 +21,10 @@
 #include "app/PreferencesDialog.h"
 #include "library/Library.h"
 #include "library/LibrarySearcher.h"
+#include "library/ReaderEvents.h"
+#include "library/ReaderMarks.h"
 #include "library/ReaderMemory.h"
+#include "chain/StatusLine.h"
 #include "refresh/Refresher.h"
 #include "sync/SyncDriver.h"
 #include "controls/Accessible.h"
@@ -66,16 +71,14 @@ public:
   Gtk::Button DownloadBt;
   Gtk::Label ItemsLabel;
   TProgressCyl ProgressBar;
-  Gtk::TreeView SiteList;
   Gtk::Fixed BottomPanel;
   Gtk::Button AddBt, EditBt, DeleteBt, AboutBt;
-  Gtk::TreeView ItemList;
-  // "Search items": above ItemList while a search is open (Ctrl+F).
-  Gtk::SearchEntry SearchEntry;
-  // The lists' context menus (right click, the Menu key, Shift+F10).
-  Gtk::Menu SiteMenu, ItemMenu;
-  // Above ItemList after an item is deleted: "Item deleted." with an "Undo" button, for a while.
+  // Above the Items list after an item is deleted: "Item deleted." with an "Undo" button, for a while.
   Gtk::InfoBar UndoBar;
+
+  // The two lists, each with its widget, rows and context menu.
+  TSitesPane &Sites() { return FSites; }
+  TItemsPane &Items() { return FItems; }
 
   // Handlers; public so tests can drive the window as a user would.
   void FormShow();
@@ -94,9 +97,8 @@ public:
   // "All unread", after a question, every unread item.
   void MarkAllReadClick();
 
-  // The library (MainFormLibrary.cpp, MainFormSearch.cpp). The rows above the feeds in SiteList
-  // are its views; feeds start at FirstFeedRow.
-  static constexpr int FirstFeedRow = ViewRowCount;
+  // The library. The rows above the feeds in the Sites list are its views; feeds start at FirstFeedRow.
+  static constexpr int FirstFeedRow = TSitesPane::FirstFeedRow;
   // Lists a view's kept items from the store, newest first, with their feeds (no download); false
   // while a feed is being loaded (it lists itself when read).
   bool ShowView(TLibraryView View);
@@ -116,11 +118,10 @@ public:
   void NextUnreadClick();
   // The library over the reader's store; null while the store is off.
   TLibrary *Library() { return FLibrary.get(); }
-  // The view listed on the "Items" tab (none: a feed); a search's results may hide it.
-  std::optional<TLibraryView> ListedView() const { return FListedView; }
-  // True while a search's results are listed; SearchPending while the newest search has not answered.
-  bool ShowingResults() const { return bool(FShownBefore.Store); }
-  bool SearchPending() const { return FSearchPending; }
+  // The one door of the user's marks; its announcements move the lists' rows and counts.
+  TReaderMarks &Marks() { return FMarks; }
+  // What the background tells (a feed changed, its state, the feed list), heard by the lists.
+  TReaderEvents &Events() { return FEvents; }
   // The drop target's events: a dragged link becomes a feed.
   void DropURLTargetDragOver(int &Effect);
   void DropURLTargetDrop(int &Effect);
@@ -136,19 +137,14 @@ public:
   // The background refresh (MainFormRefresh.cpp): every feed now, and the preferences dialog.
   void RefreshAllClick();
   // "Pause updates" / "Resume updates" on the selected feed: a paused feed is fetched by no
-  // refresh and its items leave the views; SiteListPaused tells a row's state.
+  // refresh and its items leave the views; the Sites list tells a row's state.
   void PauseClick();
-  bool SiteListPaused(int Row) const;
   void PreferencesClick();
   // Where notifications go (not owned; none: no notification) and who answers the preferences
   // dialog (not owned; none: the GTK dialog). Both must outlive the window.
   void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
   void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
   TRefresher &Refresher() { return *FRefresher; }
-  // The unread items the background refresh counted for a row's feed, and the row's hint (the
-  // last fetch's failure, or that the feed is discontinued; empty when well).
-  int SiteListNewCount(int Row) const;
-  std::string SiteListHint(int Row) const;
 
   // Sync with a Tiny Tiny RSS server (MainFormSync.cpp). Who serves sync's sessions and queue (set
   // before the window is shown; none: the reader's store and the account's server), and how long
@@ -179,9 +175,6 @@ public:
   // Settings and feed list (start sequence, saving, the site list).
   void LoadSettingsAndFeeds();
   void FillSiteList();
-  // Shows Count in the "New" cell of every row whose feed has the memory key FeedKey (see
-  // TReaderMemory::FeedKey); an empty cell at zero.
-  void SetNewCount(const std::string &FeedKey, int Count);
 
   // Where the reader's memory lives; set before the window is shown (tests), else the user's
   // data and cache folders are used.
@@ -199,23 +192,7 @@ public:
   int64_t ProgressTag() const { return FLoader->ProgressTag(); }
   THttpCli &HttpCli() { return FLoader->HttpCli(); }
 
-  // Rows of the two lists (-1: none selected).
-  int SiteListSelected() const;
-  void SelectSiteRow(int Index);
-  int SiteListCount() const;
-  std::string SiteListCell(int Row, int Column) const; // 0 the name, 1 the address
-  std::string SiteListNewCell(int Row) const;
-  int ItemListSelected() const;
-  void SelectItemRow(int Index);
-  int ItemListCount() const;
-  std::vector<std::string> ItemListColumns() const;
-  std::string ItemListCell(int Row, int Column) const;
-  bool ItemListUnread(int Row) const;
-  bool ItemListStarred(int Row) const;
-  // Whether a row's item is hidden by the words that hide items (listed, dimmed, while "Show hidden
-  // items" is on).
-  bool ItemListHidden(int Row) const;
-  // "Show hidden items" of the Items list's context menu (MainFormMute.cpp): a feed's hidden items
+  // "Show hidden items" of the Items list's context menu (MainFormItems.cpp): a feed's hidden items
   // are listed too, dimmed; the feed listed now is listed again.
   void SetShowHiddenItems(bool On);
   bool ShowHiddenItems() const { return FShowHidden; }
@@ -236,7 +213,7 @@ public:
   // The [Reader] preferences, read with the other settings when the window is first shown.
   const TReaderSettings &Reader() const { return FReader; }
   // The colours of the page built now: the dark style while PageStyle=system and the desktop
-  // prefers dark (asked anew for each page), else the design's (MainFormPageStyle.cpp).
+  // prefers dark (asked anew for each page), else the design's.
   const TPageColours &PageColours();
   // The desktop's look as last followed; null until a page was built with PageStyle=system.
   const TDesktopLookWatch *DesktopLook() const { return FDesktopLook.get(); }
@@ -246,149 +223,53 @@ protected:
   bool on_delete_event(GdkEventAny *Event) override;
 
 private:
-  struct TSiteColumns : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Image;
-    Gtk::TreeModelColumn<Glib::ustring> Name;
-    Gtk::TreeModelColumn<Glib::ustring> New; // the unread count, empty at zero
-    Gtk::TreeModelColumn<Glib::ustring> Address;
-    Gtk::TreeModelColumn<TFeed *> Feed; // not owned; null on a view's row
-    Gtk::TreeModelColumn<Glib::ustring> Hint; // the last fetch's failure, when it failed
-    Gtk::TreeModelColumn<bool> Discontinued;
-    Gtk::TreeModelColumn<bool> Paused;
-    TSiteColumns() {
-      add(Image);
-      add(Name);
-      add(New);
-      add(Address);
-      add(Feed);
-      add(Hint);
-      add(Discontinued);
-      add(Paused);
-    }
-  };
-  struct TItemColumnsRec : Gtk::TreeModelColumnRecord {
-    Gtk::TreeModelColumn<Glib::RefPtr<Gdk::Pixbuf>> Image;
-    Gtk::TreeModelColumn<Glib::ustring> Title;
-    Gtk::TreeModelColumn<Glib::ustring> Date;
-    Gtk::TreeModelColumn<Glib::ustring> Category;
-    Gtk::TreeModelColumn<TRssItem *> Item; // not owned
-    Gtk::TreeModelColumn<bool> Unread;
-    Gtk::TreeModelColumn<Glib::ustring> Feed; // a kept item's feed name
-    Gtk::TreeModelColumn<bool> Starred;
-    Gtk::TreeModelColumn<const TLibraryItem *> Kept; // not owned; null on a feed's own row
-    Gtk::TreeModelColumn<bool> Hidden; // hidden by the words that hide items: dimmed
-    Gtk::TreeModelColumn<gint64> When; // the item's date as a moment (0: none): the Date column's sort
-    TItemColumnsRec() {
-      add(Image);
-      add(Title);
-      add(Date);
-      add(Category);
-      add(Item);
-      add(Unread);
-      add(Feed);
-      add(Starred);
-      add(Kept);
-      add(Hidden);
-      add(When);
-    }
-  };
-
   void FormCreate();
   void FormDestroy();
   void BuildControls();
   void BuildButtons(); // MinimizeBt and ExitBt, in one place so their look can be swapped
-  // The Name column takes what the list shows less the "New" column, so the count stands at the
-  // right edge of the shown area.
-  void FitSiteColumns();
   void ApplyLook();
-  void MakeImageList();
+  // The panes' signals, the mark service's and the background's events, joined to the window.
+  void ConnectPanes();
+  void ConnectEvents();
+  TItemsPane::THost ItemsHost();
+  TStatusLine::THost StatusHost();
 
   bool TopPanelMouseDown(GdkEventButton *Event);
-  // True when a click of Event falls on a row of View: a double-click on the blank space below
-  // the rows does nothing, whatever is still selected.
-  static bool ClickOnRow(Gtk::TreeView &View, const GdkEventButton *Event);
-  bool SiteListButtonPress(GdkEventButton *Event);
-  bool ItemListButtonPress(GdkEventButton *Event);
   void SiteListSelectItem();
-  void ItemListSelectItem();
   void ShowChannelPage();
   void ShowItemPage(const TRssItem *Item);
-  // The item list's Title column (picture and title, bold while unread).
-  Gtk::TreeViewColumn *NewTitleColumn();
-  // Empties the item list for a new listing (a search open is closed, the view listed forgotten).
-  void ClearItemList();
-  // Rebuilds the item list's columns for a listing.
-  void SetItemColumns(const TItemColumns &Columns);
-  // One row of a listing, as FillItemRows takes it.
-  struct TItemRow {
-    TRssItem *Item;
-    const TLibraryItem *Kept; // null for a feed's own items
-    bool Unread, Starred;
-    bool Hidden = false;
-  };
-  // Fills the emptied item list with Count rows, repainting suspended, with the progress shown.
-  void FillItemRows(const TItemColumns &Columns, size_t Count, const std::function<TItemRow(size_t)> &Row);
-  // The picture of an item's row.
-  Glib::RefPtr<Gdk::Pixbuf> ItemPicture(bool Unread, bool Starred) const;
   // Shows the page of the item in row Index and marks it read.
   void ShowItemRow(int Index);
   // Lists the feed's items the chain read in the emptied item list, less those the store leaves
   // out (a hidden one listed, dimmed, while "Show hidden items" is on).
   void ListFeedItems();
-  // The words that hide items edited in the preferences (MainFormMute.cpp): kept in the store and
+  // The words that hide items edited in the preferences (MainFormItems.cpp): kept in the store and
   // applied to every kept item; the counts and the list shown follow.
   void ApplyMutedEntries(const std::vector<TMutedEntry> &Entries);
-  void BuildShowHiddenEntry();
   // The feed's listing shown again from the items the chain read (none listed now: nothing).
   void RelistFeed();
   // The feeds of the Sites list by key, with their names, for an entry of the words that hide items.
   std::vector<std::pair<std::string, std::string>> MutedFeedChoices() const;
 
-  // The reader's memory in the window (MainFormMemory.cpp).
+  // The lists' context menus (MainFormMenus.cpp).
   void BuildContextMenus();
-  bool ListButtonPress(Gtk::TreeView &List, Gtk::Menu &Menu, GdkEventButton *Event);
-  void PopUpMenu(Gtk::TreeView &List, Gtk::Menu &Menu, const GdkEvent *Event);
-  // The row's key and count refreshed after its feed's marks changed.
-  void NewCountChanged(const std::string &FeedKey);
-  // The library in the window (MainFormLibrary.cpp): the view rows, their counts, the rows' places
-  // in the library and what marks change.
-  void AddViewRows();
-  void ViewCountsChanged();
-  // Every row's count again, after marks changed in many feeds at once.
-  void AllCountsChanged();
-  std::optional<TLibraryView> SelectedView() const;
-  // The item of a row in the library; false when it has none (the store is off).
-  bool RowRef(const Gtk::TreeModel::Row &Row, TItemRef &Ref) const;
-  // The selected item's row and place in the library; false without either, or without a library.
-  bool SelectedItemRef(Gtk::TreeModel::Row &Row, TItemRef &Ref);
+  // Whatever follows a mark once the mark service announced it: the lists' rows and counts, sync's
+  // queue, the notification, the status line.
+  void MarkChanged(const TMarkChange &Change);
+  // A background fetch recorded a feed: its row, the notification, the status line.
+  void RefreshFeedChanged(const std::string &Address);
   // The keys of a feed's starred items (empty when none is, or the store is off).
   std::vector<std::string> StarredKeys(const std::string &FeedKey);
-  // Lists kept items (a view's or a search's) in the emptied item list.
-  void ListKeptItems(std::vector<TLibraryItem> &Items);
-  // Marks the given kept items read, their rows with them.
-  void MarkKeptRead(const std::vector<TLibraryItem> &Items);
   // Marks a view's items read; on "All unread", after a question, every unread item.
   void MarkViewRead(TLibraryView View);
-  // Shows as read the rows (of the list shown and of the one a search hides) whose items Which takes.
-  void MarkRowsRead(const std::function<bool(const TItemRef &)> &Which);
+  // The selected item's place in the library; false without one, or without a library.
+  bool SelectedItemRef(TItemRef &Ref);
   // The store's channel fields of a feed (empty when unknown).
   TRssHead KeptChannel(const std::string &FeedKey);
-  // Edit, Delete, Star/Unstar as the selected rows allow, before a menu shows.
+  // Edit, Delete, Star/Unstar, Pause/Resume and Delete item as the selected rows allow.
   void UpdateMenuEntries();
-  // Pause or Resume, and Delete item, as the selected rows allow (MainFormDeletion.cpp).
-  void UpdatePauseAndDeleteEntries();
-  // UndoBar and the undo offer it shows (MainFormDeletion.cpp).
+  // UndoBar and the undo offer it shows (MainFormMarks.cpp).
   void BuildUndoBar();
-  // A write of the library that failed is told as the memory's own.
-  void CheckLibrary(bool Ok);
-  // The search (MainFormSearch.cpp).
-  void SearchChanged();
-  // Lists a search's answer (nothing: the store failed) in place of the list shown.
-  void ShowFound(std::optional<std::vector<TLibraryItem>> Found, size_t Total);
-  // Closes the search entry: Restore brings back the list shown before; else the list is left to
-  // the listing that replaces it.
-  void CloseSearch(bool Restore);
-  void RestoreShownBefore();
   // A feed's memory goes when no feed of the list has its address any more.
   void ForgetUnusedFeed(const std::string &FeedKey);
   // Says once, in the status line, that the store can't be written (when it can't).
@@ -399,11 +280,9 @@ private:
   // read at start.
   TKeptPlace ContentPlaceToKeep() const;
 
-  // Keyboard use and what screen readers see (MainFormAccess.cpp).
+  // Keyboard use and what screen readers see (MainFormMenus.cpp).
   void SetUpAccess();
   bool FormKeyPress(GdkEventKey *Event);
-  bool SiteListKeyPress(GdkEventKey *Event);
-  bool ItemListKeyPress(GdkEventKey *Event);
 
   std::vector<std::string> SiteNames() const;
   void SetUpRefresh();
@@ -411,28 +290,23 @@ private:
   void StartSync();
   std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
   void SyncApply(const TSyncOutcome &Outcome);
-  void ShowSyncFault(const std::string &Text);
   // What a change of the feed list means to the server: feeds new here are subscribed, feeds gone are unsubscribed.
   void TellSyncFeedChanges(const std::map<std::string, std::string> &Before);
   std::map<std::string, std::string> FeedKeys() const; // feed key -> address
   // Saves the sync account typed in Preferences (the keys, the sealed password) and applies it.
   void SaveSyncAccount(const TSyncPreferences &Typed);
   void StartRefresh(); // once the feed list is loaded
-  void RefreshFeedChanged(const std::string &Address);
   // The round's notification goes once every item is read.
   void WithdrawNoticeWhenAllRead();
-  // The row's picture, hint and text from its feed's last background fetch.
-  void ShowFeedState(Gtk::TreeModel::Row &Row);
   bool MoveFeedAddress(const std::string &Address, const std::string &NewAddress);
   // A dropped link's feed: the name rule, the "Sites" tab, the list saved and shown.
   void AddLinkFeed(const std::string &Url, const std::string &Title);
-  void FocusSiteRow(int Index);
   // Applies Change to FFeeds, saves the list and rebuilds the rows; a save the settings file
   // refuses takes the change back whole (its error goes on to the error box).
   void ChangeFeeds(const std::function<void(TFeedList &)> &Change);
-  // The position in FFeeds of the record a row of SiteList points at; -1 when none.
+  // The position in FFeeds of the record a row of the Sites list points at; -1 when none.
   int FeedPosition(int Row) const;
-  // What a reading changes in the list (MainFormReading.cpp).
+  // What a reading changes in the list (MainFormFeeds.cpp).
   void UsePageFeed(const std::string &OldAddress, const std::string &NewAddress);
   // A feed refused only for its format (off in the settings): the once-per-format offer to read it,
   // true when taken (MainFormFormats.cpp); the feed at Address is then downloaded again.
@@ -462,47 +336,32 @@ private:
   Gtk::Box FFormBox{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box FTopBox{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Fixed FTopFixed; // TopImage with CaptionLabel over it
-  Gtk::ScrolledWindow FSiteScroll, FItemScroll;
-  static constexpr int SiteNameWidth = 230, SiteNewWidth = 40, SiteNameMinWidth = 80;
-  int FSiteShownWidth = 0; // the Sites list's shown width the columns were fitted to
   Gtk::Label FSitesTabLabel, FItemsTabLabel;
-  TSiteColumns FSiteColumns;
-  TItemColumnsRec FItemColumns;
-  Glib::RefPtr<Gtk::ListStore> FSiteStore, FItemStore;
-  std::vector<Glib::RefPtr<Gdk::Pixbuf>> FImageList1;
+  TSmallImages FImageList1 = MakeSmallImages(); // before the panes, which show them
+  TSitesPane FSites{FImageList1};
+  TItemsPane FItems{FImageList1, ItemsHost()};
   Glib::RefPtr<Gtk::CssProvider> FCss;
   std::unique_ptr<TStatusAnnouncer> FStatusAnnouncer; // ItemsLabel's changes, read out
+  TStatusLine FStatusLine{StatusHost()}; // what the background's texts do to ItemsLabel
 
   std::unique_ptr<TFeedList> FFeeds;
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  TReaderMarks FMarks{*FMemory};          // after FMemory
+  TReaderEvents FEvents;
   std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
-  bool FSearchPending = false;
-  std::vector<TLibraryItem> FViewItems;   // the view listed; rows point into it
-  std::optional<TLibraryView> FListedView;
-  // The search: its results (rows point into them) and, while they are listed, the list shown
-  // before, given back by Escape or an emptied entry.
-  std::vector<TLibraryItem> FFoundItems;
-  struct TShownBefore {
-    Glib::RefPtr<Gtk::ListStore> Store;
-    TItemColumns Columns;
-    std::optional<TLibraryView> View;
-    std::string Status;
-  } FShownBefore;
-  TItemColumns FShownColumns; // the item list's columns now
   // Context menu entries that change with the selected row.
-  Gtk::MenuItem *FEditEntry = nullptr, *FDeleteEntry = nullptr, *FStarEntry = nullptr, *FUnreadEntry = nullptr;
-  Gtk::MenuItem *FPauseEntry = nullptr, *FDeleteItemEntry = nullptr;
+  struct TMenuEntries {
+    Gtk::MenuItem *Edit = nullptr, *Delete = nullptr, *Star = nullptr, *Unread = nullptr;
+    Gtk::MenuItem *Pause = nullptr, *DeleteItem = nullptr;
+    Gtk::CheckMenuItem *ShowHidden = nullptr;
+  } FEntries;
   // The newest deletion's undo, and the timer it runs on (Glib's unless a test's).
   TStartTimer FUndoTimer;
   std::unique_ptr<TUndoOffer> FUndoOffer;
   Gtk::Label FUndoLabel;
   Glib::RefPtr<Gtk::GestureMultiPress> FUndoClicks; // any click in the window keeps the offer
-  // Counts the item list's listings: rows a deletion took out go back only into the listing they
-  // came from (their records may be gone with a later one).
-  uint64_t FListing = 0;
-  Gtk::CheckMenuItem *FShowHiddenEntry = nullptr;
   bool FShowHidden = false; // "Show hidden items", for this run
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;
@@ -521,11 +380,8 @@ private:
   TSyncLogin FSyncLogin;
   double FSyncQuitSeconds = QuitSendSeconds;
   std::function<std::unique_ptr<IPasswordSeal>()> FSyncSeal;
-  bool FApplyingSync = false;  // the server's own changes to the list are not sent back to it
-  std::string FSyncStatus;     // sync's last fault on the status line
-  std::string FRefreshStatus; // the background refresh's last text on the status line
+  bool FApplyingSync = false; // the server's own changes to the list are not sent back to it
   std::string FJustFetched; // a feed whose background fetch a double-click waited for, and that ended well
-  bool FFillingItems = false; // selection events while the list is rebuilt show nothing
   bool FShown = false;
   bool FDestroyed = false;
 };

@@ -1,13 +1,19 @@
-// The feed list on the "Sites" tab: filling it (the library's views first, then the feeds), and
-// adding, editing and deleting feeds. Every accepted change is saved at once, then the list is
-// rebuilt.
+// The feed list in the main window: filling the Sites list (the library's views first, then the
+// feeds); adding, editing and deleting feeds; links dropped or handed over; OPML import and export;
+// what a reading or a permanent move changes. Every accepted change is saved at once, then the
+// list is rebuilt.
 #include "app/MainForm.h"
 
+#include "app/FeedListOpml.h"
+#include "app/FeedNaming.h"
 #include "chain/PipelineRules.h"
+#include "controls/DropURLTarget.h"
+#include "feedtext/FeedLinks.h"
 
 namespace vesk {
 
 namespace {
+
 
 // A feed's memory that went (its address edited or the feed deleted) took its pause with it: the
 // refresher's mark of the address follows the store's, so the address added again is not paused.
@@ -17,36 +23,21 @@ void FollowStoredPause(TRefresher &Refresher, TReaderMemory &Memory, const std::
     Refresher.SetPaused(Address, !Refresher.Paused(Address));
 }
 
+const TFileFilter &OpmlFileFilter() {
+  static const TFileFilter Filter{"OPML files", {"*.opml", "*.OPML", "*.xml", "*.XML"}};
+  return Filter;
+}
+
 } // namespace
 
 void TMainForm::FillSiteList() {
-  SiteList.get_selection()->unselect_all();
-  // Filled detached from the view, which would otherwise update itself row by row (an import
-  // refills it with thousands).
-  SiteList.unset_model();
-  FSiteStore->clear();
-  AddViewRows();
-  const std::map<std::string, int> Counts = FMemory->UnreadCounts();
-  std::map<std::string, std::string> Names;
-  for (const auto &Feed : *FFeeds) {
-    Gtk::TreeModel::Row Row = *FSiteStore->append();
-    Row[FSiteColumns.Image] = FImageList1[0];
-    Row[FSiteColumns.Name] = Feed->Name;
-    if (!Counts.empty()) {
-      const auto Count = Counts.find(TReaderMemory::FeedKey(Feed->Address));
-      if (Count != Counts.end())
-        Row[FSiteColumns.New] = std::to_string(Count->second);
-    }
-    Row[FSiteColumns.Address] = Feed->Address;
-    Row[FSiteColumns.Feed] = Feed.get();
-    ShowFeedState(Row);
-    Names.emplace(TReaderMemory::FeedKey(Feed->Address), Feed->Name);
-  }
-  SiteList.set_model(FSiteStore);
-  SiteList.get_selection()->unselect_all();
+  FSites.Fill(*FFeeds);
   // The search finds items by their feed's name.
-  if (FLibrary)
-    CheckLibrary(FLibrary->SetFeedNames(Names));
+  std::map<std::string, std::string> Names;
+  for (const auto &Feed : *FFeeds)
+    Names.emplace(TReaderMemory::FeedKey(Feed->Address), Feed->Name);
+  if (FLibrary && !FLibrary->SetFeedNames(Names))
+    FMemory->WriteFailed();
 }
 
 void TMainForm::AddBtClick() {
@@ -61,16 +52,16 @@ void TMainForm::AddBtClick() {
   if (!FDialogs.InputQuery(SCaptionNewFeed, SPromptAddress, Address) || Address.empty())
     return;
   ChangeFeeds([&](TFeedList &Feeds) { Feeds.push_back(std::make_unique<TFeed>(TFeed{Name, Address})); });
-  FocusSiteRow(SiteListCount() - 1);
+  FSites.Focus(FSites.Count() - 1);
 }
 
 void TMainForm::EditBtClick() {
-  const int Selected = SiteListSelected();
+  const int Selected = FSites.Selected();
   if (Selected < 0) {
     FDialogs.ShowInformation(SSelectFeed);
     return;
   }
-  TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Selected)])[FSiteColumns.Feed];
+  TFeed *Feed = FSites.FeedAt(Selected);
   const int Position = FeedPosition(Selected);
   if (!Feed || Position < 0)
     return; // a view: nothing to edit
@@ -90,11 +81,11 @@ void TMainForm::EditBtClick() {
   // A renamed feed keeps its memory; a new address starts afresh.
   ForgetUnusedFeed(OldKey);
   FollowStoredPause(*FRefresher, *FMemory, OldAddress, OldKey);
-  FocusSiteRow(Selected);
+  FSites.Focus(Selected);
 }
 
 void TMainForm::DeleteBtClick() {
-  const int Selected = SiteListSelected();
+  const int Selected = FSites.Selected();
   if (Selected < 0) {
     FDialogs.ShowInformation(SSelectFeed);
     return;
@@ -102,8 +93,7 @@ void TMainForm::DeleteBtClick() {
   const int Position = FeedPosition(Selected);
   if (Position < 0)
     return; // a view: nothing to delete
-  Gtk::TreeModel::Row Row = *FSiteStore->children()[static_cast<unsigned>(Selected)];
-  const std::string Name = Glib::ustring(Row[FSiteColumns.Name]);
+  const std::string Name = FSites.Cell(Selected, 0);
   if (FDialogs.Confirm(DeleteQuestionText(Name))) {
     // The feeds' rows follow the views: a feed is never followed by a view.
     const int Next = RowAfterDelete(Position, static_cast<int>(FFeeds->size()));
@@ -113,30 +103,27 @@ void TMainForm::DeleteBtClick() {
     ForgetUnusedFeed(Key);
     FollowStoredPause(*FRefresher, *FMemory, Address, Key);
     if (Next >= 0)
-      FocusSiteRow(FirstFeedRow + Next);
+      FSites.Focus(FirstFeedRow + Next);
   }
-  const bool NoneSelected = SiteListSelected() < 0;
-  SiteList.grab_focus();
+  const bool NoneSelected = FSites.Selected() < 0;
+  FSites.List.grab_focus();
   // Taking the keyboard selects the first row of a list without a cursor: a view, here.
   if (NoneSelected)
-    SiteList.get_selection()->unselect_all();
+    FSites.List.get_selection()->unselect_all();
 }
 
 void TMainForm::ChangeFeeds(const std::function<void(TFeedList &)> &Change) {
   const auto Before = FeedKeys();
   // The replaced records live until the rows that point at them are rebuilt.
   TFeedList Replaced = SaveFeedChange(*FFeeds, FSettingsPath, Change);
-  FillSiteList();
+  FEvents.FeedsChanged.emit();
   TellSyncFeedChanges(Before);
-  // A feed new to the list is fetched soon, not only after a whole interval.
-  if (FRefresher)
-    FRefresher->FeedsAdded();
 }
 
 int TMainForm::FeedPosition(int Row) const {
-  if (Row < 0 || Row >= SiteListCount())
+  const TFeed *Feed = FSites.FeedAt(Row);
+  if (!Feed)
     return -1;
-  const TFeed *Feed = (*FSiteStore->children()[static_cast<unsigned>(Row)])[FSiteColumns.Feed];
   for (size_t P = 0; P < FFeeds->size(); ++P)
     if ((*FFeeds)[P].get() == Feed)
       return static_cast<int>(P);
@@ -146,15 +133,9 @@ int TMainForm::FeedPosition(int Row) const {
 void TMainForm::SiteListSelectItem() {
   // A row that loses its selection keeps no focus mark of its own here: the tree view moves its
   // cursor with the selection, so there is nothing to clear. A view can't be edited or deleted.
-  const bool OnView = SelectedView().has_value();
+  const bool OnView = FSites.SelectedView().has_value();
   EditBt.set_sensitive(!OnView);
   DeleteBt.set_sensitive(!OnView);
-}
-
-bool TMainForm::SiteListButtonPress(GdkEventButton *Event) {
-  if (Event->type == GDK_2BUTTON_PRESS && Event->button == 1 && ClickOnRow(SiteList, Event))
-    Guarded([this] { SiteListDblClick(); });
-  return false;
 }
 
 std::vector<std::string> TMainForm::SiteNames() const {
@@ -165,37 +146,119 @@ std::vector<std::string> TMainForm::SiteNames() const {
   return Names;
 }
 
-void TMainForm::FocusSiteRow(int Index) {
-  if (Index < 0 || Index >= SiteListCount())
-    return;
-  Gtk::TreeModel::Path Path(std::to_string(Index));
-  SiteList.set_cursor(Path);
-  SiteList.get_selection()->select(Path);
-  SiteList.scroll_to_row(Path);
+// Links dragged onto the window or handed over from outside.
+
+void TMainForm::DropURLTargetDragOver(int &Effect) {
+  if (FDropURLTarget->LinkURL.empty() && FDropURLTarget->OpmlFile.empty())
+    Effect = deNone;
 }
 
-int TMainForm::SiteListSelected() const {
-  auto Iter = const_cast<Gtk::TreeView &>(SiteList).get_selection()->get_selected();
-  if (!Iter)
-    return -1;
-  return FSiteStore->get_path(Iter)[0];
-}
-
-void TMainForm::SelectSiteRow(int Index) {
-  if (Index < 0 || Index >= SiteListCount()) {
-    SiteList.get_selection()->unselect_all();
+void TMainForm::DropURLTargetDrop(int &) {
+  if (!FDropURLTarget->OpmlFile.empty()) {
+    // A subscription list, not a link. Imported on the next turn of the loop, so the drop is
+    // finished before the summary box waits for the user.
+    Glib::signal_idle().connect_once(
+        sigc::bind(sigc::mem_fun(*this, &TMainForm::ImportOpmlFile), FDropURLTarget->OpmlFile));
     return;
   }
-  SiteList.get_selection()->select(Gtk::TreeModel::Path(std::to_string(Index)));
+  const std::string Url = FDropURLTarget->LinkURL;
+  if (Url.empty())
+    return;
+  present();
+  AddLinkFeed(Url, FDropURLTarget->LinkTitle);
 }
 
-int TMainForm::SiteListCount() const { return static_cast<int>(FSiteStore->children().size()); }
+void TMainForm::AddLinks(const std::vector<std::string> &Links) {
+  present();
+  PageControl.set_current_page(PageControl.page_num(SitesTab));
+  for (const std::string &Link : Links)
+    Guarded([&] {
+      const TFeedLink Feed = ResolveFeedLink(Link, ParseFeedFormats(FReader.Formats));
+      if (!Feed.Accepted)
+        FDialogs.ShowInformation(Feed.Refusal);
+      else
+        AddLinkFeed(Feed.Url, Feed.Title);
+    });
+}
 
-std::string TMainForm::SiteListCell(int Row, int Column) const {
-  if (Row < 0 || Row >= SiteListCount())
-    return {};
-  Gtk::TreeModel::Row R = *FSiteStore->children()[static_cast<unsigned>(Row)];
-  return Column == 0 ? Glib::ustring(R[FSiteColumns.Name]) : Glib::ustring(R[FSiteColumns.Address]);
+void TMainForm::AddLinkFeed(const std::string &Url, const std::string &Title) {
+  const std::string Name = Title.empty() ? std::string("no name") : Title;
+  if (FindFeedName(SiteNames(), Name) >= 0) {
+    FDialogs.ShowInformation(NameTakenText(Name));
+    return;
+  }
+  PageControl.set_current_page(PageControl.page_num(SitesTab));
+  // Dragged text may hold line breaks, which the settings file refuses: such a feed is not kept.
+  ChangeFeeds([&](TFeedList &Feeds) { Feeds.push_back(std::make_unique<TFeed>(TFeed{Name, Url})); });
+}
+
+
+void TMainForm::ImportOpmlFile(const std::string &File) {
+  Guarded([&] {
+    present();
+    // Refusals (unreadable, too large, no OPML, no feed) reach the error box with nothing changed.
+    const TOpmlMerge Merge = PlanOpmlImport(File, *FFeeds);
+    if (!Merge.Added.empty()) {
+      // A failed save leaves the list, the rows and the file as they were.
+      ApplyOpmlImport(*FFeeds, Merge, FSettingsPath);
+      FEvents.FeedsChanged.emit();
+    }
+    PageControl.set_current_page(PageControl.page_num(SitesTab));
+    FDialogs.ShowInformation(OpmlSummaryText(Merge));
+  });
+}
+
+void TMainForm::ImportSubscriptionsClick() {
+  std::string File;
+  if (FDialogs.ChooseFile(TFileChoice::Open, SImportSubscriptions, OpmlFileFilter(), File))
+    ImportOpmlFile(File);
+}
+
+void TMainForm::ExportSubscriptionsClick() {
+  std::string File = SExportFileName;
+  // A file that can't be written reaches the error box; nothing else changes.
+  if (FDialogs.ChooseFile(TFileChoice::Save, SExportSubscriptions, OpmlFileFilter(), File))
+    ExportOpmlFile(*FFeeds, File);
+}
+
+// What a reading or a permanent move changes in the list: the feed a web page names replaces the
+// page's address, a feed named by its address takes its channel's title.
+void TMainForm::UsePageFeed(const std::string &OldAddress, const std::string &NewAddress) {
+  const int Position = FeedAtAddress(*FFeeds, OldAddress);
+  if (Position < 0)
+    return;
+  const int Selected = FSites.Selected();
+  ChangeFeeds([&](TFeedList &Feeds) { vesk::MoveFeedAddress(*Feeds[static_cast<size_t>(Position)], NewAddress); });
+  if (Selected >= 0)
+    FSites.Select(Selected);
+}
+
+void TMainForm::NameAfterChannel(const std::string &Address, const TRssHead &Head) {
+  std::string Name;
+  const int Position = ChannelNameFor(*FFeeds, Address, Head.Title, Name);
+  if (Position < 0)
+    return;
+  const int Selected = FSites.Selected();
+  // A refused save keeps the old name and says so; the reading goes on.
+  Guarded([&] { ChangeFeeds([&](TFeedList &Feeds) { Feeds[static_cast<size_t>(Position)]->Name = Name; }); });
+  if (Selected >= 0)
+    FSites.Select(Selected);
+}
+
+bool TMainForm::MoveFeedAddress(const std::string &Address, const std::string &NewAddress) {
+  const int Selected = FSites.Selected(); // a move in the background keeps the user's selection
+  try {
+    ChangeFeeds([&](TFeedList &Feeds) {
+      for (auto &Feed : Feeds)
+        if (Feed->Address == Address)
+          Feed->Address = NewAddress;
+    });
+  } catch (const std::exception &) {
+    // The list stays as it was; the move is tried again after the next three moves.
+    return false;
+  }
+  FSites.Select(Selected);
+  return true;
 }
 
 } // namespace vesk

@@ -38,10 +38,9 @@ bool TMainForm::OfferFormat(TOtherFeedKind Kind) {
     return false;
   // The background's feeds marked failed for this format are fetched again.
   const std::string Mark = FormatOffText(Kind);
-  for (const auto &Row : FSiteStore->children()) {
-    const TFeed *Feed = Row[FSiteColumns.Feed];
-    const Glib::ustring Hint = Row[FSiteColumns.Hint];
-    if (Feed && Hint.raw().find(Mark) != std::string::npos)
+  for (int Row = 0; Row < FSites.Count(); ++Row) {
+    const TFeed *Feed = FSites.FeedAt(Row);
+    if (Feed && FSites.Hint(Row).find(Mark) != std::string::npos)
       FRefresher->RefreshFeed(Feed->Address);
   }
   return true;

@@ -189,7 +189,7 @@ protected:
   }
   bool Download(int Row, const std::string &Key) {
     Form->PageControl.set_current_page(0);
-    CursorOn(Form->SiteList, Row);
+    CursorOn(Form->Sites().List, Row);
     const int Before = Server().Requests("/feed");
     Keys(Key);
     return test::PumpUntil([&] { return Server().Requests("/feed") > Before; }, 10000) &&
@@ -240,8 +240,8 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
       {"EditBt", &Form->EditBt, ATK_ROLE_PUSH_BUTTON, "Edit", true},
       {"DeleteBt", &Form->DeleteBt, ATK_ROLE_PUSH_BUTTON, "Delete", true},
       {"AboutBt", &Form->AboutBt, ATK_ROLE_PUSH_BUTTON, "About...", true},
-      {"SiteList", &Form->SiteList, ATK_ROLE_TABLE, "Sites", false},
-      {"ItemList", &Form->ItemList, ATK_ROLE_TABLE, "Items", false},
+      {"SiteList", &Form->Sites().List, ATK_ROLE_TABLE, "Sites", false},
+      {"ItemList", &Form->Items().List, ATK_ROLE_TABLE, "Items", false},
       {"ProgressBar", &Form->ProgressBar, ATK_ROLE_PROGRESS_BAR, "Progress", false},
       {"ItemsLabel", &Form->ItemsLabel, ATK_ROLE_STATUSBAR, "Status", false},
       {"CloseBt", &Content->CloseBt, ATK_ROLE_PUSH_BUTTON, "Close", true},
@@ -297,15 +297,15 @@ TEST_F(MainFormAccess, EveryControlHasItsRoleNameAndAction) {
   EXPECT_TRUE(Click(Content->CloseBt));
   EXPECT_FALSE(Content->get_visible());
 
-  Form->SelectSiteRow(rowFirst);
+  Form->Sites().Select(rowFirst);
   const int Before = Server().Requests("/feed");
   EXPECT_TRUE(Click(Form->DownloadBt));
   ASSERT_TRUE(
       test::PumpUntil([&] { return !Form->ChainRunning() && Form->ItemsLabel.get_text() == "2 items ready"; }, 20000));
   EXPECT_EQ(Server().Requests("/feed"), Before + 1);
   // The item list is a named table again once its rows are in.
-  EXPECT_EQ(atk_object_get_role(AccessibleOf(Form->ItemList)), ATK_ROLE_TABLE);
-  EXPECT_EQ(NameOf(AccessibleOf(Form->ItemList)), "Items");
+  EXPECT_EQ(atk_object_get_role(AccessibleOf(Form->Items().List)), ATK_ROLE_TABLE);
+  EXPECT_EQ(NameOf(AccessibleOf(Form->Items().List)), "Items");
 
   // Back and forward move in the browser's history.
   ASSERT_TRUE(LoadPage("/p1"));
@@ -382,12 +382,12 @@ TEST_F(MainFormAccess, TabVisitsEveryControlInOrder) {
   ASSERT_TRUE(Activate(*Form));
   // The keyboard starts on the tabs, as it always has.
   EXPECT_EQ(Form->get_focus(), &Form->PageControl);
-  Form->SelectSiteRow(rowFirst);
-  ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->EditBt, &Form->DeleteBt, &Form->AboutBt,
-                        &Form->MinimizeBt, &Form->ExitBt, &Form->PageControl, &Form->DownloadBt, &Form->SiteList});
+  Form->Sites().Select(rowFirst);
+  ExpectTabRing(*Form, {&Form->Sites().List, &Form->AddBt, &Form->EditBt, &Form->DeleteBt, &Form->AboutBt,
+                        &Form->MinimizeBt, &Form->ExitBt, &Form->PageControl, &Form->DownloadBt, &Form->Sites().List});
   // On a view's row Edit and Delete are off, and Tab passes them.
-  Form->SelectSiteRow(0);
-  ExpectTabRing(*Form, {&Form->SiteList, &Form->AddBt, &Form->AboutBt});
+  Form->Sites().Select(0);
+  ExpectTabRing(*Form, {&Form->Sites().List, &Form->AddBt, &Form->AboutBt});
   // Enter on a focused strip button clicks it.
   int Minimized = 0;
   Form->MinimizeBt.signal_click().connect([&] { ++Minimized; });
@@ -421,18 +421,18 @@ TEST_F(MainFormAccess, EnterOrSpaceOnAFeedDownloadsItAsADoubleClickDoes) {
     test::PumpFor(300);
     EXPECT_TRUE(Form->is_active());
     EXPECT_FALSE(Content->is_active());
-    EXPECT_TRUE(Form->ItemList.has_focus() || Form->SiteList.has_focus());
+    EXPECT_TRUE(Form->Items().List.has_focus() || Form->Sites().List.has_focus());
   }
 
   // While a download runs, Enter on any feed starts nothing.
   Form->PageControl.set_current_page(0);
-  CursorOn(Form->SiteList, rowHeld);
+  CursorOn(Form->Sites().List, rowHeld);
   Keys("Return");
   ASSERT_TRUE(test::PumpUntil([&] { return Server().Requests("/held") == 1; }, 10000));
   ASSERT_TRUE(Form->ChainRunning());
   const int Feeds = Server().Requests("/feed");
   Keys("Return");
-  CursorOn(Form->SiteList, rowFirst);
+  CursorOn(Form->Sites().List, rowFirst);
   Keys("Return space");
   test::PumpFor(500);
   EXPECT_EQ(Server().Requests("/held"), 1);
@@ -446,15 +446,15 @@ TEST_F(MainFormAccess, EnterOrSpaceOnAFeedDownloadsItAsADoubleClickDoes) {
 TEST_F(MainFormAccess, DeleteCtrlDigitsAndEnterOnAnItem) {
   ASSERT_TRUE(Activate(*Form));
   // Delete on a feed asks about that feed (No keeps it).
-  CursorOn(Form->SiteList, rowThird);
+  CursorOn(Form->Sites().List, rowThird);
   Keys("Delete");
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Confirm);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Feed \"Third\" will be deleted, continue?");
-  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));
+  EXPECT_EQ(Form->Sites().Count(), test::FeedRow(3));
   Dialogs.Confirmations.push_back(true);
   Keys("Delete");
-  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(2));
+  EXPECT_EQ(Form->Sites().Count(), test::FeedRow(2));
 
   Keys("ctrl+2");
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);
@@ -463,7 +463,7 @@ TEST_F(MainFormAccess, DeleteCtrlDigitsAndEnterOnAnItem) {
 
   // Enter on an item shows its page again after the content window was closed.
   ASSERT_TRUE(Download(rowFirst, "Return"));
-  CursorOn(Form->ItemList, 1);
+  CursorOn(Form->Items().List, 1);
   ASSERT_TRUE(PageShows("Second item"));
   Content->Close();
   ASSERT_FALSE(Content->get_visible());
@@ -472,7 +472,7 @@ TEST_F(MainFormAccess, DeleteCtrlDigitsAndEnterOnAnItem) {
   EXPECT_TRUE(PageShows("Second item"));
   test::PumpFor(300);
   EXPECT_TRUE(Form->is_active());
-  EXPECT_TRUE(Form->ItemList.has_focus());
+  EXPECT_TRUE(Form->Items().List.has_focus());
 }
 
 TEST_F(MainFormAccess, ContentWindowKeys) {
@@ -535,16 +535,16 @@ TEST_F(MainFormAccess, ContentWindowKeys) {
 
 TEST_F(MainFormAccess, ShowingAPageLeavesTheKeyboardInTheList) {
   ASSERT_TRUE(Activate(*Form));
-  CursorOn(Form->SiteList, rowFirst);
+  CursorOn(Form->Sites().List, rowFirst);
   Form->AboutBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Content->get_visible(); }, 5000));
   test::PumpFor(500);
   EXPECT_TRUE(Form->is_active());
   EXPECT_FALSE(Content->is_active());
-  EXPECT_TRUE(Form->SiteList.has_focus());
+  EXPECT_TRUE(Form->Sites().List.has_focus());
   // The next key still goes to the list.
   Keys("Down");
-  EXPECT_EQ(Form->SiteListSelected(), rowHeld);
+  EXPECT_EQ(Form->Sites().Selected(), rowHeld);
 }
 
 } // namespace

@@ -68,17 +68,17 @@ protected:
   }
   void List(TLibraryView View) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(static_cast<int>(View));
+    Form->Sites().Select(static_cast<int>(View));
     Form->SiteListDblClick();
     test::PumpFor(20);
   }
   TStrings Titles() const { return Column("Title"); }
   TStrings Column(const std::string &Title) const {
-    const TStrings Columns = Form->ItemListColumns();
+    const TStrings Columns = Form->Items().Columns();
     const auto At = std::find(Columns.begin(), Columns.end(), Title);
     TStrings R;
-    for (int I = 0; At != Columns.end() && I < Form->ItemListCount(); ++I)
-      R.push_back(Form->ItemListCell(I, static_cast<int>(At - Columns.begin())));
+    for (int I = 0; At != Columns.end() && I < Form->Items().Count(); ++I)
+      R.push_back(Form->Items().Cell(I, static_cast<int>(At - Columns.begin())));
     return R;
   }
   // The feed's dates as served, in its own order, raw or in the local form.
@@ -100,8 +100,8 @@ TEST_F(MainFormDates, TodayListsWhatWasPublishedSinceMidnight) {
   RunChain(0);
   ASSERT_EQ(Titles(), (TStrings{"Fresh", "Undated", "Evening", "Older"}));
   // All four arrived now; two of them were published today.
-  EXPECT_EQ(Form->SiteListNewCell(static_cast<int>(TLibraryView::AllUnread)), "4");
-  EXPECT_EQ(Form->SiteListNewCell(static_cast<int>(TLibraryView::Today)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(static_cast<int>(TLibraryView::AllUnread)), "4");
+  EXPECT_EQ(Form->Sites().NewCell(static_cast<int>(TLibraryView::Today)), "2");
   List(TLibraryView::Today);
   EXPECT_EQ(Titles(), (TStrings{"Undated", "Fresh"}));
   List(TLibraryView::AllUnread);
@@ -116,10 +116,10 @@ TEST_F(MainFormDates, ViewsShowLocalDatesAndFeedsOnRequest) {
   const TStrings Raw = Served(false), Local = Served(true);
   EXPECT_EQ(Column("Date"), (TStrings{Raw[0], "", Raw[1], Raw[2]}));
   List(TLibraryView::AllUnread);
-  ASSERT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Feed", "Date"}));
+  ASSERT_EQ(Form->Items().Columns(), (TStrings{"Title", "Feed", "Date"}));
   EXPECT_EQ(Column("Date"), (TStrings{"", Local[0], Local[1], Local[2]}));
   // A click on the Date column's title: oldest first, then newest first.
-  Gtk::TreeViewColumn *Date = Form->ItemList.get_column(2);
+  Gtk::TreeViewColumn *Date = Form->Items().List.get_column(2);
   ASSERT_TRUE(Date);
   Date->clicked();
   test::PumpFor(20);

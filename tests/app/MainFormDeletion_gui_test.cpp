@@ -75,20 +75,20 @@ protected:
     test::PumpFor(20);
   }
   void Select(int Row) {
-    Form->SelectItemRow(Row);
+    Form->Items().Select(Row);
     test::PumpFor(20);
   }
   // The Items list's entry with this label, as its menu shows it now (null when off).
   Gtk::MenuItem *Entry(const std::string &Label) {
     bool Handled = false;
-    g_signal_emit_by_name(Form->ItemList.gobj(), "popup-menu", &Handled);
+    g_signal_emit_by_name(Form->Items().List.gobj(), "popup-menu", &Handled);
     test::PumpFor(20);
     Gtk::MenuItem *Found = nullptr;
-    for (Gtk::Widget *W : Form->ItemMenu.get_children())
+    for (Gtk::Widget *W : Form->Items().Menu.get_children())
       if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
         if (Item->get_label() == Label && Item->get_sensitive())
           Found = Item;
-    Form->ItemMenu.popdown();
+    Form->Items().Menu.popdown();
     return Found;
   }
   Gtk::Button *UndoButton() { return BarButton("Undo"); }
@@ -107,13 +107,13 @@ protected:
   }
   TStrings Titles() const {
     TStrings T;
-    for (int I = 0; I < Form->ItemListCount(); ++I)
-      T.push_back(Form->ItemListCell(I, 0));
+    for (int I = 0; I < Form->Items().Count(); ++I)
+      T.push_back(Form->Items().Cell(I, 0));
     return T;
   }
   void List(TLibraryView View) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(static_cast<int>(View));
+    Form->Sites().Select(static_cast<int>(View));
     Form->SiteListDblClick();
     test::PumpFor(20);
   }
@@ -131,21 +131,21 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   Select(1);
   test::PressKey(*Form, GDK_KEY_t, GDK_CONTROL_MASK);
   test::PressKey(*Form, GDK_KEY_u, GDK_CONTROL_MASK);
-  ASSERT_TRUE(Form->ItemListStarred(1) && Form->ItemListUnread(1));
-  ASSERT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
-  ASSERT_EQ(Form->SiteListNewCell(1), "1"); // "Starred"
+  ASSERT_TRUE(Form->Items().Starred(1) && Form->Items().Unread(1));
+  ASSERT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
+  ASSERT_EQ(Form->Sites().NewCell(1), "1"); // "Starred"
 
   ASSERT_TRUE(Entry("Delete item"));
   Entry("Delete item")->activate();
   test::PumpFor(20);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Onion"}));
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
-  EXPECT_EQ(Form->SiteListNewCell(0), "2"); // "All unread"
-  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(0), "2"); // "All unread"
+  EXPECT_EQ(Form->Sites().NewCell(1), "");
   EXPECT_TRUE(Form->UndoBar.get_visible());
   EXPECT_TRUE(Form->UndoOffered());
   EXPECT_EQ(TimerAsked, 30000);
-  EXPECT_EQ(Form->ItemListSelected(), -1);
+  EXPECT_EQ(Form->Items().Selected(), -1);
 
   // Undo: back in its place as it was, counted again.
   Gtk::Button *Undo = UndoButton();
@@ -153,17 +153,17 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   Undo->clicked();
   test::PumpFor(20);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
-  EXPECT_TRUE(Form->ItemListStarred(1));
-  EXPECT_TRUE(Form->ItemListUnread(1));
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 1, 0), "Olive, unread, starred");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
-  EXPECT_EQ(Form->SiteListNewCell(1), "1");
+  EXPECT_TRUE(Form->Items().Starred(1));
+  EXPECT_TRUE(Form->Items().Unread(1));
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 1, 0), "Olive, unread, starred");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(1), "1");
   EXPECT_FALSE(Form->UndoBar.get_visible());
   EXPECT_FALSE(TimerEnd) << "the timer stops with the undo";
 
   // The Delete key, then the time runs out: the deletion stands, and no refetch brings it back.
   Select(2);
-  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
   EXPECT_TRUE(Form->UndoBar.get_visible());
   RunOutTheTime();
@@ -172,7 +172,7 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   RunChain(0);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "2");
   Begin();
   RunChain(0);
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive"}));
@@ -187,7 +187,7 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
 TEST_F(MainFormDeletion, CtrlZUndoesAndTheOfferWaitsForTheUser) {
   RunChain(0);
   Select(1);
-  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
   ASSERT_EQ(Titles(), (TStrings{"Oak", "Onion"}));
   ASSERT_TRUE(TimerEnd);
   // A key in the window: the time starts again.
@@ -196,7 +196,7 @@ TEST_F(MainFormDeletion, CtrlZUndoesAndTheOfferWaitsForTheUser) {
   EXPECT_EQ(TimerAsked, 30000);
   EXPECT_TRUE(TimerEnd);
   TimerAsked = 0;
-  ClickIn(Form->ItemList);
+  ClickIn(Form->Items().List);
   EXPECT_EQ(TimerAsked, 30000) << "a click too";
   EXPECT_TRUE(Form->UndoOffered());
   test::PressKey(*Form, GDK_KEY_z, GDK_CONTROL_MASK);
@@ -208,7 +208,7 @@ TEST_F(MainFormDeletion, CtrlZUndoesAndTheOfferWaitsForTheUser) {
   EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
 
   Select(1);
-  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
   Gtk::Button *Undo = BarButton("Undo"), *Dismiss = BarButton("Dismiss");
   ASSERT_TRUE(Undo);
   ASSERT_TRUE(Dismiss) << "the close button has a name";
@@ -230,14 +230,14 @@ TEST_F(MainFormDeletion, DeleteFromAViewAndFromASearch) {
   List(TLibraryView::AllUnread);
   ASSERT_EQ(Titles(), (TStrings{"Tomato", "Thyme", "Oak", "Olive", "Onion"}));
   Select(0);
-  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
   EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Olive", "Onion"}));
 
   // From a search's results: the view it hides loses the row too, and Undo brings both back.
   Form->SearchClick();
-  Form->SearchEntry.set_text("olive");
+  Form->Items().SearchEntry.set_text("olive");
   test::PumpFor(300);
-  ASSERT_TRUE(test::PumpUntil([&] { return !Form->SearchPending(); }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Items().SearchPending(); }, 10000));
   test::PumpFor(20);
   ASSERT_EQ(Titles(), TStrings{"Olive"});
   Select(0);
@@ -248,13 +248,13 @@ TEST_F(MainFormDeletion, DeleteFromAViewAndFromASearch) {
   EXPECT_EQ(Titles(), TStrings{"Olive"});
   Select(0);
   Entry("Delete item")->activate();
-  test::PressKey(Form->ItemList, GDK_KEY_Escape);
+  test::PressKey(Form->Items().List, GDK_KEY_Escape);
   EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Onion"}));
   Form->UndoDeleteClick();
   EXPECT_EQ(Titles(), (TStrings{"Thyme", "Oak", "Olive", "Onion"}));
   // A listing made since the deletion lists the item given back by itself.
   Select(0);
-  test::PressKey(Form->ItemList, GDK_KEY_Delete);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
   RunChain(1);
   EXPECT_EQ(Titles(), TStrings{});
   Form->UndoDeleteClick();

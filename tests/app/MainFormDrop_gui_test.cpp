@@ -64,8 +64,8 @@ TEST_F(MainFormDrop, DroppedLinksBecomeFeeds) {
   const TStrings Expected = {"Alpha=http://a/", "Beta news=http://b.example/rss", "no name=http://c.example/rss",
                              "alpha=http://f.example/rss"};
   EXPECT_EQ(Expected, Stored());
-  ASSERT_EQ(test::FeedRow(4), Form->SiteListCount());
-  EXPECT_EQ(-1, Form->SiteListSelected());
+  ASSERT_EQ(test::FeedRow(4), Form->Sites().Count());
+  EXPECT_EQ(-1, Form->Sites().Selected());
   EXPECT_EQ((TStrings{NameTakenText("no name"), NameTakenText("Alpha")}), Dialogs.Texts(test::TBoxKind::Information));
 }
 
@@ -105,7 +105,7 @@ TEST_F(MainFormDrop, LinksFromOutsideFollowTheDropRules) {
   EXPECT_EQ((TStrings{"Alpha=http://a/", "http://b.example/rss=http://b.example/rss", "Gamma=https://g.example/rss",
                       "https://c.example/=https://c.example/"}),
             Stored());
-  EXPECT_EQ(test::FeedRow(4), Form->SiteListCount());
+  EXPECT_EQ(test::FeedRow(4), Form->Sites().Count());
   const TStrings Told = Dialogs.Texts(test::TBoxKind::Information);
   ASSERT_EQ(4u, Told.size());
   EXPECT_EQ(NameTakenText("Alpha"), Told[0]);
@@ -124,7 +124,7 @@ TEST_F(MainFormDrop, RealDragFromAnotherWindow) {
   test::TDragSourceWindow Source(X, Y, {"_NETSCAPE_URL"},
                                  [](const std::string &) { return "http://dragged.example/feed.xml\nDragged feed"; });
   ASSERT_EQ("", Source.Drag());
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == test::FeedRow(2); }, 15000)) << "the drop added no feed";
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Sites().Count() == test::FeedRow(2); }, 15000)) << "the drop added no feed";
   EXPECT_EQ((TStrings{"Alpha=http://a/", "Dragged feed=http://dragged.example/feed.xml"}), Stored());
 }
 

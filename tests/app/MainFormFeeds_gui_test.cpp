@@ -37,8 +37,8 @@ protected:
 
   TStrings Rows() const {
     TStrings R;
-    for (int i = test::FeedRow(0); i < Form->SiteListCount(); ++i)
-      R.push_back(Form->SiteListCell(i, 0) + "=" + Form->SiteListCell(i, 1));
+    for (int i = test::FeedRow(0); i < Form->Sites().Count(); ++i)
+      R.push_back(Form->Sites().Cell(i, 0) + "=" + Form->Sites().Cell(i, 1));
     return R;
   }
   static TStrings Stored() { return test::StoredFeeds(); }
@@ -59,7 +59,7 @@ TEST_F(MainFormFeeds, AddAsksNameThenAddressAndSelectsTheNewRow) {
   const TStrings Expected{"Alpha=http://a/", "Beta=http://b/", "Gamma=http://g/", "Delta=http://d/feed"};
   EXPECT_EQ(Rows(), Expected);
   EXPECT_EQ(Stored(), Expected);
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(3));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(3));
 
   // Letter case and a trailing blank make another name; the address may stay "http://".
   Answer({"alpha", "http://"});
@@ -98,14 +98,14 @@ TEST_F(MainFormFeeds, EditKeepsThePlaceAndChecksOtherRowsOnly) {
             (TShownBox{TBoxKind::Information, "Information", "Please select a feed from the list.", ""}));
 
   Dialogs.Shown.clear();
-  Form->SelectSiteRow(test::FeedRow(1));
+  Form->Sites().Select(test::FeedRow(1));
   Answer({"Beta", "http://b2/"}); // the same name is allowed
   Form->EditBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 2u);
   EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed name", "Beta"}));
   EXPECT_EQ(Dialogs.Shown[1], (TShownBox{TBoxKind::Input, "Editing RSS feed", "Enter feed address", "http://b/"}));
   EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Beta=http://b2/", "Gamma=http://g/"}));
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(1));
 
   Dialogs.Shown.clear();
   Answer({"Gamma"});
@@ -121,12 +121,12 @@ TEST_F(MainFormFeeds, EditKeepsThePlaceAndChecksOtherRowsOnly) {
 TEST_F(MainFormFeeds, EditWithRepeatedNamesAllowsOnlyTheFirst) {
   Form.reset();
   Start({{"X", "http://1/"}, {"X", "http://2/"}});
-  Form->SelectSiteRow(test::FeedRow(1));
+  Form->Sites().Select(test::FeedRow(1));
   Answer({"X"});
   Form->EditBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 2u);
   EXPECT_EQ(Dialogs.Shown[1].Text, "Feed \"X\" already exists, cannot continue.");
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Answer({"X", "http://one/"});
   Form->EditBtClick();
   EXPECT_EQ(Stored(), (TStrings{"X=http://one/", "X=http://2/"}));
@@ -139,64 +139,64 @@ TEST_F(MainFormFeeds, DeleteAsksAndSelectsTheRowThatTakesThePlace) {
 
   // No: nothing changes, the list gets the focus.
   Dialogs.Shown.clear();
-  Form->SelectSiteRow(test::FeedRow(1));
+  Form->Sites().Select(test::FeedRow(1));
   Dialogs.Confirmations = {false};
   Form->DeleteBtClick();
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0],
             (TShownBox{TBoxKind::Confirm, SAppTitle, "Feed \"Beta\" will be deleted, continue?", ""}));
   EXPECT_EQ(Stored(), SStart);
-  EXPECT_TRUE(Form->SiteList.is_focus()); // the window's active control
+  EXPECT_TRUE(Form->Sites().List.is_focus()); // the window's active control
 
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // a middle row: the next one moves into its place
   EXPECT_EQ(Stored(), (TStrings{"Alpha=http://a/", "Gamma=http://g/"}));
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1));
-  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 0), "Gamma");
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(1));
+  EXPECT_EQ(Form->Sites().Cell(test::FeedRow(1), 0), "Gamma");
 
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // the last row: the one before it
   EXPECT_EQ(Stored(), TStrings{"Alpha=http://a/"});
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(0));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(0));
 
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick(); // the only row: nothing left to select
   EXPECT_TRUE(Stored().empty());
-  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(0)); // the views stay
-  EXPECT_EQ(Form->SiteListSelected(), -1);
+  EXPECT_EQ(Form->Sites().Count(), test::FeedRow(0)); // the views stay
+  EXPECT_EQ(Form->Sites().Selected(), -1);
 }
 
 // The library's views stand above the feeds and are no feeds: never stored, no name taken, Edit and
 // Delete off on them (their buttons, the menu's entries and the Delete key do nothing there).
 TEST_F(MainFormFeeds, TheViewRowsAreNoFeeds) {
-  ASSERT_EQ(Form->SiteListCount(), test::FeedRow(3));
+  ASSERT_EQ(Form->Sites().Count(), test::FeedRow(3));
   const TStrings Views{"All unread=", "Starred=", "Today="};
   for (int Row = 0; Row < test::FeedRow(0); ++Row) {
     SCOPED_TRACE(Row);
-    EXPECT_EQ(Form->SiteListCell(Row, 0) + "=" + Form->SiteListCell(Row, 1), Views[static_cast<size_t>(Row)]);
-    Form->SelectSiteRow(Row);
+    EXPECT_EQ(Form->Sites().Cell(Row, 0) + "=" + Form->Sites().Cell(Row, 1), Views[static_cast<size_t>(Row)]);
+    Form->Sites().Select(Row);
     EXPECT_FALSE(Form->EditBt.get_sensitive());
     EXPECT_FALSE(Form->DeleteBt.get_sensitive());
     Form->EditBtClick();
     Form->DeleteBtClick();
-    Form->SiteList.grab_focus();
-    test::PressKey(Form->SiteList, GDK_KEY_Delete);
+    Form->Sites().List.grab_focus();
+    test::PressKey(Form->Sites().List, GDK_KEY_Delete);
     EXPECT_TRUE(Dialogs.Shown.empty());
     EXPECT_EQ(Stored(), SStart);
-    EXPECT_EQ(Form->SiteListCount(), test::FeedRow(3));
+    EXPECT_EQ(Form->Sites().Count(), test::FeedRow(3));
     // The menu's entries are off too.
     bool Handled = false;
-    g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
-    for (Gtk::Widget *W : Form->SiteMenu.get_children()) {
+    g_signal_emit_by_name(Form->Sites().List.gobj(), "popup-menu", &Handled);
+    for (Gtk::Widget *W : Form->Sites().Menu.get_children()) {
       auto *Entry = dynamic_cast<Gtk::MenuItem *>(W);
       if (Entry && (Entry->get_label() == "Edit" || Entry->get_label() == "Delete")) {
         EXPECT_FALSE(Entry->get_sensitive()) << Entry->get_label();
       }
     }
-    Form->SiteMenu.popdown();
+    Form->Sites().Menu.popdown();
   }
   // A feed's row turns them on again.
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   EXPECT_TRUE(Form->EditBt.get_sensitive());
   EXPECT_TRUE(Form->DeleteBt.get_sensitive());
   // A view's name is no feed's: a feed may take it.
@@ -204,7 +204,7 @@ TEST_F(MainFormFeeds, TheViewRowsAreNoFeeds) {
   Form->AddBtClick();
   EXPECT_EQ(Stored().back(), "Starred=http://s/");
   EXPECT_EQ(Rows().back(), "Starred=http://s/");
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(3));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(3));
 }
 
 TEST_F(MainFormFeeds, AWriteErrorReachesTheErrorBox) {
@@ -237,13 +237,13 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
        }},
       {"edit",
        [&] {
-         Form->SelectSiteRow(test::FeedRow(1));
+         Form->Sites().Select(test::FeedRow(1));
          Answer({"Beta2", "http://b2/\n"});
          Form->EditBt.clicked();
        }},
       {"delete",
        [&] {
-         Form->SelectSiteRow(test::FeedRow(1));
+         Form->Sites().Select(test::FeedRow(1));
          Dialogs.Confirmations = {true};
          const std::string Saved = Form->SettingsPath();
          Form->SetSettingsPath(Unwritable);
@@ -264,7 +264,7 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
     EXPECT_EQ(Rows(), SStart);
     EXPECT_EQ(Stored(), SStart);
     // The rows still lead to live records: editing through one reads and saves them.
-    Form->SelectSiteRow(test::FeedRow(1));
+    Form->Sites().Select(test::FeedRow(1));
     Answer({"Beta", "http://b/"});
     Form->EditBtClick();
     EXPECT_EQ(Dialogs.Shown.back(),
@@ -282,15 +282,15 @@ TEST_F(MainFormFeeds, ARefusedSaveLeavesListRowsAndFileAsTheyWere) {
 TEST_F(MainFormFeeds, DoubleClickBelowTheRowsDoesNothing) {
   Form.reset();
   Start({{"One", "no address"}, {"Two", "no address either"}});
-  test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->SiteList.get_bin_window()->get_height() > 0; },
+  test::PumpUntil([&] { return Form->Sites().List.get_bin_window() && Form->Sites().List.get_bin_window()->get_height() > 0; },
                   5000);
-  Form->SelectSiteRow(test::FeedRow(0));
-  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->SiteList, test::FeedRow(2)));
+  Form->Sites().Select(test::FeedRow(0));
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->Sites().List, test::FeedRow(2)));
   test::PumpFor(100);
   EXPECT_TRUE(Dialogs.Shown.empty());
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(0));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(0));
 
-  test::DoubleClickRow(Form->SiteList, test::FeedRow(1));
+  test::DoubleClickRow(Form->Sites().List, test::FeedRow(1));
   ASSERT_TRUE(test::PumpUntil([&] { return !Dialogs.Shown.empty(); }, 5000));
   EXPECT_EQ(Dialogs.Shown[0], (TShownBox{TBoxKind::Information, "Information", "Error downloading file.", ""}));
 }

@@ -81,7 +81,7 @@ protected:
   // Downloads the feed at Position of the list.
   void RunChain(int Position) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(test::FeedRow(Position));
+    Form->Sites().Select(test::FeedRow(Position));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
@@ -104,15 +104,15 @@ TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
   RunChain(0);
   EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown[0].Text;
   EXPECT_EQ("2 items ready", Form->ItemsLabel.get_text());
-  ASSERT_EQ(2, Form->ItemListCount());
-  EXPECT_EQ("History of the <blink> tag", Form->ItemListCell(0, 0));
-  EXPECT_EQ("Second", Form->ItemListCell(1, 0));
-  EXPECT_EQ((std::vector<std::string>{"Title", "Date"}), Form->ItemListColumns());
-  EXPECT_EQ("2026-12-14T09:00:00Z", Form->ItemListCell(0, 1));
+  ASSERT_EQ(2, Form->Items().Count());
+  EXPECT_EQ("History of the <blink> tag", Form->Items().Cell(0, 0));
+  EXPECT_EQ("Second", Form->Items().Cell(1, 0));
+  EXPECT_EQ((std::vector<std::string>{"Title", "Date"}), Form->Items().Columns());
+  EXPECT_EQ("2026-12-14T09:00:00Z", Form->Items().Cell(0, 1));
   EXPECT_EQ("atom1.0", Form->RssHead().Version);
   EXPECT_NE(std::string::npos, ShownPage().find("Loopback Atom"));
 
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   const std::string Page = ShownPage();
   EXPECT_NE(std::string::npos, Page.find("History of the &lt;blink&gt; tag")) << Page;
   EXPECT_NE(std::string::npos, Page.find("<p>Atom <b>body</b></p>")) << Page;
@@ -131,13 +131,13 @@ TEST_F(MainFormFormats, RssFeedUnchangedByTheFormats) {
     Start({{"Good", Server().Url("/good.xml")}}, Formats[I], true);
     RunChain(0);
     EXPECT_TRUE(Dialogs.Shown.empty());
-    ASSERT_EQ(2, Form->ItemListCount());
+    ASSERT_EQ(2, Form->Items().Count());
     Shown[I].push_back(Form->ItemsLabel.get_text());
-    for (int Row = 0; Row < Form->ItemListCount(); ++Row)
-      for (size_t Column = 0; Column < Form->ItemListColumns().size(); ++Column)
-        Shown[I].push_back(Form->ItemListCell(Row, static_cast<int>(Column)));
+    for (int Row = 0; Row < Form->Items().Count(); ++Row)
+      for (size_t Column = 0; Column < Form->Items().Columns().size(); ++Column)
+        Shown[I].push_back(Form->Items().Cell(Row, static_cast<int>(Column)));
     Shown[I].push_back(ShownPage());
-    Form->SelectItemRow(0);
+    Form->Items().Select(0);
     Shown[I].push_back(ShownPage());
     TearDown();
   }
@@ -156,7 +156,7 @@ TEST_F(MainFormFormats, AtomFeedGetsTheDesignsBoxWhenOnlyRssIsRead) {
   EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[1].Kind);
   EXPECT_EQ("This feed is Atom. Read Atom feeds too?", Dialogs.Shown[1].Text);
   EXPECT_EQ("Error, no RSS format. This feed is Atom.", Form->ItemsLabel.get_text());
-  EXPECT_EQ(0, Form->ItemListCount());
+  EXPECT_EQ(0, Form->Items().Count());
   EXPECT_EQ("rss", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
   RunChain(0);
   EXPECT_EQ(3u, Dialogs.Shown.size()) << "the design's box only";
@@ -172,15 +172,15 @@ TEST_F(MainFormFormats, YesToTheOfferReadsTheFormatFromThenOn) {
   Form->Refresher().RefreshAll();
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
   test::PumpFor(50);
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "The last refresh failed: Error, no RSS format. This feed is Atom.");
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(1)),
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "The last refresh failed: Error, no RSS format. This feed is Atom.");
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(1)),
             "The last refresh failed: Error, no RSS format. This feed is RSS 1.0.");
   Dialogs.Confirmations = {true};
   RunChain(0);
   ASSERT_EQ(2u, Dialogs.Shown.size());
   EXPECT_EQ("This feed is Atom. Read Atom feeds too?", Dialogs.Shown[1].Text);
   EXPECT_EQ("2 items ready", Form->ItemsLabel.get_text());
-  EXPECT_EQ(2, Form->ItemListCount());
+  EXPECT_EQ(2, Form->Items().Count());
   EXPECT_EQ("rss,atom", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
   EXPECT_EQ("atom", TIniFile(GetSettingsPath()).ReadString("Reader", "FormatsOffered", ""));
 
@@ -188,12 +188,12 @@ TEST_F(MainFormFormats, YesToTheOfferReadsTheFormatFromThenOn) {
   RunChain(1);
   ASSERT_EQ(4u, Dialogs.Shown.size());
   EXPECT_EQ("This feed is RSS 1.0. Read RSS 1.0 feeds too?", Dialogs.Shown[3].Text);
-  EXPECT_EQ(3, Form->ItemListCount());
+  EXPECT_EQ(3, Form->Items().Count());
   EXPECT_EQ("rss,atom,rdf", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
   test::PumpFor(50);
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "") << "fetched again";
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 2);
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "") << "fetched again";
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(0)), 2);
 }
 
 TEST_F(MainFormFormats, PageFeedTakenOnYes) {
@@ -205,10 +205,10 @@ TEST_F(MainFormFormats, PageFeedTakenOnYes) {
   EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[0].Kind);
   EXPECT_EQ("This page names a feed: Posts (" + Feed + "). Use it for this feed?", Dialogs.Shown[0].Text);
   EXPECT_EQ((std::vector<std::string>{"Other=http://other.example/", "Blog=" + Feed}), test::StoredFeeds());
-  EXPECT_EQ(Feed, Form->SiteListCell(test::FeedRow(1), 1));
-  EXPECT_EQ(test::FeedRow(1), Form->SiteListSelected());
-  ASSERT_EQ(1, Form->ItemListCount());
-  EXPECT_EQ("From the page's feed", Form->ItemListCell(0, 0));
+  EXPECT_EQ(Feed, Form->Sites().Cell(test::FeedRow(1), 1));
+  EXPECT_EQ(test::FeedRow(1), Form->Sites().Selected());
+  ASSERT_EQ(1, Form->Items().Count());
+  EXPECT_EQ("From the page's feed", Form->Items().Cell(0, 0));
 }
 
 TEST_F(MainFormFormats, PageFeedRefusedOnNo) {
@@ -221,7 +221,7 @@ TEST_F(MainFormFormats, PageFeedRefusedOnNo) {
   EXPECT_EQ(TBoxKind::Plain, Dialogs.Shown[1].Kind);
   EXPECT_EQ("Error, no RSS format.", Dialogs.Shown[1].Text);
   EXPECT_EQ((std::vector<std::string>{"Blog=" + Page}), test::StoredFeeds());
-  EXPECT_EQ(0, Form->ItemListCount());
+  EXPECT_EQ(0, Form->Items().Count());
 }
 
 TEST_F(MainFormFormats, NoQuestionWithoutDiscovery) {
@@ -237,8 +237,8 @@ TEST_F(MainFormFormats, FeedNamedByItsAddressTakesTheChannelTitle) {
   RunChain(0);
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
-  EXPECT_EQ("Page Feed News", Form->SiteListCell(test::FeedRow(0), 0));
-  EXPECT_EQ(1, Form->ItemListCount());
+  EXPECT_EQ("Page Feed News", Form->Sites().Cell(test::FeedRow(0), 0));
+  EXPECT_EQ(1, Form->Items().Count());
   // Named now: a second reading changes nothing.
   RunChain(0);
   EXPECT_EQ((std::vector<std::string>{"Page Feed News=" + Feed}), test::StoredFeeds());
@@ -264,15 +264,15 @@ TEST_F(MainFormFormats, RefreshAllReadsTheFormatsADoubleClickReads) {
     test::PumpFor(50);
     EXPECT_TRUE(Dialogs.Shown.empty());
     if (On) {
-      EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 2);
-      EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 3);
-      EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
-      EXPECT_EQ(Form->SiteListHint(test::FeedRow(1)), "");
+      EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(0)), 2);
+      EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 3);
+      EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "");
+      EXPECT_EQ(Form->Sites().Hint(test::FeedRow(1)), "");
       EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds");
     } else {
       for (int Row : {test::FeedRow(0), test::FeedRow(1)}) {
-        EXPECT_EQ(Form->SiteListNewCount(Row), 0) << Row;
-        EXPECT_EQ(Form->SiteListHint(Row).rfind("The last refresh failed: Error, no RSS format. This feed is ", 0), 0u)
+        EXPECT_EQ(Form->Sites().NewCount(Row), 0) << Row;
+        EXPECT_EQ(Form->Sites().Hint(Row).rfind("The last refresh failed: Error, no RSS format. This feed is ", 0), 0u)
             << Row;
       }
       EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds, 2 failed");

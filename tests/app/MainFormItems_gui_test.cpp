@@ -90,7 +90,7 @@ protected:
         Row = static_cast<int>(i);
     ASSERT_GE(Row, 0);
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(test::FeedRow(Row));
+    Form->Sites().Select(test::FeedRow(Row));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
@@ -102,8 +102,8 @@ protected:
 
   std::vector<std::string> Column(int C) const {
     std::vector<std::string> Cells;
-    for (int R = 0; R < Form->ItemListCount(); ++R)
-      Cells.push_back(Form->ItemListCell(R, C));
+    for (int R = 0; R < Form->Items().Count(); ++R)
+      Cells.push_back(Form->Items().Cell(R, C));
     return Cells;
   }
 
@@ -117,16 +117,16 @@ using TStrings = std::vector<std::string>;
 
 TEST_F(MainFormItems, ColumnsFollowTheData) {
   RunChain("plain");
-  EXPECT_EQ(Form->ItemListColumns(), TStrings{"Title"});
+  EXPECT_EQ(Form->Items().Columns(), TStrings{"Title"});
   EXPECT_EQ(Column(0), (TStrings{"One", "Two"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
 
   RunChain("thirdcategory");
-  EXPECT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Category"}));
+  EXPECT_EQ(Form->Items().Columns(), (TStrings{"Title", "Category"}));
   EXPECT_EQ(Column(1), (TStrings{"", "", "Tech"}));
 
   RunChain("onlyone");
-  EXPECT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Date"}));
+  EXPECT_EQ(Form->Items().Columns(), (TStrings{"Title", "Date"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "1 items ready");
   EXPECT_EQ(Column(1), TStrings{"Tue, 15 Dec 2026"});
 
@@ -140,8 +140,8 @@ TEST_F(MainFormItems, ColumnsFollowTheData) {
 TEST_F(MainFormItems, FeedWithoutItemsStillShowsTheChannel) {
   RunChain("noitems");
   EXPECT_EQ(Form->ItemsLabel.get_text(), "0 items ready");
-  EXPECT_EQ(Form->ItemListColumns(), TStrings{"Title"});
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Columns(), TStrings{"Title"});
+  EXPECT_EQ(Form->Items().Count(), 0);
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);
   ASSERT_TRUE(Content->get_visible());
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Items Channel"), std::string::npos);
@@ -161,11 +161,11 @@ TEST_F(MainFormItems, RefusedReferenceInATitleStopsTheListAtThatItem) {
 
 TEST_F(MainFormItems, SelectingShowsPagesAndDeselectingShowsNothingNew) {
   RunChain("plain");
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("About One"), std::string::npos);
-  Form->SelectItemRow(1);
+  Form->Items().Select(1);
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("About Two"), std::string::npos);
-  Form->SelectItemRow(-1);
+  Form->Items().Select(-1);
   test::PumpFor(50);
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("About Two"), std::string::npos);
   // Double-click without a selection does nothing.
@@ -176,12 +176,12 @@ TEST_F(MainFormItems, SelectingShowsPagesAndDeselectingShowsNothingNew) {
 
 TEST_F(MainFormItems, DoubleClickBelowTheRowsDoesNothing) {
   RunChain("plain");
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   Content->Close();
-  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->ItemList, 2));
+  ASSERT_TRUE(test::DoubleClickBelowTheRows(Form->Items().List, 2));
   test::PumpFor(100);
   EXPECT_FALSE(Content->get_visible());
-  test::DoubleClickRow(Form->ItemList, 1);
+  test::DoubleClickRow(Form->Items().List, 1);
   EXPECT_TRUE(test::PumpUntil([&] { return Content->get_visible(); }, 5000));
 }
 
@@ -202,7 +202,7 @@ TEST_F(MainFormItems, LoadFailuresKeepReadingInTheLabelAndReleaseEverything) {
     EXPECT_EQ(Dialogs.Shown[0].Text, C.Text);
     EXPECT_EQ(Form->ItemsLabel.get_text(), "reading...");
     EXPECT_FALSE(Form->RssTextHeld());
-    EXPECT_EQ(Form->ItemListCount(), 0);
+    EXPECT_EQ(Form->Items().Count(), 0);
   }
 }
 

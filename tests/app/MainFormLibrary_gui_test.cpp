@@ -90,45 +90,45 @@ protected:
   // Double-click, Enter or Space on a view's row: all list it.
   void List(TLibraryView View) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(static_cast<int>(View));
+    Form->Sites().Select(static_cast<int>(View));
     Form->SiteListDblClick();
     test::PumpFor(20);
   }
   void Select(int Row) {
-    Form->SelectItemRow(Row);
+    Form->Items().Select(Row);
     test::PumpFor(20);
   }
   void Key(guint Keyval, GdkModifierType State = GDK_CONTROL_MASK) { test::PressKey(*Form, Keyval, State); }
   // Types into the search entry and waits for the results (the entry waits for a pause in the
   // typing, then the search runs on its worker).
   void Search(const std::string &Text) {
-    Form->SearchEntry.set_text(Text);
+    Form->Items().SearchEntry.set_text(Text);
     test::PumpFor(300);
-    ASSERT_TRUE(test::PumpUntil([&] { return !Form->SearchPending(); }, 10000)) << "no answer for " << Text;
+    ASSERT_TRUE(test::PumpUntil([&] { return !Form->Items().SearchPending(); }, 10000)) << "no answer for " << Text;
     test::PumpFor(20);
   }
 
   // The rows listed as "title/feed", and the views' and feeds' "New" cells.
   TStrings Rows() const {
     TStrings R;
-    const TStrings Columns = Form->ItemListColumns();
+    const TStrings Columns = Form->Items().Columns();
     const auto Feed = std::find(Columns.begin(), Columns.end(), "Feed");
-    for (int I = 0; I < Form->ItemListCount(); ++I)
-      R.push_back(Form->ItemListCell(I, 0) + "/" +
+    for (int I = 0; I < Form->Items().Count(); ++I)
+      R.push_back(Form->Items().Cell(I, 0) + "/" +
                   (Feed == Columns.end() ? std::string("-")
-                                         : Form->ItemListCell(I, static_cast<int>(Feed - Columns.begin()))));
+                                         : Form->Items().Cell(I, static_cast<int>(Feed - Columns.begin()))));
     return R;
   }
   TStrings NewCells() const {
     TStrings R;
-    for (int I = 0; I < Form->SiteListCount(); ++I)
-      R.push_back(Form->SiteListCell(I, 0) + ":" + Form->SiteListNewCell(I));
+    for (int I = 0; I < Form->Sites().Count(); ++I)
+      R.push_back(Form->Sites().Cell(I, 0) + ":" + Form->Sites().NewCell(I));
     return R;
   }
   std::vector<bool> UnreadRows() const {
     std::vector<bool> R;
-    for (int I = 0; I < Form->ItemListCount(); ++I)
-      R.push_back(Form->ItemListUnread(I));
+    for (int I = 0; I < Form->Items().Count(); ++I)
+      R.push_back(Form->Items().Unread(I));
     return R;
   }
   // The page shown, once it holds Text (a page handed over is not loaded at once); "" when it never does.
@@ -165,49 +165,45 @@ protected:
 TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   // Above the feeds from the start, each with its picture and a name screen readers hear.
   EXPECT_EQ(NewCells(), (TStrings{"All unread:", "Starred:", "Today:", "One:", "Two:", "Three:"}));
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 0, 0), "All unread");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 1, 0), "Starred");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, 2, 0), "Today");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, 0, 0), "All unread");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, 1, 0), "Starred");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, 2, 0), "Today");
 
   ReadAcrossThreeFeeds();
   EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:2", "Two:2", "Three:1"}));
-  EXPECT_TRUE(Form->ItemListStarred(0));
-  EXPECT_TRUE(Form->ItemListUnread(0));
+  EXPECT_TRUE(Form->Items().Starred(0));
+  EXPECT_TRUE(Form->Items().Unread(0));
   std::string Heard;
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 0, 0, &Heard), "Hazel, unread, starred");
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 0, 0, &Heard), "Hazel, unread, starred");
   EXPECT_EQ(Heard, "unread, starred");
 
   // The publisher drops a read and an unread item: both stay in the library.
   Serve("/two", STwoLater);
   RunChain(1);
   EXPECT_EQ(Rows(), (TStrings{"Tomato/-", "Turnip/-"}));
-  EXPECT_EQ(Form->SiteListNewCell(0), "6");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(1)), std::to_string(Form->Memory().UnreadCount(HostA().Url("/two"))));
+  EXPECT_EQ(Form->Sites().NewCell(0), "6");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(1)), std::to_string(Form->Memory().UnreadCount(HostA().Url("/two"))));
 
   List(TLibraryView::AllUnread);
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);
-  EXPECT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Feed", "Date"}));
+  EXPECT_EQ(Form->Items().Columns(), (TStrings{"Title", "Feed", "Date"}));
   EXPECT_EQ(Rows(), (TStrings{"Hazel/Three", "Turnip/Two", "Tomato/Two", "Thyme/Two", "Onion/One", "Olive/One"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "6 items ready");
-  AtkObject *FeedCell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form->ItemList)), 3, 1);
+  AtkObject *FeedCell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form->Items().List)), 3, 1);
   ASSERT_TRUE(FeedCell);
   EXPECT_STREQ(atk_object_get_name(FeedCell), "Two") << "the Feed cell is read out";
   g_object_unref(FeedCell);
 
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
-  EXPECT_TRUE(Form->ItemListStarred(0));
-
-  // Every item is dated days before today ("Today" by date: MainFormDates_gui_test).
-  List(TLibraryView::Today);
-  EXPECT_EQ(Rows(), TStrings{});
+  EXPECT_TRUE(Form->Items().Starred(0));
 
   // A kept item's page is the page its feed shows.
   List(TLibraryView::AllUnread);
   Select(5); // Olive, now read
   const std::string FromView = PageWith("About olive");
   EXPECT_NE(FromView.find("About olive"), std::string::npos);
-  EXPECT_EQ(Form->SiteListNewCell(0), "5");
+  EXPECT_EQ(Form->Sites().NewCell(0), "5");
   // Home shows the channel of the selected item's feed, as kept.
   Content->HomeBtClick();
   EXPECT_NE(PageWith("The One channel"), "");
@@ -215,11 +211,14 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   ASSERT_NE(PageWith("The One channel"), ""); // the listing's own page first
   Select(1);
   EXPECT_EQ(PageWith("About olive"), FromView);
+  // Every item is dated days before today ("Today" by date: MainFormDates_gui_test).
+  List(TLibraryView::Today);
+  EXPECT_EQ(Rows(), TStrings{});
 
   // A restart keeps the stars and the views.
   Start();
   EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:1",
-                                  "Two:" + Form->SiteListNewCell(test::FeedRow(1)), "Three:1"}));
+                                  "Two:" + Form->Sites().NewCell(test::FeedRow(1)), "Three:1"}));
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
   List(TLibraryView::AllUnread);
@@ -235,9 +234,9 @@ TEST_F(MainFormLibrary, SearchFindsADroppedReadItemAndTakesAnyTextAsText) {
 
   // Ctrl+F opens the named entry above the list, with the keyboard in it.
   Key(GDK_KEY_f);
-  ASSERT_TRUE(Form->SearchEntry.get_visible());
-  EXPECT_TRUE(Form->SearchEntry.is_focus());
-  EXPECT_STREQ(atk_object_get_name(AccessibleOf(Form->SearchEntry)), "Search items");
+  ASSERT_TRUE(Form->Items().SearchEntry.get_visible());
+  EXPECT_TRUE(Form->Items().SearchEntry.is_focus());
+  EXPECT_STREQ(atk_object_get_name(AccessibleOf(Form->Items().SearchEntry)), "Search items");
   Search("ORCHARD"); // a word of the dropped, read item's text, markup stripped
   EXPECT_EQ(Rows(), TStrings{"Tangerine/Two"});
   EXPECT_EQ(Form->ItemsLabel.get_text(), "1 items found");
@@ -252,25 +251,25 @@ TEST_F(MainFormLibrary, SearchFindsADroppedReadItemAndTakesAnyTextAsText) {
     SCOPED_TRACE(Typed);
     Search(Typed);
     EXPECT_TRUE(Dialogs.Shown.empty());
-    EXPECT_EQ(Form->ItemsLabel.get_text(), std::to_string(Form->ItemListCount()) + " items found");
+    EXPECT_EQ(Form->ItemsLabel.get_text(), std::to_string(Form->Items().Count()) + " items found");
   }
   Search("about hemp");
   EXPECT_EQ(Rows(), TStrings{"Hemp/Three"});
 
   // Escape gives back the list shown before, and its status.
   Key(GDK_KEY_Escape, GdkModifierType(0));
-  EXPECT_FALSE(Form->SearchEntry.get_visible());
+  EXPECT_FALSE(Form->Items().SearchEntry.get_visible());
   EXPECT_EQ(Rows(), Listed);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
-  EXPECT_EQ(Form->ItemListColumns(), (TStrings{"Title", "Date"}));
+  EXPECT_EQ(Form->Items().Columns(), (TStrings{"Title", "Date"}));
 
   // Opened from the Sites list's menu too; an emptied entry gives the list back as well.
   Form->PageControl.set_current_page(0);
-  for (Gtk::Widget *W : Form->SiteMenu.get_children())
+  for (Gtk::Widget *W : Form->Sites().Menu.get_children())
     if (auto *Entry = dynamic_cast<Gtk::MenuItem *>(W))
       if (Entry->get_label() == "Search items")
         Entry->activate();
-  ASSERT_TRUE(Form->SearchEntry.get_visible());
+  ASSERT_TRUE(Form->Items().SearchEntry.get_visible());
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);
   Search("oak");
   EXPECT_EQ(Rows(), TStrings{"Oak/One"});
@@ -289,41 +288,41 @@ TEST_F(MainFormLibrary, StarsAndUnreadAgainFromTheMenuAndTheirKeys) {
   // The menu's entry says what it will do.
   auto Entry = [&](const std::string &Label) -> Gtk::MenuItem * {
     bool Handled = false;
-    g_signal_emit_by_name(Form->ItemList.gobj(), "popup-menu", &Handled);
+    g_signal_emit_by_name(Form->Items().List.gobj(), "popup-menu", &Handled);
     test::PumpFor(20);
     Gtk::MenuItem *Found = nullptr;
-    for (Gtk::Widget *W : Form->ItemMenu.get_children())
+    for (Gtk::Widget *W : Form->Items().Menu.get_children())
       if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
         if (Item->get_label() == Label)
           Found = Item;
-    Form->ItemMenu.popdown();
+    Form->Items().Menu.popdown();
     return Found;
   };
   ASSERT_TRUE(Entry("Star"));
   EXPECT_FALSE(Entry("Mark as unread") == nullptr);
   Entry("Star")->activate();
-  EXPECT_TRUE(Form->ItemListStarred(0));
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 0, 0), "Hazel, starred");
-  EXPECT_EQ(Form->SiteListNewCell(1), "1");
+  EXPECT_TRUE(Form->Items().Starred(0));
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 0, 0), "Hazel, starred");
+  EXPECT_EQ(Form->Sites().NewCell(1), "1");
   ASSERT_TRUE(Entry("Unstar"));
   EXPECT_STREQ(atk_object_get_name(AccessibleOf(*Entry("Unstar"))), "Unstar");
   Key(GDK_KEY_t);
-  EXPECT_FALSE(Form->ItemListStarred(0));
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 0, 0), "Hazel");
-  EXPECT_EQ(Form->SiteListNewCell(1), "");
+  EXPECT_FALSE(Form->Items().Starred(0));
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 0, 0), "Hazel");
+  EXPECT_EQ(Form->Sites().NewCell(1), "");
 
   // Unread again: bold, heard, counted.
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(2)), "1");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(2)), "1");
   Key(GDK_KEY_u);
-  EXPECT_TRUE(Form->ItemListUnread(0));
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 0, 0), "Hazel, unread");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(2)), "2");
-  EXPECT_EQ(Form->SiteListNewCell(0), "2");
+  EXPECT_TRUE(Form->Items().Unread(0));
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 0, 0), "Hazel, unread");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(2)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(0), "2");
   // Kept across a new reading of the feed.
   Key(GDK_KEY_t);
   RunChain(2);
-  EXPECT_TRUE(Form->ItemListStarred(0));
-  EXPECT_TRUE(Form->ItemListUnread(0));
+  EXPECT_TRUE(Form->Items().Starred(0));
+  EXPECT_TRUE(Form->Items().Unread(0));
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 
@@ -331,40 +330,40 @@ TEST_F(MainFormLibrary, NextUnreadWalksAcrossFeedsThenSaysNothingIsLeft) {
   ReadAcrossThreeFeeds();
   RunChain(0); // One: Oak read; Olive and Onion unread
   Key(GDK_KEY_n);
-  EXPECT_EQ(Form->ItemListSelected(), 1);
+  EXPECT_EQ(Form->Items().Selected(), 1);
   EXPECT_NE(PageWith("About olive"), "");
   Key(GDK_KEY_n);
-  EXPECT_EQ(Form->ItemListSelected(), 2);
+  EXPECT_EQ(Form->Items().Selected(), 2);
   EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, false, false}));
   // None left in One: "All unread" is listed and its first item shown, from another feed.
   Key(GDK_KEY_n);
-  EXPECT_EQ(Form->ListedView(), TLibraryView::AllUnread);
+  EXPECT_EQ(Form->Items().ListedView(), TLibraryView::AllUnread);
   EXPECT_EQ(Rows(), (TStrings{"Hazel/Three", "Tomato/Two", "Thyme/Two"}));
-  EXPECT_EQ(Form->ItemListSelected(), 0);
+  EXPECT_EQ(Form->Items().Selected(), 0);
   EXPECT_NE(PageWith("About hazel"), "");
   // Also from the Items list's menu.
-  for (Gtk::Widget *W : Form->ItemMenu.get_children())
+  for (Gtk::Widget *W : Form->Items().Menu.get_children())
     if (auto *Entry = dynamic_cast<Gtk::MenuItem *>(W))
       if (Entry->get_label() == "Next unread")
         Entry->activate();
   test::PumpFor(20);
-  EXPECT_EQ(Form->ItemListSelected(), 1);
-  EXPECT_EQ(Form->SiteListNewCell(0), "1");
+  EXPECT_EQ(Form->Items().Selected(), 1);
+  EXPECT_EQ(Form->Sites().NewCell(0), "1");
 
   // "Mark all as read" on "All unread" asks first; No changes nothing.
   Form->PageControl.set_current_page(0);
-  Form->SelectSiteRow(0);
+  Form->Sites().Select(0);
   Dialogs.Confirmations = {false};
   Form->MarkAllReadClick();
   ASSERT_EQ(Dialogs.Texts(TBoxKind::Confirm).size(), 1u);
-  EXPECT_EQ(Form->SiteListNewCell(0), "1");
+  EXPECT_EQ(Form->Sites().NewCell(0), "1");
   Dialogs.Confirmations = {true};
   Form->MarkAllReadClick();
   EXPECT_EQ(NewCells(), (TStrings{"All unread:", "Starred:1", "Today:", "One:", "Two:", "Three:"}));
   EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, false, false}));
   Key(GDK_KEY_n);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "No unread items.");
-  EXPECT_EQ(Form->ItemListSelected(), 1);
+  EXPECT_EQ(Form->Items().Selected(), 1);
   EXPECT_EQ(Dialogs.Texts(TBoxKind::Confirm).size(), 2u);
   EXPECT_EQ(Dialogs.Shown.size(), 2u);
 }

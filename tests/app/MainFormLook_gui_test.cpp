@@ -148,8 +148,8 @@ protected:
     Form->show();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->get_mapped(); }, 10000));
     test::PumpFor(100);
-    Form->SetNewCount(TReaderMemory::FeedKey("http://a.example/"), 3);
-    Form->SetNewCount(TReaderMemory::FeedKey("http://b.example/"), 1234);
+    Form->Sites().SetNewCount(TReaderMemory::FeedKey("http://a.example/"), 3);
+    Form->Sites().SetNewCount(TReaderMemory::FeedKey("http://b.example/"), 1234);
   }
   void TearDown() override {
     UseTheme(false);
@@ -188,21 +188,21 @@ TEST_F(MainFormLook, TextsStandOutUnderALightAndADarkTheme) {
     // tab labels.
     Form->PageControl.set_current_page(0);
     Form->ItemsLabel.set_text("refresh done: 3 feeds, 1 failed");
-    Form->SelectSiteRow(test::FeedRow(2));
+    Form->Sites().Select(test::FeedRow(2));
     auto Shot = Screenshot(*Form);
     Seen.emplace_back("status label", TextContrast(Shot, AreaOf(Form->ItemsLabel)));
-    Seen.emplace_back("feed with new items", TextContrast(Shot, CellAreaOf(Form->SiteList, test::FeedRow(0), 0)));
-    Seen.emplace_back("New count", TextContrast(Shot, CellAreaOf(Form->SiteList, test::FeedRow(1), 1)));
-    Seen.emplace_back("selected feed", TextContrast(Shot, CellAreaOf(Form->SiteList, test::FeedRow(2), 0)));
+    Seen.emplace_back("feed with new items", TextContrast(Shot, CellAreaOf(Form->Sites().List, test::FeedRow(0), 0)));
+    Seen.emplace_back("New count", TextContrast(Shot, CellAreaOf(Form->Sites().List, test::FeedRow(1), 1)));
+    Seen.emplace_back("selected feed", TextContrast(Shot, CellAreaOf(Form->Sites().List, test::FeedRow(2), 0)));
     for (Gtk::Widget *Tab : {&Form->SitesTab, &Form->ItemTab})
       Seen.emplace_back("tab label", TextContrast(Shot, AreaOf(*Form->PageControl.get_tab_label(*Tab))));
     // The Items tab: an unread item's row and a read one's.
     Form->PageControl.set_current_page(1);
-    Form->SelectItemRow(1);
-    Form->SelectItemRow(-1);
+    Form->Items().Select(1);
+    Form->Items().Select(-1);
     Shot = Screenshot(*Form);
-    Seen.emplace_back("unread item", TextContrast(Shot, CellAreaOf(Form->ItemList, 0, 0)));
-    Seen.emplace_back("read item", TextContrast(Shot, CellAreaOf(Form->ItemList, 1, 0)));
+    Seen.emplace_back("unread item", TextContrast(Shot, CellAreaOf(Form->Items().List, 0, 0)));
+    Seen.emplace_back("read item", TextContrast(Shot, CellAreaOf(Form->Items().List, 1, 0)));
     // The content window's status text.
     Shot = Screenshot(*Content);
     Seen.emplace_back("content status text", TextContrast(Shot, AreaOf(*Status)));
@@ -214,7 +214,7 @@ TEST_F(MainFormLook, TextsStandOutUnderALightAndADarkTheme) {
 TEST_F(MainFormLook, TheNewCountIsShownAtTheDesignsWidth) {
   ASSERT_EQ(Form->get_width(), 250);
   test::PumpFor(100);
-  auto *Scroll = dynamic_cast<Gtk::ScrolledWindow *>(Form->SiteList.get_parent());
+  auto *Scroll = dynamic_cast<Gtk::ScrolledWindow *>(Form->Sites().List.get_parent());
   ASSERT_TRUE(Scroll);
   // The shown area, in the window's coordinates.
   const Gdk::Rectangle Shown = AreaOf(*Scroll);
@@ -222,7 +222,7 @@ TEST_F(MainFormLook, TheNewCountIsShownAtTheDesignsWidth) {
   gdk_window_get_origin(Form->get_window()->gobj(), &OriginX, &OriginY);
   for (int Row : {0, 1}) {
     SCOPED_TRACE(Row);
-    AtkObject *Cell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form->SiteList)), test::FeedRow(Row), 1);
+    AtkObject *Cell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form->Sites().List)), test::FeedRow(Row), 1);
     ASSERT_TRUE(Cell);
     EXPECT_STREQ(atk_object_get_name(Cell), Row == 0 ? "3" : "1234");
     gint X = 0, Y = 0, W = 0, H = 0;
@@ -234,12 +234,12 @@ TEST_F(MainFormLook, TheNewCountIsShownAtTheDesignsWidth) {
     EXPECT_LE(X + W, Shown.get_x() + Shown.get_width()) << "the count lies past the shown area's edge";
   }
   // A feed with new items stands out in bold; one without does not.
-  EXPECT_EQ(CellWeight(Form->SiteList, test::FeedRow(0), 0), "700");
-  EXPECT_EQ(CellWeight(Form->SiteList, test::FeedRow(2), 0), "400");
+  EXPECT_EQ(CellWeight(Form->Sites().List, test::FeedRow(0), 0), "700");
+  EXPECT_EQ(CellWeight(Form->Sites().List, test::FeedRow(2), 0), "400");
   // Read, it goes back to normal.
-  Form->SetNewCount(TReaderMemory::FeedKey("http://a.example/"), 0);
+  Form->Sites().SetNewCount(TReaderMemory::FeedKey("http://a.example/"), 0);
   test::PumpFor(50);
-  EXPECT_EQ(CellWeight(Form->SiteList, test::FeedRow(0), 0), "400");
+  EXPECT_EQ(CellWeight(Form->Sites().List, test::FeedRow(0), 0), "400");
 }
 
 } // namespace

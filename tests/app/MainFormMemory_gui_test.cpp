@@ -121,8 +121,8 @@ protected:
 
   std::vector<std::string> Titles() const {
     std::vector<std::string> R;
-    for (int I = 0; I < Form->ItemListCount(); ++I)
-      R.push_back(Form->ItemListCell(I, 0));
+    for (int I = 0; I < Form->Items().Count(); ++I)
+      R.push_back(Form->Items().Cell(I, 0));
     return R;
   }
 };
@@ -184,18 +184,18 @@ TEST_F(MainFormMemory, AFailedDownloadShowsItsBoxThenTheKeptCopy) {
   Start();
   Answer({{200, "", "", SThree}, {503, "", "", "busy"}});
   RunChain();
-  Form->SelectItemRow(0); // read
+  Form->Items().Select(0); // read
   test::PumpFor(50);
   int RowsAtTheBox = -1;
-  Dialogs.OnShow = [&](const test::TShownBox &) { RowsAtTheBox = Form->ItemListCount(); };
+  Dialogs.OnShow = [&](const test::TShownBox &) { RowsAtTheBox = Form->Items().Count(); };
   RunChain();
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Error, cannot download (code 503)");
   EXPECT_EQ(Dialogs.Shown[0].Kind, TBoxKind::Information);
   EXPECT_EQ(RowsAtTheBox, 0) << "the box comes first";
   EXPECT_EQ(Titles(), (std::vector<std::string>{"One", "Two", "Three"}));
-  EXPECT_EQ(Form->ItemListUnread(0), false);
-  EXPECT_EQ(Form->ItemListUnread(1), true);
+  EXPECT_EQ(Form->Items().Unread(0), false);
+  EXPECT_EQ(Form->Items().Unread(1), true);
   const std::string Label = Form->ItemsLabel.get_text();
   EXPECT_EQ(Label.rfind("3 items ready, copy of ", 0), 0u) << Label;
   EXPECT_EQ(Label.size(), std::string("3 items ready, copy of 2026-12-14 10:00").size()) << Label;
@@ -205,22 +205,22 @@ TEST_F(MainFormMemory, AFailedDownloadShowsItsBoxThenTheKeptCopy) {
 
   // A feed without a kept copy fails as it always has.
   Dialogs.OnShow = nullptr;
-  Form->SelectSiteRow(test::FeedRow(1));
+  Form->Sites().Select(test::FeedRow(1));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
   EXPECT_EQ(Dialogs.Shown.back().Text, "Service unavailable.");
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Count(), 0);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
 }
 
 // The accessible of the Title cell's text in a row of ItemList.
 std::string TitleCellName(TMainForm &Form, int Row, std::string *Description = nullptr) {
-  return test::CellTextName(Form.ItemList, Row, 0, Description);
+  return test::CellTextName(Form.Items().List, Row, 0, Description);
 }
 
 std::string SitesCellName(TMainForm &Form, int Row, int Column) {
-  AtkObject *Cell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form.SiteList)), Row, Column);
+  AtkObject *Cell = atk_table_ref_at(ATK_TABLE(AccessibleOf(Form.Sites().List)), Row, Column);
   if (!Cell)
     return "(no cell)";
   const char *N = atk_object_get_name(Cell);
@@ -243,15 +243,15 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
   RunChain();
   for (int Row = 0; Row < 3; ++Row) {
     SCOPED_TRACE(Row);
-    EXPECT_TRUE(Form->ItemListUnread(Row));
+    EXPECT_TRUE(Form->Items().Unread(Row));
     std::string Description;
-    EXPECT_EQ(TitleCellName(*Form, Row, &Description), Form->ItemListCell(Row, 0) + ", unread");
+    EXPECT_EQ(TitleCellName(*Form, Row, &Description), Form->Items().Cell(Row, 0) + ", unread");
     EXPECT_EQ(Description, "unread");
   }
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(1)), "");
   // The column is named, right after the name, and its cells are read out.
-  AtkObject *Sites = AccessibleOf(Form->SiteList);
+  AtkObject *Sites = AccessibleOf(Form->Sites().List);
   EXPECT_EQ(atk_table_get_n_columns(ATK_TABLE(Sites)), 3);
   AtkObject *Header = atk_table_get_column_header(ATK_TABLE(Sites), 1);
   ASSERT_TRUE(Header);
@@ -260,29 +260,29 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
   EXPECT_EQ(SitesCellName(*Form, test::FeedRow(1), 1), "");
 
   // Showing an item's page marks it read.
-  Form->SelectItemRow(1);
+  Form->Items().Select(1);
   test::PumpFor(50);
-  EXPECT_FALSE(Form->ItemListUnread(1));
+  EXPECT_FALSE(Form->Items().Unread(1));
   EXPECT_EQ(TitleCellName(*Form, 1), "Two");
   EXPECT_EQ(TitleCellName(*Form, 0), "One, unread");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "2");
   EXPECT_EQ(SitesCellName(*Form, test::FeedRow(0), 1), "2");
 
   // Reordered with one item more: only that one is new; the read one stays read.
   RunChain();
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Zero", "Three", "Two", "One"}));
-  EXPECT_EQ((std::vector<bool>{Form->ItemListUnread(0), Form->ItemListUnread(1), Form->ItemListUnread(2),
-                               Form->ItemListUnread(3)}),
+  EXPECT_EQ((std::vector<bool>{Form->Items().Unread(0), Form->Items().Unread(1), Form->Items().Unread(2),
+                               Form->Items().Unread(3)}),
             (std::vector<bool>{true, true, false, true}));
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
 
   // The counts come back with a new run, before any download.
   Start();
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
 
   // "Mark all as read" from the Sites list's menu, whose entries all have names.
   std::vector<std::string> Labels;
-  for (Gtk::Widget *W : Form->SiteMenu.get_children())
+  for (Gtk::Widget *W : Form->Sites().Menu.get_children())
     if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
       if (!dynamic_cast<Gtk::SeparatorMenuItem *>(W)) {
         Labels.push_back(Item->get_label());
@@ -291,12 +291,12 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
   EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Search items",
                                               "Refresh all", "Preferences...", "Import subscriptions...",
                                               "Export subscriptions...", "Pause updates"}));
-  Gtk::MenuItem *MarkAll = MenuEntry(Form->SiteMenu, "Mark all as read");
+  Gtk::MenuItem *MarkAll = MenuEntry(Form->Sites().Menu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   MarkAll->activate();
   test::PumpFor(20);
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "");
   EXPECT_EQ(Form->Memory().UnreadCount(Server().Url("/feed")), 0);
 }
 
@@ -304,46 +304,46 @@ TEST_F(MainFormMemory, TheItemsMenuAndItsKeyMarkTheListedFeed) {
   Start();
   Answer({{200, "", "", SThree}});
   RunChain();
-  Gtk::MenuItem *MarkAll = MenuEntry(Form->ItemMenu, "Mark all as read");
+  Gtk::MenuItem *MarkAll = MenuEntry(Form->Items().Menu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
   EXPECT_EQ(atk_object_get_name(AccessibleOf(*MarkAll)), std::string("Mark all as read"));
   for (const char *Label : {"Show", "Mark all as read"})
-    EXPECT_TRUE(MenuEntry(Form->ItemMenu, Label)) << Label;
+    EXPECT_TRUE(MenuEntry(Form->Items().Menu, Label)) << Label;
   // Ctrl+M on the Items tab: the listed feed, all read.
   ASSERT_EQ(Form->PageControl.get_current_page(), 1);
   test::PressKey(*Form, GDK_KEY_m, GDK_CONTROL_MASK);
   for (int Row = 0; Row < 3; ++Row) {
-    EXPECT_FALSE(Form->ItemListUnread(Row));
-    EXPECT_EQ(TitleCellName(*Form, Row), Form->ItemListCell(Row, 0));
+    EXPECT_FALSE(Form->Items().Unread(Row));
+    EXPECT_EQ(TitleCellName(*Form, Row), Form->Items().Cell(Row, 0));
   }
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "");
 
   // The right button on a feed row opens the Sites menu.
   Form->PageControl.set_current_page(0);
   test::PumpFor(50);
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteList.get_bin_window() && Form->get_mapped(); }, 5000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Sites().List.get_bin_window() && Form->get_mapped(); }, 5000));
   Gdk::Rectangle Cell;
-  Form->SiteList.get_cell_area(Gtk::TreeModel::Path(std::to_string(test::FeedRow(1))), *Form->SiteList.get_column(0),
+  Form->Sites().List.get_cell_area(Gtk::TreeModel::Path(std::to_string(test::FeedRow(1))), *Form->Sites().List.get_column(0),
                                Cell);
   GdkEvent *E = gdk_event_new(GDK_BUTTON_PRESS);
-  E->button.window = GDK_WINDOW(g_object_ref(Form->SiteList.get_bin_window()->gobj()));
+  E->button.window = GDK_WINDOW(g_object_ref(Form->Sites().List.get_bin_window()->gobj()));
   E->button.send_event = TRUE;
   E->button.x = Cell.get_x() + 5;
   E->button.y = Cell.get_y() + Cell.get_height() / 2.0;
   E->button.button = 3;
   gdk_event_set_device(E, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(GTK_WIDGET(Form->SiteList.gobj()), E);
+  gtk_widget_event(GTK_WIDGET(Form->Sites().List.gobj()), E);
   gdk_event_free(E);
-  EXPECT_TRUE(test::PumpUntil([&] { return Form->SiteMenu.get_visible(); }, 3000));
-  EXPECT_EQ(Form->SiteListSelected(), test::FeedRow(1)) << "the row under the pointer is selected first";
-  Form->SiteMenu.popdown();
+  EXPECT_TRUE(test::PumpUntil([&] { return Form->Sites().Menu.get_visible(); }, 3000));
+  EXPECT_EQ(Form->Sites().Selected(), test::FeedRow(1)) << "the row under the pointer is selected first";
+  Form->Sites().Menu.popdown();
   // Shift+F10 (the widget's menu binding) opens it from the keyboard.
-  Form->SiteList.grab_focus();
+  Form->Sites().List.grab_focus();
   bool Handled = false;
-  g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
+  g_signal_emit_by_name(Form->Sites().List.gobj(), "popup-menu", &Handled);
   EXPECT_TRUE(Handled);
-  EXPECT_TRUE(test::PumpUntil([&] { return Form->SiteMenu.get_visible(); }, 3000));
-  Form->SiteMenu.popdown();
+  EXPECT_TRUE(test::PumpUntil([&] { return Form->Sites().Menu.get_visible(); }, 3000));
+  Form->Sites().Menu.popdown();
 }
 
 // A renamed feed keeps its memory, a new address starts afresh, a deleted feed is forgotten (its
@@ -354,40 +354,40 @@ TEST_F(MainFormMemory, EditingAndDeletingFeedsKeepOrForgetTheirMemory) {
   Start();
   Answer({{200, "\"e\"", "", SThree}});
   RunChain();
-  ASSERT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "3");
+  ASSERT_EQ(Form->Sites().NewCell(test::FeedRow(1)), "3");
   Form->PageControl.set_current_page(0);
 
   // Renamed: the same address, the same memory.
   Dialogs.Answers = {std::string("Renamed"), Url};
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->EditBtClick();
-  EXPECT_EQ(Form->SiteListCell(test::FeedRow(0), 0), "Renamed");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().Cell(test::FeedRow(0), 0), "Renamed");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
   // One of three with the address deleted: the others keep it.
   Dialogs.Confirmations = {true};
-  Form->SelectSiteRow(test::FeedRow(2));
+  Form->Sites().Select(test::FeedRow(2));
   Form->DeleteBtClick();
-  EXPECT_EQ(Form->SiteListCount(), test::FeedRow(2));
+  EXPECT_EQ(Form->Sites().Count(), test::FeedRow(2));
   EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
   // A new address for the second: still one feed with the old one.
   Dialogs.Answers = {std::string("Twin"), Url + "?v=2"};
-  Form->SelectSiteRow(test::FeedRow(1));
+  Form->Sites().Select(test::FeedRow(1));
   Form->EditBtClick();
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(1)), "");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(1)), "");
   EXPECT_EQ(Form->Memory().UnreadCount(Url), 3);
   // The last feed of the address deleted: its memory and kept copy go.
   Dialogs.Confirmations = {true};
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->DeleteBtClick();
   EXPECT_FALSE(Form->Memory().Store()->Feed(Url).Known);
   EXPECT_TRUE(test::FilesIn(Kept()).empty());
   // Added again, it starts afresh: the first request sends no validators.
   Dialogs.Answers = {std::string("Back"), Url};
   Form->AddBtClick();
-  ASSERT_EQ(Form->SiteListCell(test::FeedRow(1), 0), "Back");
+  ASSERT_EQ(Form->Sites().Cell(test::FeedRow(1), 0), "Back");
   RunChain(1);
   EXPECT_EQ(Seen().back().first, "-");
-  EXPECT_TRUE(Form->ItemListUnread(0));
+  EXPECT_TRUE(Form->Items().Unread(0));
 }
 
 TEST_F(MainFormMemory, ADamagedStoreIsSetAsideWithOneBox) {
@@ -396,7 +396,7 @@ TEST_F(MainFormMemory, ADamagedStoreIsSetAsideWithOneBox) {
   EXPECT_EQ(Dialogs.Texts(TBoxKind::Plain), std::vector<std::string>{SStoreRecreated});
   Answer({{200, "", "", SThree}});
   RunChain();
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
   Start();
   EXPECT_EQ(Dialogs.Texts(TBoxKind::Plain).size(), 1u) << "the new store opens quietly";
 }
@@ -414,8 +414,8 @@ TEST_F(MainFormMemory, AStoreThatCantBeWrittenLeavesTheReaderAsItWas) {
   Answer({{200, "\"e\"", "", SThree}});
   RunChain();
   EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
-  EXPECT_FALSE(Form->ItemListUnread(0));
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "");
+  EXPECT_FALSE(Form->Items().Unread(0));
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "");
   RunChain();
   EXPECT_EQ(Seen().back().first, "-") << "nothing remembered, nothing sent";
   EXPECT_TRUE(test::FilesIn(Kept()).empty());
@@ -434,9 +434,9 @@ TEST_F(MainFormMemory, AFullDiskIsToldOnceAndTheStoreStaysAsItWas) {
   Form->Memory().Store()->LimitPages(static_cast<int>(Pages.Int(0)));
   RunChain();
   EXPECT_EQ(Form->ItemsLabel.get_text(), SStoreNotWritable);
-  EXPECT_EQ(Form->ItemListCount(), 400);
+  EXPECT_EQ(Form->Items().Count(), 400);
   EXPECT_EQ(Form->Memory().Validators(Server().Url("/feed")).ETag, "\"1\"");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "3");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "3");
   RunChain();
   EXPECT_EQ(Form->ItemsLabel.get_text(), "400 items ready") << "told once";
 }

@@ -94,36 +94,36 @@ protected:
 
   void List(TLibraryView View) {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(static_cast<int>(View));
+    Form->Sites().Select(static_cast<int>(View));
     Form->SiteListDblClick();
     test::PumpFor(20);
   }
   TStrings Search(const std::string &Text) {
     Form->SearchClick();
-    Form->SearchEntry.set_text(Text);
+    Form->Items().SearchEntry.set_text(Text);
     test::PumpFor(300);
-    EXPECT_TRUE(test::PumpUntil([&] { return !Form->SearchPending(); }, 10000)) << "no answer for " << Text;
+    EXPECT_TRUE(test::PumpUntil([&] { return !Form->Items().SearchPending(); }, 10000)) << "no answer for " << Text;
     test::PumpFor(20);
     TStrings R = Titles();
-    test::PressKey(Form->SearchEntry, GDK_KEY_Escape);
+    test::PressKey(Form->Items().SearchEntry, GDK_KEY_Escape);
     return R;
   }
   TStrings Titles() const {
     TStrings R;
-    for (int I = 0; I < Form->ItemListCount(); ++I)
-      R.push_back(Form->ItemListCell(I, 0));
+    for (int I = 0; I < Form->Items().Count(); ++I)
+      R.push_back(Form->Items().Cell(I, 0));
     return R;
   }
   TStrings NewCells() const {
     TStrings R;
-    for (int I = 0; I < Form->SiteListCount(); ++I)
-      R.push_back(Form->SiteListCell(I, 0) + ":" + Form->SiteListNewCell(I));
+    for (int I = 0; I < Form->Sites().Count(); ++I)
+      R.push_back(Form->Sites().Cell(I, 0) + ":" + Form->Sites().NewCell(I));
     return R;
   }
   // Whether the row's picture and title are drawn dimmed (as the theme draws what is not in use).
   std::vector<bool> DimmedCells(int Row) {
-    Gtk::TreeViewColumn *Title = Form->ItemList.get_column(0);
-    Glib::RefPtr<Gtk::TreeModel> Model = Form->ItemList.get_model();
+    Gtk::TreeViewColumn *Title = Form->Items().List.get_column(0);
+    Glib::RefPtr<Gtk::TreeModel> Model = Form->Items().List.get_model();
     Title->cell_set_cell_data(Model, Model->children()[static_cast<unsigned>(Row)], false, false);
     std::vector<bool> Dimmed;
     for (Gtk::CellRenderer *Cell : Title->get_cells())
@@ -131,7 +131,7 @@ protected:
     return Dimmed;
   }
   Gtk::CheckMenuItem *ShowHiddenEntry() {
-    for (Gtk::Widget *W : Form->ItemMenu.get_children())
+    for (Gtk::Widget *W : Form->Items().Menu.get_children())
       if (auto *Check = dynamic_cast<Gtk::CheckMenuItem *>(W); Check && Check->get_label() == SShowHiddenItems)
         return Check;
     return nullptr;
@@ -167,7 +167,7 @@ TEST_F(MainFormMute, AMutedWordHidesItsItemsUntilShownOnRequest) {
   RunChain(0);
   EXPECT_EQ(Titles(), (TStrings{"Garden notes", "Bitcoins galore"}));
   EXPECT_EQ(Form->ItemsLabel.get_text(), "2 items ready");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "2");
   Gtk::CheckMenuItem *ShowHidden = ShowHiddenEntry();
   ASSERT_NE(ShowHidden, nullptr);
   EXPECT_FALSE(ShowHidden->get_active());
@@ -175,20 +175,20 @@ TEST_F(MainFormMute, AMutedWordHidesItsItemsUntilShownOnRequest) {
   test::PumpFor(20);
   EXPECT_TRUE(Form->ShowHiddenItems());
   EXPECT_EQ(Titles(), (TStrings{"Garden notes", "Markets", "Bitcoins galore"}));
-  EXPECT_EQ((std::vector<bool>{Form->ItemListHidden(0), Form->ItemListHidden(1), Form->ItemListHidden(2)}),
+  EXPECT_EQ((std::vector<bool>{Form->Items().Hidden(0), Form->Items().Hidden(1), Form->Items().Hidden(2)}),
             (std::vector<bool>{false, true, false}));
   EXPECT_EQ(DimmedCells(1), (std::vector<bool>{true, true}));
   EXPECT_EQ(DimmedCells(0), (std::vector<bool>{false, false}));
-  EXPECT_FALSE(Form->ItemListUnread(1)) << "a hidden item is not new";
+  EXPECT_FALSE(Form->Items().Unread(1)) << "a hidden item is not new";
   std::string Heard;
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 1, 0, &Heard), "Markets, hidden");
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 1, 0, &Heard), "Markets, hidden");
   EXPECT_EQ(Heard, "hidden");
-  EXPECT_EQ(test::CellTextName(Form->ItemList, 0, 0, &Heard), "Garden notes, unread");
-  EXPECT_EQ(Form->SiteListNewCell(test::FeedRow(0)), "2");
+  EXPECT_EQ(test::CellTextName(Form->Items().List, 0, 0, &Heard), "Garden notes, unread");
+  EXPECT_EQ(Form->Sites().NewCell(test::FeedRow(0)), "2");
   // It stays on for the next listing, and off lists them without it again.
   RunChain(1);
   EXPECT_EQ(Titles(), (TStrings{"BITCOIN in Two", "Hazel"}));
-  EXPECT_TRUE(Form->ItemListHidden(0));
+  EXPECT_TRUE(Form->Items().Hidden(0));
   ShowHidden->activate();
   test::PumpFor(20);
   EXPECT_EQ(Titles(), TStrings{"Hazel"});

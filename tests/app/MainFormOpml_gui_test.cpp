@@ -36,8 +36,8 @@ class MainFormOpml : public test::TShownMainForm {
 protected:
   std::string Rows() const {
     std::string R;
-    for (int I = test::FeedRow(0); I < Form->SiteListCount(); ++I)
-      R += Form->SiteListCell(I, 0) + "=" + Form->SiteListCell(I, 1) + ";";
+    for (int I = test::FeedRow(0); I < Form->Sites().Count(); ++I)
+      R += Form->Sites().Cell(I, 0) + "=" + Form->Sites().Cell(I, 1) + ";";
     return R;
   }
   // What the drop target reads from a file manager's drag of one file: its URI, also as text.
@@ -99,7 +99,7 @@ TEST_F(MainFormOpml, FailedSaveLeavesListRowsAndFileAsTheyWere) {
 
   // With room again the same file imports, and the list saves as a whole.
   Form->ImportOpmlFile(Dir.File("subs.opml"));
-  EXPECT_EQ(test::FeedRow(3), Form->SiteListCount());
+  EXPECT_EQ(test::FeedRow(3), Form->Sites().Count());
   EXPECT_EQ(3u, test::StoredFeeds().size());
 }
 
@@ -112,8 +112,8 @@ TEST_F(MainFormOpml, TenThousandFeeds) {
   test::WriteFileBytes(Dir.File("big.opml"), Text);
   Form->ImportOpmlFile(Dir.File("big.opml"));
   EXPECT_EQ(TStrings{"10000 feeds added, 0 already in the list."}, Dialogs.Texts(test::TBoxKind::Information));
-  ASSERT_EQ(test::FeedRow(10001), Form->SiteListCount());
-  EXPECT_EQ("Feed 9999", Form->SiteListCell(test::FeedRow(10000), 0));
+  ASSERT_EQ(test::FeedRow(10001), Form->Sites().Count());
+  EXPECT_EQ("Feed 9999", Form->Sites().Cell(test::FeedRow(10000), 0));
   EXPECT_EQ(10001u, test::StoredFeeds().size());
 }
 
@@ -129,10 +129,10 @@ TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
   Form->DropURLTargetDragOver(Effect);
   EXPECT_EQ(deCopy, Effect);
   Drop();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == test::FeedRow(3); }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Sites().Count() == test::FeedRow(3); }, 10000));
   DraggedFile(Dir.File("exported.xml"));
   Drop();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->SiteListCount() == test::FeedRow(4); }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Sites().Count() == test::FeedRow(4); }, 10000));
   EXPECT_EQ(
       "Alpha=http://a/;Alpha (2)=http://new.example/rss;caf\xC3\xA9=http://cafe.example/feed;X=http://x.example/;",
       Rows());
@@ -145,7 +145,7 @@ TEST_F(MainFormOpml, DroppedOpmlFilesAreImportedNotLinked) {
   EXPECT_TRUE(Form->DropURLTarget().OpmlFile.empty());
   Drop();
   test::PumpFor(50);
-  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->SiteListCell(test::FeedRow(4), 1));
+  EXPECT_EQ("file://" + Dir.File("notes.opml.txt"), Form->Sites().Cell(test::FeedRow(4), 1));
 }
 
 TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
@@ -169,7 +169,7 @@ TEST_F(MainFormOpml, RealDragOfAFileFromAnotherWindow) {
 
 // The entry of the Sites menu with this label.
 Gtk::MenuItem *SiteMenuEntry(TMainForm &Form, const std::string &Label) {
-  for (Gtk::Widget *W : Form.SiteMenu.get_children())
+  for (Gtk::Widget *W : Form.Sites().Menu.get_children())
     if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
       if (Item->get_label() == Label)
         return Item;
@@ -234,7 +234,7 @@ TEST_F(MainFormOpml, ExportFromTheSitesMenuWritesTheListChosen) {
 TEST_F(MainFormOpml, AHandedOverFeedIsDueWithinAMinute) {
   const TUnixTime Before = Now();
   Form->AddLinks({"http://handed.example/feed.xml"});
-  ASSERT_EQ(test::FeedRow(2), Form->SiteListCount());
+  ASSERT_EQ(test::FeedRow(2), Form->Sites().Count());
   const TFeedSchedule *S = Form->Refresher().Schedule("http://handed.example/feed.xml");
   ASSERT_NE(S, nullptr);
   EXPECT_GE(S->NextDue, Before);

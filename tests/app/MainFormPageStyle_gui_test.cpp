@@ -177,7 +177,7 @@ protected:
 
   void RunChain() {
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(test::FeedRow(0));
+    Form->Sites().Select(test::FeedRow(0));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000));
@@ -198,7 +198,7 @@ TEST_F(MainFormPageStyle, SystemStyleOnADarkDesktopGivesReadableDarkPages) {
   EXPECT_NE(Shown().find("Night Channel"), std::string::npos);
   ExpectReadableDarkPage(*Content, "channel page", 5);
 
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   ASSERT_NE(Shown().find("Black on white"), std::string::npos);
   ExpectReadableDarkPage(*Content, "item page", 5);
   // The feed's own black-on-white text and grey link were among those read.
@@ -224,7 +224,7 @@ TEST_F(MainFormPageStyle, DesignStyleKeepsTodaysBytesOnADarkDesktop) {
   Start(nullptr);
   RunChain();
   EXPECT_EQ(Shown(), BuildChannelPage(Form->RssHead()));
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   const std::string Item = Shown();
   ASSERT_NE(Form->RssItems(), nullptr);
   EXPECT_EQ(Item, BuildItemPage(*(*Form->RssItems())[0], Form->RssHead()));
@@ -350,7 +350,7 @@ TEST_F(MainFormPageStyle, ThePortalDecidesAndItsChangeReachesTheNextPage) {
   // The desktop turns light: the next page is the design's, and web pages see light again.
   Portal.Set(PortalPreferLight);
   ASSERT_TRUE(test::PumpUntil([&] { return Form->DesktopLook()->PortalColorScheme() == PortalPreferLight; }, 5000));
-  Form->SelectItemRow(0);
+  Form->Items().Select(0);
   EXPECT_EQ(Shown(), BuildItemPage(*(*Form->RssItems())[0], Form->RssHead()));
   EXPECT_FALSE(Form->DesktopLook()->Lending());
   EXPECT_FALSE(PrefersDarkInGtk());

@@ -184,7 +184,7 @@ protected:
         [this] { Labels.push_back(Form->ItemsLabel.get_text()); });
     Form->show();
     test::PumpFor(50);
-    ASSERT_EQ(Form->SiteListCount(), test::FeedRow(static_cast<int>(FeedRows().size())));
+    ASSERT_EQ(Form->Sites().Count(), test::FeedRow(static_cast<int>(FeedRows().size())));
   }
 
   void TearDown() override {
@@ -197,7 +197,7 @@ protected:
   void RunChain(const std::string &Name) {
     Labels.clear();
     const size_t Boxes = Dialogs.Shown.size();
-    Form->SelectSiteRow(RowOf(Name));
+    Form->Sites().Select(RowOf(Name));
     Form->DownloadBtClick();
     ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning() || Dialogs.Shown.size() > Boxes; }, 5000));
     ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
@@ -230,19 +230,19 @@ TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   EXPECT_EQ(Form->ProgressBar.Position(), 0);
   EXPECT_EQ(Form->PageControl.get_current_page(), 1);
-  EXPECT_EQ(Form->ItemListColumns(), (std::vector<std::string>{"Title", "Date", "Category"}));
-  ASSERT_EQ(Form->ItemListCount(), 3);
-  EXPECT_EQ(Form->ItemListCell(0, 0), "Breaking & news");
-  EXPECT_EQ(Form->ItemListCell(0, 1), "Mon, 14 Dec 2026 10:00:00 GMT");
-  EXPECT_EQ(Form->ItemListCell(0, 2), "");
-  EXPECT_EQ(Form->ItemListCell(2, 2), "Tech");
+  EXPECT_EQ(Form->Items().Columns(), (std::vector<std::string>{"Title", "Date", "Category"}));
+  ASSERT_EQ(Form->Items().Count(), 3);
+  EXPECT_EQ(Form->Items().Cell(0, 0), "Breaking & news");
+  EXPECT_EQ(Form->Items().Cell(0, 1), "Mon, 14 Dec 2026 10:00:00 GMT");
+  EXPECT_EQ(Form->Items().Cell(0, 2), "");
+  EXPECT_EQ(Form->Items().Cell(2, 2), "Tech");
   EXPECT_FALSE(Form->RssTextHeld());
   ExpectNoFileLeft();
   ASSERT_TRUE(Content->get_visible());
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Loopback News"), std::string::npos);
 
   // Selecting a row shows its page; a double-click shows it again.
-  Form->SelectItemRow(1);
+  Form->Items().Select(1);
   test::PumpFor(100);
   EXPECT_NE(test::PageHtml(Content->WebBrowser().Native()).find("Second story body"), std::string::npos);
   Content->Close();
@@ -255,17 +255,17 @@ TEST_F(MainFormPipeline, GoodFeedIsListedAndShown) {
 // A person double-clicks a feed's name with the real pointer: that feed is downloaded, once, and
 // its items listed.
 TEST_F(MainFormPipeline, RealDoubleClickOnAFeedRowDownloadsIt) {
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->get_mapped() && Form->SiteList.get_bin_window(); }, 10000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->get_mapped() && Form->Sites().List.get_bin_window(); }, 10000));
   const int Row = RowOf("nolength");
   Gdk::Rectangle Cell;
   ASSERT_TRUE(test::PumpUntil(
       [&] {
-        Form->SiteList.get_cell_area(Gtk::TreeModel::Path(std::to_string(Row)), *Form->SiteList.get_column(0), Cell);
+        Form->Sites().List.get_cell_area(Gtk::TreeModel::Path(std::to_string(Row)), *Form->Sites().List.get_column(0), Cell);
         return Cell.get_height() > 0;
       },
       5000));
   int OriginX = 0, OriginY = 0;
-  Form->SiteList.get_bin_window()->get_origin(OriginX, OriginY);
+  Form->Sites().List.get_bin_window()->get_origin(OriginX, OriginY);
   const int X = OriginX + Cell.get_x() + Cell.get_width() / 2, Y = OriginY + Cell.get_y() + Cell.get_height() / 2;
   const int Before = Server().Requests("/nolength");
   ASSERT_EQ(0, std::system(("xdotool mousemove --sync " + std::to_string(X) + " " + std::to_string(Y) +
@@ -275,10 +275,10 @@ TEST_F(MainFormPipeline, RealDoubleClickOnAFeedRowDownloadsIt) {
       << "the double-click started no download";
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";
   EXPECT_EQ(Server().Requests("/nolength"), Before + 1);
-  EXPECT_EQ(Form->SiteListSelected(), Row);
+  EXPECT_EQ(Form->Sites().Selected(), Row);
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
-  EXPECT_EQ(Form->ItemListCount(), 3);
+  EXPECT_EQ(Form->Items().Count(), 3);
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   ExpectNoFileLeft();
 }
@@ -297,7 +297,7 @@ TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
   const TFailCase &C = GetParam();
   // An earlier good load, so the test sees the items go and the content window close.
   RunChain("good");
-  ASSERT_EQ(Form->ItemListCount(), 3);
+  ASSERT_EQ(Form->Items().Count(), 3);
   ASSERT_TRUE(Content->get_visible());
   const size_t From = Dialogs.Shown.size();
 
@@ -316,7 +316,7 @@ TEST_P(MainFormPipelineFail, EndsWithItsBoxAndLeavesNothing) {
   EXPECT_EQ(Form->ItemsLabel.get_text(), C.LabelAtEnd);
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   EXPECT_EQ(Form->ProgressBar.Position(), 0);
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Count(), 0);
   EXPECT_EQ(Form->RssItems(), nullptr);
   EXPECT_FALSE(Content->get_visible());
   EXPECT_FALSE(Form->RssTextHeld());
@@ -349,7 +349,7 @@ TEST_F(MainFormPipeline, UnannouncedLengthAndRelocationsWithinTheLimitLoad) {
     RunChain(Feed);
     EXPECT_TRUE(Dialogs.Shown.empty());
     EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
-    EXPECT_EQ(Form->ItemListCount(), 3);
+    EXPECT_EQ(Form->Items().Count(), 3);
     EXPECT_EQ(Form->ProgressBar.Position(), 0);
     ExpectNoFileLeft();
   }
@@ -363,7 +363,7 @@ TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
     if (Form->ItemsLabel.get_text().rfind("downloading... ", 0) == 0)
       ++SlowPiecesShown;
   });
-  Form->SelectSiteRow(RowOf("slow"));
+  Form->Sites().Select(RowOf("slow"));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
   std::vector<int> Positions;
@@ -399,11 +399,11 @@ TEST_F(MainFormPipeline, SlowBodyCountsUpAndKeepsTheButtonDisabled) {
 
 TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
   RunChain("good");
-  Form->SelectSiteRow(-1);
+  Form->Sites().Select(-1);
   Form->DownloadBtClick();
   test::HandleDisplayEvents(); // the posted message, if any, has run
   EXPECT_FALSE(Form->ChainRunning());
-  EXPECT_EQ(Form->ItemListCount(), 3);
+  EXPECT_EQ(Form->Items().Count(), 3);
   // A stage message naming no row, or a view's row (which carries no feed), only hides the
   // content window.
   for (intptr_t Row : {intptr_t{99}, intptr_t{0}}) {
@@ -411,7 +411,7 @@ TEST_F(MainFormPipeline, NoSelectionOrUnknownRowDoesNothing) {
     Form->ItemListDblClick();
     Form->WMFeedDownload(Row);
     EXPECT_FALSE(Content->get_visible());
-    EXPECT_EQ(Form->ItemListCount(), 3);
+    EXPECT_EQ(Form->Items().Count(), 3);
     EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
     EXPECT_TRUE(Form->DownloadBt.get_sensitive());
   }
@@ -435,7 +435,7 @@ TEST_F(MainFormPipeline, ProxyGetsCredentialsOnlyWithAuthenticate) {
   RunChain("proxied");
   EXPECT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "3 items ready");
-  EXPECT_EQ(Form->ItemListCount(), 3);
+  EXPECT_EQ(Form->Items().Count(), 3);
   ExpectNoFileLeft();
   Form->Proxy() = TProxy();
 }
@@ -448,7 +448,7 @@ TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
   EXPECT_EQ(Dialogs.Shown[0].Text, "Error saving file.");
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Count(), 0);
 }
 
 // Someone else takes the chosen name before the body arrives: the download can't store its body,
@@ -456,7 +456,7 @@ TEST_F(MainFormPipeline, UnwritableTempFolderSaysSoOnce) {
 TEST_F(MainFormPipeline, ANameTakenMeanwhileIsNeverReadNorDeleted) {
   const std::string Theirs = "<?xml version=\"1.0\"?><rss><channel><title>Not ours</title>"
                              "<item><title>Planted</title></item></channel></rss>\n";
-  Form->SelectSiteRow(RowOf("late"));
+  Form->Sites().Select(RowOf("late"));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return Form->ChainRunning(); }, 5000));
   const std::string Name = Form->TempFileName();
@@ -466,7 +466,7 @@ TEST_F(MainFormPipeline, ANameTakenMeanwhileIsNeverReadNorDeleted) {
   test::PumpFor(100);
   ASSERT_EQ(Dialogs.Shown.size(), 1u);
   EXPECT_EQ(Dialogs.Shown[0].Text, "Error saving file.");
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Count(), 0);
   EXPECT_EQ(Form->RssItems(), nullptr);
   EXPECT_EQ(test::ReadFileBytes(Name), Theirs);
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
@@ -475,7 +475,7 @@ TEST_F(MainFormPipeline, ANameTakenMeanwhileIsNeverReadNorDeleted) {
 }
 
 TEST_F(MainFormPipeline, ClosingDuringADownloadLeavesNoFile) {
-  Form->SelectSiteRow(RowOf("slow"));
+  Form->Sites().Select(RowOf("slow"));
   Form->DownloadBtClick();
   ASSERT_TRUE(test::PumpUntil([&] { return !test::FilesIn(Downloads.Path()).empty(); }, 10000))
       << "the download file should exist while the body arrives";

@@ -167,7 +167,7 @@ protected:
     Notifier.OnActivate = [this] { ++Activated; };
     Form->show();
     test::PumpFor(50);
-    ASSERT_EQ(Form->SiteListCount(), test::FeedRow(4));
+    ASSERT_EQ(Form->Sites().Count(), test::FeedRow(4));
   }
   void TearDown() override {
     Form.reset();
@@ -200,19 +200,19 @@ TEST_F(MainFormRefresh, RefreshAllCountsWithoutTouchingTheItemList) {
   std::ofstream(File) << FeedXml({"shown one", "shown two"});
   ASSERT_TRUE(Form->LoadDownloadedFile(File));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->ChainRunning(); }, 10000));
-  ASSERT_EQ(Form->ItemListCount(), 2);
+  ASSERT_EQ(Form->Items().Count(), 2);
   const int Page = Form->PageControl.get_current_page();
 
   std::vector<std::string> Labels;
   Form->ItemsLabel.property_label().signal_changed().connect([&] { Labels.push_back(Form->ItemsLabel.get_text()); });
   RefreshAllAndWait();
 
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 3);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 1);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(2)), 0); // the busy host
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(3)), 0); // its other feed waits for the cool-down
-  ASSERT_EQ(Form->ItemListCount(), 2);
-  EXPECT_EQ(Form->ItemListCell(0, 0), "shown one");
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(0)), 3);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 1);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(2)), 0); // the busy host
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(3)), 0); // its other feed waits for the cool-down
+  ASSERT_EQ(Form->Items().Count(), 2);
+  EXPECT_EQ(Form->Items().Cell(0, 0), "shown one");
   EXPECT_EQ(Form->PageControl.get_current_page(), Page);
   EXPECT_EQ(Form->ProgressBar.Position(), 0);
   ASSERT_FALSE(Labels.empty());
@@ -234,14 +234,14 @@ TEST_F(MainFormRefresh, ADoubleClickOnAFeedBeingRefreshedWaitsForThatFetch) {
   Form->Refresher().RefreshFeed(A.Url("/a"));
   ASSERT_TRUE(test::PumpUntil([&] { return A.Requests("/a") == 1; }, 10000));
   ASSERT_TRUE(Form->Refresher().Refreshing(A.Url("/a")));
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->DownloadBtClick();
   test::PumpFor(200);
   EXPECT_FALSE(Form->DownloadBt.get_sensitive()); // waiting for the fetch
-  EXPECT_EQ(Form->ItemListCount(), 0);
+  EXPECT_EQ(Form->Items().Count(), 0);
   Release = true;
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ItemListCount() == 2 && !Form->ChainRunning(); }, 20000));
-  EXPECT_EQ(Form->ItemListCell(0, 0), "s1");
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 2 && !Form->ChainRunning(); }, 20000));
+  EXPECT_EQ(Form->Items().Cell(0, 0), "s1");
   EXPECT_EQ(A.Requests("/a"), 1);
   EXPECT_TRUE(Dialogs.Shown.empty());
   EXPECT_TRUE(Form->DownloadBt.get_sensitive());
@@ -264,21 +264,21 @@ TEST_F(MainFormRefresh, ABusyHostStaysQuietWhileTheOtherIsFetched) {
   EXPECT_EQ(B.Requests("/a"), 1);
   EXPECT_EQ(B.Requests("/b"), 0);
   // The row of the busy host's feed says its last fetch failed.
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), "The last refresh failed: Error, cannot download (code 429)");
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(2)), "The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "");
   // A screen reader hears it too, in the name cell's name and description.
   std::string Description;
-  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0, &Description),
-            Form->SiteListCell(test::FeedRow(2), 0) + ", The last refresh failed: Error, cannot download (code 429)");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, test::FeedRow(2), 0, &Description),
+            Form->Sites().Cell(test::FeedRow(2), 0) + ", The last refresh failed: Error, cannot download (code 429)");
   EXPECT_EQ(Description, "The last refresh failed: Error, cannot download (code 429)");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(0), 0, &Description), Form->SiteListCell(test::FeedRow(0), 0));
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, test::FeedRow(0), 0, &Description), Form->Sites().Cell(test::FeedRow(0), 0));
   EXPECT_EQ(Description, "");
   // The second fetch of a feed with a kept copy is conditional; its 304 keeps the count.
   const auto BHeaders = A.HeadersOf("/b");
   ASSERT_EQ(BHeaders.size(), 2u);
   EXPECT_EQ(BHeaders[0].find("If-None-Match"), std::string::npos);
   EXPECT_NE(BHeaders[1].find("If-None-Match: \"v1\""), std::string::npos);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 1);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 1);
   // Background fetches send no cookie, though the server set one.
   for (const std::string &Headers : A.HeadersOf("/a"))
     EXPECT_EQ(Headers.find("Cookie:"), std::string::npos) << Headers;
@@ -299,7 +299,7 @@ TEST_F(MainFormRefresh, OneNotificationPerRoundWithNewItems) {
   // Once everything is read, it is withdrawn.
   Form->Memory().MarkAllRead(TReaderMemory::FeedKey(A.Url("/b")));
   EXPECT_EQ(Service.Closed, 0);
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->MarkAllReadClick();
   EXPECT_TRUE(test::PumpUntil([&] { return Service.Closed == 1; }, 5000));
   // The next round's notification, clicked, brings the window forward.
@@ -328,7 +328,7 @@ TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
   };
   auto Fetch = [&](int Times) {
     for (int I = 0; I < Times; ++I) {
-      Form->Refresher().RefreshFeed(Form->SiteListCell(test::FeedRow(1), 1));
+      Form->Refresher().RefreshFeed(Form->Sites().Cell(test::FeedRow(1), 1));
       ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
     }
   };
@@ -337,29 +337,29 @@ TEST_F(MainFormRefresh, AFeedMovesAfterThreeWholePermanentChainsOnly) {
     Chain(Statuses);
     ASSERT_NO_FATAL_FAILURE(Fetch(3));
     EXPECT_EQ(test::StoredFeeds()[1], "Alpha two=" + Old);
-    EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Old);
+    EXPECT_EQ(Form->Sites().Cell(test::FeedRow(1), 1), Old);
   }
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 3);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 3);
   TRssItem Read;
   Read.Link = "http://example.com/m1";
   Form->Memory().MarkRead(TReaderMemory::FeedKey(Old), Read);
 
   Chain({301, 308});
   ASSERT_NO_FATAL_FAILURE(Fetch(2));
-  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Old) << "moved before the third fetch";
+  EXPECT_EQ(Form->Sites().Cell(test::FeedRow(1), 1), Old) << "moved before the third fetch";
   ASSERT_NO_FATAL_FAILURE(Fetch(1));
   EXPECT_EQ(test::StoredFeeds(), (std::vector<std::string>{"Alpha <b>one</b>=" + A.Url("/a"), "Alpha two=" + Final,
                                                            "Beta one=" + B.Url("/a"), "Beta two=" + B.Url("/b")}));
-  EXPECT_EQ(Form->SiteListCell(test::FeedRow(1), 1), Final);
+  EXPECT_EQ(Form->Sites().Cell(test::FeedRow(1), 1), Final);
   EXPECT_EQ(Form->ItemsLabel.get_text(), "Alpha two has moved to " + Final);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 2) << "the read mark stayed behind";
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 2) << "the read mark stayed behind";
   EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(Old)), 0);
   EXPECT_FALSE(Form->Memory().KeptCopy(TReaderMemory::FeedKey(Final)).empty());
   // From now on the final address is asked directly.
   const int Asked = A.Requests("/b");
   ASSERT_NO_FATAL_FAILURE(Fetch(1));
   EXPECT_EQ(A.Requests("/b"), Asked);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(1)), 2);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(1)), 2);
   // The next round's start took the move's word off the status line.
   EXPECT_EQ(Form->ItemsLabel.get_text(), "");
 }
@@ -375,7 +375,7 @@ TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
   RefreshAllAndWait();
   RefreshAllAndWait();
   EXPECT_EQ(std::count(Labels.begin(), Labels.end(), SStoreNotWritable), 1);
-  EXPECT_EQ(Form->SiteListNewCount(test::FeedRow(0)), 0);
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(0)), 0);
   EXPECT_EQ(Form->Memory().UnreadCount(TReaderMemory::FeedKey(A.Url("/a"))), 0);
   EXPECT_TRUE(Form->Memory().Validators(TReaderMemory::FeedKey(A.Url("/b"))).ETag.empty());
 }
@@ -385,7 +385,7 @@ TEST_F(MainFormRefresh, ARecordThatCantBeWrittenIsToldOnce) {
 TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
   RefreshAllAndWait();
   const std::string Failed = "The last refresh failed: Error, cannot download (code 429)";
-  ASSERT_EQ(Form->SiteListHint(test::FeedRow(2)), Failed);
+  ASSERT_EQ(Form->Sites().Hint(test::FeedRow(2)), Failed);
 
   Form.reset();
   test::PumpFor(20);
@@ -393,16 +393,16 @@ TEST_F(MainFormRefresh, AFailedMarkOutlivesARestartUntilTheNextGoodFetch) {
   Form->SetTempFolder(Downloads.Path() + "/");
   Form->show();
   test::PumpFor(50);
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), Failed);
-  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0), Form->SiteListCell(test::FeedRow(2), 0) + ", " + Failed);
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(0)), "");
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(2)), Failed);
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, test::FeedRow(2), 0), Form->Sites().Cell(test::FeedRow(2), 0) + ", " + Failed);
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "");
 
   B.Route("/a", test::TLoopbackServer::Fixed(200, "OK", FeedXml({"x"})));
   Form->Refresher().ForgetCoolDowns();
   Form->Refresher().RefreshFeed(B.Url("/a"));
   ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(2)), "");
-  EXPECT_EQ(test::CellTextName(Form->SiteList, test::FeedRow(2), 0), Form->SiteListCell(test::FeedRow(2), 0));
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(2)), "");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, test::FeedRow(2), 0), Form->Sites().Cell(test::FeedRow(2), 0));
 }
 
 TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
@@ -418,7 +418,7 @@ TEST_F(MainFormRefresh, AGoneFeedIsMarkedAndLeftAlone) {
   RefreshAllAndWait();
   EXPECT_EQ(B.Requests("/b"), 1);
   EXPECT_TRUE(Form->Refresher().Schedule(B.Url("/b"))->Discontinued);
-  EXPECT_EQ(Form->SiteListHint(test::FeedRow(3)).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(3)).rfind("Discontinued: the server says this feed is gone.", 0), 0u);
   RefreshAllAndWait();
   EXPECT_EQ(B.Requests("/b"), 1);
 }
@@ -430,30 +430,30 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   // The entry of the Sites menu with this label, as the menu shows it for the selected row.
   auto Entry = [&](const std::string &Label) -> Gtk::MenuItem * {
     bool Handled = false;
-    g_signal_emit_by_name(Form->SiteList.gobj(), "popup-menu", &Handled);
+    g_signal_emit_by_name(Form->Sites().List.gobj(), "popup-menu", &Handled);
     test::PumpFor(20);
     Gtk::MenuItem *Found = nullptr;
-    for (Gtk::Widget *W : Form->SiteMenu.get_children())
+    for (Gtk::Widget *W : Form->Sites().Menu.get_children())
       if (auto *Item = dynamic_cast<Gtk::MenuItem *>(W))
         if (Item->get_label() == Label && Item->get_sensitive())
           Found = Item;
-    Form->SiteMenu.popdown();
+    Form->Sites().Menu.popdown();
     return Found;
   };
   const int Paused = test::FeedRow(0);
-  Form->SelectSiteRow(0); // a view's row has nothing to pause
+  Form->Sites().Select(0); // a view's row has nothing to pause
   EXPECT_FALSE(Entry("Pause updates"));
-  Form->SelectSiteRow(Paused);
+  Form->Sites().Select(Paused);
   ASSERT_FALSE(Entry("Resume updates"));
   ASSERT_TRUE(Entry("Pause updates"));
   Entry("Pause updates")->activate();
-  EXPECT_TRUE(Form->SiteListPaused(Paused));
-  EXPECT_FALSE(Form->SiteListPaused(test::FeedRow(1)));
+  EXPECT_TRUE(Form->Sites().Paused(Paused));
+  EXPECT_FALSE(Form->Sites().Paused(test::FeedRow(1)));
   RefreshAllAndWait();
   RefreshAllAndWait();
   EXPECT_EQ(A.Requests("/a"), 0);
   EXPECT_EQ(A.Requests("/b"), 2);
-  EXPECT_EQ(Form->SiteListNewCell(0), "1"); // "All unread": the other feed's item
+  EXPECT_EQ(Form->Sites().NewCell(0), "1"); // "All unread": the other feed's item
 
   // Across a restart: still paused, and heard so.
   Form.reset();
@@ -462,30 +462,30 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   Form->SetTempFolder(Downloads.Path() + "/");
   Form->show();
   test::PumpFor(50);
-  EXPECT_TRUE(Form->SiteListPaused(Paused));
-  EXPECT_EQ(Form->SiteListHint(Paused), "paused");
+  EXPECT_TRUE(Form->Sites().Paused(Paused));
+  EXPECT_EQ(Form->Sites().Hint(Paused), "paused");
   std::string Description;
-  EXPECT_EQ(test::CellTextName(Form->SiteList, Paused, 0, &Description), Form->SiteListCell(Paused, 0) + ", paused");
+  EXPECT_EQ(test::CellTextName(Form->Sites().List, Paused, 0, &Description), Form->Sites().Cell(Paused, 0) + ", paused");
   EXPECT_EQ(Description, "paused");
   RefreshAllAndWait();
   EXPECT_EQ(A.Requests("/a"), 0);
 
   // A double-click still downloads it; what it brings stays out of the views.
-  Form->SelectSiteRow(Paused);
+  Form->Sites().Select(Paused);
   Form->SiteListDblClick();
-  ASSERT_TRUE(test::PumpUntil([&] { return Form->ItemListCount() == 3 && !Form->ChainRunning(); }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Items().Count() == 3 && !Form->ChainRunning(); }, 20000));
   EXPECT_EQ(A.Requests("/a"), 1);
-  EXPECT_EQ(Form->SiteListNewCell(Paused), "3");
-  EXPECT_EQ(Form->SiteListNewCell(0), "1");
+  EXPECT_EQ(Form->Sites().NewCell(Paused), "3");
+  EXPECT_EQ(Form->Sites().NewCell(0), "1");
 
   // Resumed: in the views and the rounds again.
   Form->PageControl.set_current_page(0);
-  Form->SelectSiteRow(Paused);
+  Form->Sites().Select(Paused);
   ASSERT_TRUE(Entry("Resume updates"));
   Entry("Resume updates")->activate();
-  EXPECT_FALSE(Form->SiteListPaused(Paused));
-  EXPECT_EQ(Form->SiteListHint(Paused), "");
-  EXPECT_EQ(Form->SiteListNewCell(0), "4");
+  EXPECT_FALSE(Form->Sites().Paused(Paused));
+  EXPECT_EQ(Form->Sites().Hint(Paused), "");
+  EXPECT_EQ(Form->Sites().NewCell(0), "4");
   RefreshAllAndWait();
   EXPECT_EQ(A.Requests("/a"), 2);
   EXPECT_TRUE(Dialogs.Shown.empty());
@@ -493,13 +493,13 @@ TEST_F(MainFormRefresh, APausedFeedGetsNoRequestUntilResumed) {
   // Paused, deleted and added back: a new feed, not paused.
   ASSERT_TRUE(Entry("Pause updates"));
   Entry("Pause updates")->activate();
-  ASSERT_TRUE(Form->SiteListPaused(Paused));
+  ASSERT_TRUE(Form->Sites().Paused(Paused));
   Dialogs.Confirmations.push_back(true);
   Form->DeleteBtClick();
   Dialogs.Answers = {std::string("Alpha again"), A.Url("/a")};
   Form->AddBtClick();
-  ASSERT_EQ(Form->SiteListCell(test::FeedRow(3), 1), A.Url("/a"));
-  EXPECT_FALSE(Form->SiteListPaused(test::FeedRow(3)));
+  ASSERT_EQ(Form->Sites().Cell(test::FeedRow(3), 1), A.Url("/a"));
+  EXPECT_FALSE(Form->Sites().Paused(test::FeedRow(3)));
 }
 
 TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {

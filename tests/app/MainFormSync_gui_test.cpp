@@ -72,8 +72,8 @@ protected:
   }
   std::vector<std::string> SiteNames() {
     std::vector<std::string> Names;
-    for (int Row = test::FeedRow(0); Row < Form->SiteListCount(); ++Row)
-      Names.push_back(Form->SiteListCell(Row, 0));
+    for (int Row = test::FeedRow(0); Row < Form->Sites().Count(); ++Row)
+      Names.push_back(Form->Sites().Cell(Row, 0));
     return Names;
   }
   void PressF5() {
@@ -96,7 +96,7 @@ TEST_F(MainFormSync, WithoutAnAccountNothingOfSyncRuns) {
   Open({{"A", LocalA}}, false);
   PressF5();
   Dialogs.Confirmations.push_back(true);
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->DeleteBtClick();
   test::PumpFor(100);
   EXPECT_TRUE(Server->TakeCalls().empty());
@@ -131,11 +131,11 @@ TEST_F(MainFormSync, FeedsAddedOrDeletedHereGoToTheServer) {
   Form->AddBtClick();
   EXPECT_EQ((std::vector<std::string>{"subscribe http://127.0.0.1:9/new"}), Server->TakeCalls());
   // No to the question: nothing leaves.
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Dialogs.Confirmations = {false};
   Form->DeleteBtClick();
   EXPECT_TRUE(Server->TakeCalls().empty());
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Dialogs.Confirmations = {true};
   Form->DeleteBtClick();
   EXPECT_EQ((std::vector<std::string>{"unsubscribe " + LocalA}), Server->TakeCalls());
@@ -148,7 +148,7 @@ TEST_F(MainFormSync, AMarkNudgesTheQueue) {
     std::lock_guard<std::mutex> G(Server->Lock);
     Server->Pending = MarkBatchAtOnce + 1; // as the store counts after the mark below
   }
-  Form->SelectSiteRow(test::FeedRow(0));
+  Form->Sites().Select(test::FeedRow(0));
   Form->MarkAllReadClick();
   EXPECT_EQ((std::vector<std::string>{"send"}), CallsAfter(1));
 }

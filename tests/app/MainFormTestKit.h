@@ -224,7 +224,7 @@ protected:
   void RunChain(int Position = 0) {
     Labels.clear();
     Form->PageControl.set_current_page(0);
-    Form->SelectSiteRow(FeedRow(Position));
+    Form->Sites().Select(FeedRow(Position));
     Form->DownloadBtClick();
     ASSERT_TRUE(PumpUntil([&] { return Form->ChainRunning(); }, 5000));
     ASSERT_TRUE(PumpUntil([&] { return !Form->ChainRunning(); }, 30000)) << "the chain never ended";

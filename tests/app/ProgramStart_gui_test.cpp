@@ -462,14 +462,14 @@ TEST(ProgramStart, FirstRunPlacesDefaultsAndShowsTheAboutPage) {
   EXPECT_EQ(Form->get_title(), UnscrambleText(SCaption));
   EXPECT_EQ(Form->CaptionLabel.get_text(), UnscrambleText(SCaption));
   const std::vector<TFeed> &Defaults = test::WrittenDefaultFeeds();
-  ASSERT_EQ(Form->SiteListCount(), test::FeedRow(8));
+  ASSERT_EQ(Form->Sites().Count(), test::FeedRow(8));
   ASSERT_EQ(Defaults.size(), 8u);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(Form->SiteListCell(test::FeedRow(i), 0), Defaults[static_cast<size_t>(i)].Name);
-    EXPECT_EQ(Form->SiteListCell(test::FeedRow(i), 1), Defaults[static_cast<size_t>(i)].Address);
+    EXPECT_EQ(Form->Sites().Cell(test::FeedRow(i), 0), Defaults[static_cast<size_t>(i)].Name);
+    EXPECT_EQ(Form->Sites().Cell(test::FeedRow(i), 1), Defaults[static_cast<size_t>(i)].Address);
   }
-  EXPECT_EQ(Form->SiteListCell(test::FeedRow(0), 0), "BBC Edition");
-  EXPECT_EQ(Form->SiteListSelected(), -1);
+  EXPECT_EQ(Form->Sites().Cell(test::FeedRow(0), 0), "BBC Edition");
+  EXPECT_EQ(Form->Sites().Selected(), -1);
   int X = -1, Y = -1;
   Form->get_position(X, Y);
   EXPECT_EQ(X, 100);
