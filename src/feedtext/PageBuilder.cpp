@@ -115,7 +115,7 @@ std::string BuildChannelPage(const TRssHead &Head, const TPageColours &Colours) 
   return Page;
 }
 
-std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPageColours &Colours) {
+std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPageColours &Colours, bool LinkTitle) {
   std::string Page;
   Page.reserve(512 + Item.Title.size() + Item.Description.size() + Item.Link.size());
   AppendPageHead(Page, Head.Language, Colours);
@@ -125,7 +125,7 @@ std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPag
   Page += Colours.ItemTitleClass;
   Page += ">";
   // The title leads to the item's address, as the page's "[+]" does, in the title's own colour.
-  if (!Item.Link.empty()) {
+  if (LinkTitle && !Item.Link.empty()) {
     Page += "<a href=\"";
     Page += QuoteAttribute(Item.Link);
     Page += "\" style=\"color: inherit\">";

@@ -31,6 +31,7 @@ TReaderSettings ReadReaderSettings(const TIniText &Ini) {
     C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   R.LocalDates = Dates == "local";
   R.FormatsOffered = Ini.ReadString(SReader, "FormatsOffered", "");
+  R.TitleLinks = Ini.ReadBool(SReader, "TitleLinks", false);
   return R;
 }
 
@@ -46,6 +47,8 @@ void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader) {
     Batch.WriteString(SReader, "Dates", Reader.LocalDates ? "local" : "design");
   if (!Reader.FormatsOffered.empty() || !Batch.Text().ReadString(SReader, "FormatsOffered", "").empty())
     Batch.WriteString(SReader, "FormatsOffered", Reader.FormatsOffered);
+  if (Reader.TitleLinks || !Batch.Text().ReadString(SReader, "TitleLinks", "").empty())
+    Batch.WriteBool(SReader, "TitleLinks", Reader.TitleLinks);
 }
 
 const std::vector<int> &RefreshChoices() {

@@ -144,8 +144,7 @@ TEST(PageBuilder, ItemPage) {
       {"every value, channel language",
        Full,
        English,
-       {I1, I2, "en", I4, I5, I6, I7, "<a href=\"http://e.com/a?&quot;q&quot;\" style=\"color: inherit\">",
-        "Title <b>x</b>", "</a>", I9, I10, "<p>Body</p>", I12, I13,
+       {I1, I2, "en", I4, I5, I6, I7, "Title <b>x</b>", I9, I10, "<p>Body</p>", I12, I13,
         "http://e.com/a?&quot;q&quot;", I15, I16, "Tue, 15 Dec 2026", I18, I19}},
       {"title only, no language", TitleOnly, NoLanguage, {I1, I5, I6, I7, "Only", I9, I19}},
       {"empty title still has its paragraph", Empty, English, {I1, I2, "en", I4, I5, I6, I7, "", I9, I19}},
@@ -154,6 +153,17 @@ TEST(PageBuilder, ItemPage) {
     SCOPED_TRACE(Case.Name);
     EXPECT_BYTES_EQ(Join(Case.Rows), BuildItemPage(Case.Item, Case.Head));
   }
+}
+
+// With TitleLinks the title links to the item's address in its own colour; without a link it stays text.
+TEST(PageBuilder, ItemTitleLinkedOnRequest) {
+  TRssItem Linked{"Title <b>x</b>", "", "http://e.com/a?\"q\"", "", "", "", {}};
+  const std::string Page = BuildItemPage(Linked, TRssHead(), DesignPageColours(), true);
+  EXPECT_NE(std::string::npos, Page.find("color=\"#000080\"><a href=\"http://e.com/a?&quot;q&quot;\" style=\"color: "
+                                         "inherit\">Title <b>x</b></a></font></b></p>"))
+      << Page;
+  TRssItem Unlinked{"Only", "", "", "", "", "", {}};
+  EXPECT_EQ(BuildItemPage(Unlinked, TRssHead()), BuildItemPage(Unlinked, TRssHead(), DesignPageColours(), true));
 }
 
 TEST(PageBuilder, AboutPage) {

@@ -129,6 +129,8 @@ TEST(ReaderSettings, LocalDatesAndFormatsOffered) {
   EXPECT_FALSE(ReadReaderSettings(Parse("")).LocalDates);
   EXPECT_TRUE(ReadReaderSettings(Parse("[Reader]\nDates=Local\n")).LocalDates);
   EXPECT_FALSE(ReadReaderSettings(Parse("[Reader]\nDates=raw\n")).LocalDates);
+  EXPECT_FALSE(ReadReaderSettings(Parse("")).TitleLinks);
+  EXPECT_TRUE(ReadReaderSettings(Parse("[Reader]\nTitleLinks=1\n")).TitleLinks);
   TIniFile File("/nonexistent-folder/never-written.ini");
   TIniBatch Batch(File, Parse(""));
   WriteReaderSettings(Batch, TReaderSettings());

@@ -180,7 +180,7 @@ TEST(FeedDump, PagesAsBuilt) {
 
   TRun Item = RunTool({"--page", "item", "1", Data("feed_good.xml")});
   ASSERT_EQ(0, Item.Exit) << Item.Err;
-  EXPECT_NE(std::string::npos, Item.Out.find(">First <b>story</b></a></font>"));
+  EXPECT_NE(std::string::npos, Item.Out.find(">First <b>story</b></font>"));
   EXPECT_NE(std::string::npos, Item.Out.find("<a href=\"http://example.com/1?a=1&b=2\">[+]</a>"));
   EXPECT_EQ(std::string::npos, Item.Out.find("News")); // the category is never shown
 
@@ -266,7 +266,7 @@ TEST(FeedDump, AtomWithFormatsKeepsRelativeLinksAsWritten) {
 
   TRun Item = RunTool({"--formats", "atom", "--page", "item", "1", Data("atom_relative.xml")});
   ASSERT_EQ(0, Item.Exit) << Item.Err;
-  EXPECT_NE(std::string::npos, Item.Out.find(">History of the &lt;blink&gt; tag</a></font>"));
+  EXPECT_NE(std::string::npos, Item.Out.find(">History of the &lt;blink&gt; tag</font>"));
   EXPECT_NE(std::string::npos, Item.Out.find("<a href=\"posts/1.html\">[+]</a>"));
 }
 
