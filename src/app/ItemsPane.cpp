@@ -121,6 +121,9 @@ void TItemsPane::SetColumns(const TItemColumns &Columns) {
                          : Spec.Title == "Date" ? FColumns.Date
                                                 : FColumns.Category,
                          true);
+      // A click on its title sorts the rows by the dates' moments, not their text.
+      if (Spec.Title == "Date")
+        Column->set_sort_column(FColumns.When);
     }
     Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     Column->set_fixed_width(Spec.Width);
@@ -176,6 +179,8 @@ void TItemsPane::FillRows(const TItemColumns &Columns, size_t Count, const std::
     }
   } Resume{*this};
 
+  // A new listing comes in its own order, whatever column the last one was sorted by.
+  FStore->set_sort_column(GTK_TREE_SORTABLE_UNSORTED_SORT_COLUMN_ID, Gtk::SORT_ASCENDING);
   FHost.ProgressStart(static_cast<int64_t>(Count) - 1);
   // Each row goes in with all its cells in one call: setting cells one by one costs a change
   // signal per cell, which dominates a long list.
@@ -185,18 +190,21 @@ void TItemsPane::FillRows(const TItemColumns &Columns, size_t Count, const std::
   const int CItem = FColumns.Item.index(), CUnread = FColumns.Unread.index();
   const int CFeed = FColumns.Feed.index(), CStarred = FColumns.Starred.index();
   const int CKept = FColumns.Kept.index(), CHidden = FColumns.Hidden.index();
+  const int CWhen = FColumns.When.index();
   for (size_t i = 0; i < Count; ++i) {
     const TRow R = Row(i);
     const std::string Title = HtmlToText(R.Item->Title);
     // An empty text still fills its cell, so the columns stay aligned.
-    const char *Date = Columns.HasDates ? R.Item->PubDate.c_str() : "";
+    // Kept items' dates in one local form; a feed's own as written, or so too with Dates=local.
+    const std::string Date = Columns.HasDates ? ListedDateText(R.Item->PubDate, R.Kept || LocalDates) : "";
     const char *Category = Columns.HasCategories ? R.Item->Category.c_str() : "";
     const char *Feed = R.Kept ? R.Kept->FeedName.c_str() : "";
     gtk_list_store_insert_with_values(Store, nullptr, -1, CImage, ItemPicture(FImages, R.Unread, R.Starred)->gobj(),
-                                      CTitle, Title.c_str(), CDate, Date, CCategory, Category, CItem,
+                                      CTitle, Title.c_str(), CDate, Date.c_str(), CCategory, Category, CItem,
                                       static_cast<gpointer>(R.Item), CUnread, gboolean(R.Unread), CFeed, Feed,
                                       CStarred, gboolean(R.Starred), CKept, static_cast<gconstpointer>(R.Kept),
-                                      CHidden, gboolean(R.Hidden), -1);
+                                      CHidden, gboolean(R.Hidden), CWhen,
+                                      gint64(ListedTime(R.Item->PubDate)), -1);
     FHost.Progress(static_cast<int64_t>(i));
   }
 }

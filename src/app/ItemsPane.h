@@ -51,6 +51,7 @@ public:
   Gtk::ScrolledWindow Scroll;    // holds List
   Gtk::SearchEntry SearchEntry;  // "Search items": above List while a search is open (Ctrl+F)
   Gtk::Menu Menu;                // its entries are the window's
+  bool LocalDates = false;       // [Reader] Dates=local: a feed's dates in the kept items' local form
 
   // Empties the list for a new listing (a search open is closed, the view listed forgotten).
   void Clear();
@@ -122,6 +123,7 @@ private:
     Gtk::TreeModelColumn<bool> Starred;
     Gtk::TreeModelColumn<const TLibraryItem *> Kept; // not owned; null on a feed's own row
     Gtk::TreeModelColumn<bool> Hidden;               // hidden by the words that hide items: dimmed
+    Gtk::TreeModelColumn<gint64> When; // the item's date as a moment (0: none): the Date column's sort
     TColumnsRec() {
       add(Image);
       add(Title);
@@ -133,6 +135,7 @@ private:
       add(Starred);
       add(Kept);
       add(Hidden);
+      add(When);
     }
   };
   // Rows a deletion took out, each with its store and place, for its undo.

@@ -58,8 +58,10 @@ TMainForm::TMainForm(IDialogService &Dialogs)
 
 TMainForm::~TMainForm() {
   FormDestroy();
-  if (FContentForm)
+  if (FContentForm) {
     SetContentPagesDark(nullptr); // the content window may outlive this window
+    TWebView::SetEnclosureOpener(nullptr);
+  }
   // The keyboard lets go first: the window's own end would otherwise touch a control gone before it.
   unset_focus();
   // The pages go before their tab labels, which are destroyed first as members. With the tabs
@@ -79,6 +81,8 @@ void TMainForm::SetContentForm(TContentForm *Form) {
     FContentForm->signal_focus_return().connect([this] { present(gtk_get_current_event_time()); });
     // The program's own "vesk" pages follow the built pages' style.
     SetContentPagesDark([this] { return PagesDarkNow(); });
+    TWebView::SetEnclosureOpener(
+        [this](const std::string &Address, const std::string &Type) { Guarded([&] { OpenEnclosure(Address, Type); }); });
   }
 }
 
@@ -150,6 +154,25 @@ void TMainForm::BuildControls() {
   // Above the list (and below the search entry).
   ItemTab.pack_start(UndoBar, Gtk::PACK_SHRINK);
   ItemTab.reorder_child(UndoBar, 1);
+  // Ctrl+Z undoes while the offer stands; any key or click in the window gives it its time again.
+  signal_key_press_event().connect(
+      [this](GdkEventKey *Key) {
+        if (!UndoBar.Offered())
+          return false;
+        if ((Key->state & GDK_CONTROL_MASK) && (Key->keyval == GDK_KEY_z || Key->keyval == GDK_KEY_Z)) {
+          Guarded([this] { UndoDeleteClick(); });
+          return true;
+        }
+        UndoBar.Touch();
+        return false;
+      },
+      false);
+  FUndoClicks = Gtk::GestureMultiPress::create(*this);
+  FUndoClicks->set_propagation_phase(Gtk::PHASE_CAPTURE);
+  FUndoClicks->signal_pressed().connect([this](int, double, double) {
+    if (UndoBar.Offered())
+      UndoBar.Touch();
+  });
 
   FSitesTabLabel.set_text("Sites");
   FItemsTabLabel.set_text("Items");
@@ -184,6 +207,7 @@ void TMainForm::BuildControls() {
   Loader.UsePageFeed = [this](const std::string &Old, const std::string &New) { UsePageFeed(Old, New); };
   Loader.FeedRead = [this](const std::string &Address, const TRssHead &Head) { NameAfterChannel(Address, Head); };
   SetUpPasswords(Loader);
+  Loader.FormatOff = [this](const std::string &Address, TOtherFeedKind Kind) { FeedFormatOff(Address, Kind); };
   FLoader = std::make_unique<TFeedLoader>(FDialogs, FProxy, FTempFolder, std::move(Loader));
   FLoader->SetMemory(FMemory.get());
   FLoader->SetPasswords(FPasswords.get());
@@ -278,6 +302,7 @@ void TMainForm::LoadSettingsAndFeeds() {
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();
   FReader = ReadReaderSettings(Settings.Text());
+  FItems.LocalDates = FReader.LocalDates;
   FSyncLogin = ReadSyncSettings(Settings.Text());
   if (Opened == TStoreOpen::Recreated)
     FDialogs.ShowPlain(SStoreRecreated);
@@ -413,5 +438,20 @@ bool TMainForm::PagesDarkNow() {
 }
 
 const TPageColours &TMainForm::PageColours() { return PageColoursFor(PagesDarkNow()); }
+
+// Enclosures clicked on item pages: TEnclosureOpener decides and saves; the window lends it the
+// message boxes, the status line and the proxy in force.
+void TMainForm::OpenEnclosure(const std::string &Address, const std::string &Type) {
+  if (!FEnclosures) {
+    TEnclosureOpener::THost Host;
+    Host.SetStatus = [this](const std::string &Text) { ItemsLabel.set_text(Text); };
+    Host.OpenOutside = [](const std::string &Uri) { TWebView::HandOutside(Uri); };
+    Host.SetUpRequest = [this](THttpCli &Cli) { SetUpFeedRequest(Cli, FProxy, Cli.URL); };
+    FEnclosures = std::make_unique<TEnclosureOpener>(FDialogs, std::move(Host));
+  }
+  FEnclosures->Open(Address, Type);
+}
+
+bool TMainForm::SavingEnclosure() const { return FEnclosures && FEnclosures->Saving(); }
 
 } // namespace vesk

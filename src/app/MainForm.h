@@ -17,6 +17,7 @@
 #include "app/SitesPane.h"
 #include "app/UndoBar.h"
 #include "chain/FeedLoader.h"
+#include "content/EnclosureOpener.h"
 #include "chain/UndoOffer.h"
 #include "chain/ViewRules.h"
 #include "app/PreferencesDialog.h"
@@ -109,7 +110,7 @@ public:
   void StarClick();
   void MarkUnreadClick();
   // Deletes the selected item from the library at once ("Delete item", the Delete key on the item
-  // list); UndoBar offers it back for UndoSeconds.
+  // list); UndoBar offers it back (Undo, Ctrl+Z) until UndoSeconds after the last key or click.
   void DeleteItemClick();
   void UndoDeleteClick();
   // Shows the next unread item of the list shown, else the first of "All unread" (Ctrl+N).
@@ -308,10 +309,21 @@ private:
   int FeedPosition(int Row) const;
   // What a reading changes in the list (MainFormFeeds.cpp).
   void UsePageFeed(const std::string &OldAddress, const std::string &NewAddress);
+  // A feed refused only for its format (off in the settings): the once-per-format offer to read it,
+  // true when taken (MainFormFeeds.cpp); the feed at Address is then downloaded again.
+  bool OfferFormat(TOtherFeedKind Kind);
+public:
+  // An enclosure link clicked on an item page: its desktop program, the browser, or the offer to
+  // save it (MainForm.cpp).
+  void OpenEnclosure(const std::string &Address, const std::string &Type);
+  bool SavingEnclosure() const;
+private:
+  void FeedFormatOff(const std::string &Address, TOtherFeedKind Kind);
   void NameAfterChannel(const std::string &Address, const TRssHead &Head);
 
   IDialogService &FDialogs;
   TContentForm *FContentForm = nullptr; // not owned
+  std::unique_ptr<TEnclosureOpener> FEnclosures; // made at the first enclosure opened
   std::string FSettingsPath;
   std::string FTempFolder;
   TProxy FProxy;
@@ -349,6 +361,7 @@ private:
     Gtk::MenuItem *Pause = nullptr, *DeleteItem = nullptr;
     Gtk::CheckMenuItem *ShowHidden = nullptr;
   } FEntries;
+  Glib::RefPtr<Gtk::GestureMultiPress> FUndoClicks; // any click in the window keeps the offer
   bool FShowHidden = false; // "Show hidden items", for this run
   // The chain's stages and state; after FProxy and FTempFolder, which it reads.
   std::unique_ptr<TFeedLoader> FLoader;

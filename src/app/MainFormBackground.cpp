@@ -160,6 +160,7 @@ void TMainForm::PreferencesClick() {
   WriteReaderSettings(Batch, Settings);
   Batch.Commit();
   FReader = Settings;
+  FItems.LocalDates = FReader.LocalDates;
   FRefresher->SetNotify(FReader.Notify);
   FRefresher->SetInterval(FReader.RefreshMinutes);
   if (FSync)

@@ -156,7 +156,7 @@ void TMainForm::ShowItemRow(int Index) {
   const TRssItem *Item = FItems.ItemAt(Index);
   const TLibraryItem *Kept = FItems.KeptAt(Index);
   if (Kept)
-    ShowPage(BuildItemPage(*Item, KeptChannel(Kept->Ref.Feed), PageColours())); // as its feed shows it
+    ShowPage(BuildItemPage(*Item, KeptChannel(Kept->Ref.Feed), PageColours(), FReader.TitleLinks)); // as its feed shows it
   else
     ShowItemPage(Item);
   // Shown is read.
@@ -181,7 +181,7 @@ void TMainForm::ShowChannelPage() {
 void TMainForm::ShowItemPage(const TRssItem *Item) {
   if (!Item)
     return;
-  ShowPage(BuildItemPage(*Item, FLoader->RssHead(), PageColours()));
+  ShowPage(BuildItemPage(*Item, FLoader->RssHead(), PageColours(), FReader.TitleLinks));
 }
 
 void TMainForm::NextUnreadClick() {

@@ -140,7 +140,9 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
   Discover.set_active(Settings.Discover);
   Gtk::CheckButton PageStyle(SPageStyleLabel);
   PageStyle.set_active(Settings.PageStyle == TPageStyle::System);
-  for (Gtk::CheckButton *Box : {&Notify, &Formats, &Discover, &PageStyle})
+  Gtk::CheckButton LocalDates(SLocalDatesLabel);
+  LocalDates.set_active(Settings.LocalDates);
+  for (Gtk::CheckButton *Box : {&Notify, &Formats, &Discover, &PageStyle, &LocalDates})
     Area->pack_start(*Box, Gtk::PACK_SHRINK);
 
   // Screen readers hear each control by its label; the combo box is labelled by its row's text.
@@ -169,6 +171,7 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
   Settings.Formats = FormatsWithMore(Settings.Formats, Formats.get_active());
   Settings.Discover = Discover.get_active();
   Settings.PageStyle = PageStyle.get_active() ? TPageStyle::System : TPageStyle::Design;
+  Settings.LocalDates = LocalDates.get_active();
   if (SyncSection)
     SyncSection->Take(*Sync);
   if (Muted)

@@ -27,10 +27,18 @@ TUndoBar::TUndoBar(std::function<void(const std::function<void()> &)> Guard)
   if (auto *Area = dynamic_cast<Gtk::Container *>(get_content_area()))
     Area->add(FLabel);
   add_button(SUndo, Gtk::RESPONSE_ACCEPT);
+  FDismiss.set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  FDismiss.set_relief(Gtk::RELIEF_NONE);
+  FDismiss.set_tooltip_text(SDismissUndo);
+  SetAccessibleName(FDismiss, SDismissUndo);
+  FDismiss.show();
+  add_action_widget(FDismiss, Gtk::RESPONSE_CLOSE);
   set_message_type(Gtk::MESSAGE_INFO);
   signal_response().connect([this](int Response) {
     if (Response == Gtk::RESPONSE_ACCEPT)
       FGuard([this] { Undo(); });
+    else if (Response == Gtk::RESPONSE_CLOSE)
+      FGuard([this] { Finish(); });
   });
   SetAccessibleName(*this, SItemDeleted);
   // Shown only while an undo is offered.
@@ -55,6 +63,8 @@ void TUndoBar::Offer(std::function<void()> Undo, std::function<void()> Finish) {
 }
 
 void TUndoBar::Undo() { FOffer->Undo(); }
+
+void TUndoBar::Touch() { FOffer->Touch(); }
 
 void TUndoBar::Finish() { FOffer->Finish(); }
 

@@ -1,4 +1,5 @@
-// The bar above the Items list after an item is deleted: "Item deleted." with an "Undo" button, shown
+// The bar above the Items list after an item is deleted: "Item deleted." with an "Undo" button and a
+// named close button that makes the deletion final, shown
 // while the newest deletion's undo is offered (TUndoOffer decides for how long).
 #pragma once
 
@@ -20,6 +21,8 @@ public:
   // undo can no longer be asked for.
   void Offer(std::function<void()> Undo, std::function<void()> Finish);
   void Undo();
+  // The user is still at work in the window: the offer's time starts again.
+  void Touch();
   // A deletion still offered back stands (the window closes).
   void Finish();
   bool Offered() const { return FOffer && FOffer->Standing(); }
@@ -29,6 +32,7 @@ public:
 private:
   std::function<void(const std::function<void()> &)> FGuard;
   Gtk::Label FLabel;
+  Gtk::Button FDismiss; // a close button of its own, so it has a name and is reached with Tab
   TStartTimer FTimer;
   std::unique_ptr<TUndoOffer> FOffer;
 };

@@ -277,9 +277,16 @@ void TFeedLoader::Load() {
   }
   if (Result == rcNoRssFormat && LoadOtherFormat())
     return;
+  const TOtherFeedKind Off = Result == rcNoRssFormat ? FileFormatOff(FTempFileName, FFormats) : okNone;
   FDialogs.ShowPlain(Result == rcFileNotFound ? SErrorFileNotFound : SErrorNoRss);
+  // The status line says why: the box's text, and the format the settings leave off.
+  FHost.SetStatus(Result == rcFileNotFound ? SErrorFileNotFound
+                  : Off != okNone          ? std::string(SErrorNoRss) + " " + FormatOffText(Off)
+                                           : SErrorNoRss);
   ReleaseDownload();
   EndChain();
+  if (Off != okNone && FHost.FormatOff)
+    FHost.FormatOff(FFeedAddress, Off);
 }
 
 bool TFeedLoader::LoadOtherFormat() {

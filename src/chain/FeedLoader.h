@@ -9,6 +9,7 @@
 #pragma once
 
 #include "library/ReaderMemory.h"
+#include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedFormats.h"
 #include "feedtext/RssReader.h"
 #include "feedtext/RssRecords.h"
@@ -53,6 +54,9 @@ public:
     // The user took the feed a downloaded page names: the feed at OldAddress is to have NewAddress
     // (saved as an edit is); the chain then downloads NewAddress.
     std::function<void(const std::string &OldAddress, const std::string &NewAddress)> UsePageFeed;
+    // The feed at Address was refused only because the settings leave its format off (after the
+    // box, with the chain ended).
+    std::function<void(const std::string &Address, TOtherFeedKind Kind)> FormatOff;
     // A good reading of the feed at Address, before its items are listed.
     std::function<void(const std::string &Address, const TRssHead &Head)> FeedRead;
     // The feed's server wants a login: the dialog asks the user; false when cancelled.

@@ -8,13 +8,32 @@ void TUndoOffer::Offer(std::function<void()> Undo, std::function<void()> Final) 
   Finish();
   FUndo = std::move(Undo);
   FFinal = std::move(Final);
+  StartTimer();
+  if (FHost.Show)
+    FHost.Show(true);
+}
+
+void TUndoOffer::Touch() {
+  if (!FUndo)
+    return;
+  StopTimer();
+  StartTimer();
+}
+
+void TUndoOffer::StartTimer() {
   if (FHost.StartTimer)
     FStopTimer = FHost.StartTimer(int64_t{UndoSeconds} * 1000, [this] {
       FStopTimer = nullptr; // it has run: nothing to stop
       Finish();
     });
-  if (FHost.Show)
-    FHost.Show(true);
+}
+
+void TUndoOffer::StopTimer() {
+  if (FStopTimer) {
+    std::function<void()> Stop = std::move(FStopTimer);
+    FStopTimer = nullptr;
+    Stop();
+  }
 }
 
 bool TUndoOffer::Undo() {
@@ -38,11 +57,7 @@ void TUndoOffer::Finish() {
 void TUndoOffer::Close() {
   FUndo = nullptr;
   FFinal = nullptr;
-  if (FStopTimer) {
-    std::function<void()> Stop = std::move(FStopTimer);
-    FStopTimer = nullptr;
-    Stop();
-  }
+  StopTimer();
   if (FHost.Show)
     FHost.Show(false);
 }

@@ -1,6 +1,9 @@
 #include "chain/ViewRules.h"
 
+#include "feedtext/ItemDate.h"
 #include "net/FeedPasswords.h"
+
+#include <ctime>
 
 namespace vesk {
 
@@ -46,6 +49,30 @@ std::string SearchFoundText(size_t Total, size_t Listed) {
   if (Listed < Total)
     Text += ", the newest " + std::to_string(Listed) + " listed";
   return Text;
+}
+
+std::string LocalDateText(int64_t Time) {
+  const std::time_t T = static_cast<std::time_t>(Time);
+  std::tm Local{};
+  if (!localtime_r(&T, &Local))
+    return {};
+  char Text[32];
+  const size_t Length = std::strftime(Text, sizeof Text, "%Y-%m-%d %H:%M", &Local);
+  return std::string(Text, Length);
+}
+
+int64_t ListedTime(const std::string &PubDate) {
+  int64_t Time = 0;
+  return !PubDate.empty() && ParseItemDate(PubDate, Time) ? Time : 0;
+}
+
+std::string ListedDateText(const std::string &PubDate, bool Local) {
+  if (!Local)
+    return PubDate;
+  int64_t Time = 0;
+  if (PubDate.empty() || !ParseItemDate(PubDate, Time))
+    return PubDate;
+  return LocalDateText(Time);
 }
 
 TItemColumns ItemColumnsOf(const std::vector<TLibraryItem> &Items) {

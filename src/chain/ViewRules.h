@@ -56,6 +56,14 @@ std::string ViewCountText(const TViewCounts &Counts, TLibraryView View);
 // "1234 items found, the newest 500 listed".
 std::string SearchFoundText(size_t Total, size_t Listed);
 
+// An item's date in the Items list's one local form ("2026-12-18 10:05", the local time zone's),
+// and the moment the Date column sorts by (0: none). A date that reads as none stays as written.
+std::string LocalDateText(int64_t Time);
+int64_t ListedTime(const std::string &PubDate);
+// The Date cell: the local form where Local (the library's lists, and a feed's own with Dates=local),
+// else the text as the feed wrote it.
+std::string ListedDateText(const std::string &PubDate, bool Local);
+
 // Which optional columns the item list gets for kept items (always a "Feed" column).
 TItemColumns ItemColumnsOf(const std::vector<TLibraryItem> &Items);
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -131,12 +132,50 @@ bool IsXhtmlType(std::string_view Type) {
   return SameNoCase(Type, "xhtml") || SameNoCase(Type, "application/xhtml+xml");
 }
 
-// Inline xhtml: the markup inside its div, or all of it when there is no div.
+bool IsXhtmlNs(const xmlNs *Ns) {
+  return Ns && Ns->href && std::strcmp(reinterpret_cast<const char *>(Ns->href), "http://www.w3.org/1999/xhtml") == 0;
+}
+
+// The XHTML elements below Node lose their namespace, so "<h:p>" is dumped as the "<p>" a page
+// knows; the XHTML declarations made below Node go too (Dropped frees them once dumped: nothing
+// outside Node can use a declaration made inside it).
+void PlainXhtml(xmlNode *Node, std::vector<xmlNs *> &Dropped) {
+  for (xmlNode *C = Node->children; C; C = C->next) {
+    if (C->type != XML_ELEMENT_NODE)
+      continue;
+    if (IsXhtmlNs(C->ns))
+      C->ns = nullptr;
+    for (xmlAttr *A = C->properties; A; A = A->next)
+      if (IsXhtmlNs(A->ns))
+        A->ns = nullptr;
+    for (xmlNs **Link = &C->nsDef; *Link;) {
+      if (IsXhtmlNs(*Link)) {
+        xmlNs *Gone = *Link;
+        *Link = Gone->next;
+        Gone->next = nullptr;
+        Dropped.push_back(Gone);
+      } else {
+        Link = &(*Link)->next;
+      }
+    }
+    PlainXhtml(C, Dropped);
+  }
+}
+
+// Inline xhtml: the markup inside its div, or all of it when there is no div, as plain HTML.
 std::string XhtmlMarkup(xmlNode *Node) {
+  xmlNode *Inner = Node;
   for (xmlNode *C = Node->children; C; C = C->next)
-    if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0)
-      return InnerMarkup(C);
-  return InnerMarkup(Node);
+    if (C->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char *>(C->name), "div") == 0) {
+      Inner = C;
+      break;
+    }
+  std::vector<xmlNs *> Dropped;
+  PlainXhtml(Inner, Dropped);
+  std::string Markup = InnerMarkup(Inner);
+  for (xmlNs *Ns : Dropped)
+    xmlFreeNs(Ns);
+  return Markup;
 }
 
 // Atom 0.3 content of a media type other than text: not shown, the summary stands in.

@@ -39,6 +39,17 @@ enum TOtherFeedKind { okNone = 0, okAtom, okRdf };
 // the root are passed over; a UTF-16 text is looked at through its ASCII characters.
 TOtherFeedKind SniffOtherFeed(const char *Data, size_t Size, const TFeedFormats &Formats);
 
+// The format a document is in when the reader reads that format but Formats leaves it off (so the
+// pre-check's "no RSS format" is only the settings'); okNone otherwise.
+TOtherFeedKind SniffFormatOff(const char *Data, size_t Size, const TFeedFormats &Formats);
+// "Atom", "RSS 1.0": the format's name in the status line and the offer to read it.
+const char *OtherFeedName(TOtherFeedKind Kind);
+// "This feed is Atom." and "This feed is Atom. Read Atom feeds too?"
+std::string FormatOffText(TOtherFeedKind Kind);
+std::string FormatOfferText(TOtherFeedKind Kind);
+// The [Reader] Formats list with Kind's format turned on too.
+std::string FormatsWith(const std::string &List, TOtherFeedKind Kind);
+
 enum TOtherReadResult { orOk = 0, orNotFeed };
 
 // Reads an open document (parsed keeping blank text) into Head and Items: orOk, or orNotFeed when

@@ -104,4 +104,35 @@ TOtherFeedKind SniffOtherFeed(const char *Data, size_t Size, const TFeedFormats 
   return okNone;
 }
 
+TOtherFeedKind SniffFormatOff(const char *Data, size_t Size, const TFeedFormats &Formats) {
+  TFeedFormats All;
+  All.Atom = All.Rdf = true;
+  const TOtherFeedKind Kind = SniffOtherFeed(Data, Size, All);
+  if ((Kind == okAtom && !Formats.Atom) || (Kind == okRdf && !Formats.Rdf))
+    return Kind;
+  return okNone;
+}
+
+const char *OtherFeedName(TOtherFeedKind Kind) {
+  return Kind == okAtom ? "Atom" : Kind == okRdf ? "RSS 1.0" : "";
+}
+
+std::string FormatOffText(TOtherFeedKind Kind) { return std::string("This feed is ") + OtherFeedName(Kind) + "."; }
+
+std::string FormatOfferText(TOtherFeedKind Kind) {
+  return FormatOffText(Kind) + " Read " + OtherFeedName(Kind) + " feeds too?";
+}
+
+std::string FormatsWith(const std::string &List, TOtherFeedKind Kind) {
+  const TFeedFormats Now = ParseFeedFormats(List);
+  if ((Kind == okAtom && Now.Atom) || (Kind == okRdf && Now.Rdf) || Kind == okNone)
+    return List;
+  std::string Trimmed = List;
+  while (!Trimmed.empty() && (Trimmed.back() == ' ' || Trimmed.back() == ',' || Trimmed.back() == '\t'))
+    Trimmed.pop_back();
+  if (Trimmed.empty())
+    Trimmed = "rss";
+  return Trimmed + (Kind == okAtom ? ",atom" : ",rdf");
+}
+
 } // namespace vesk

@@ -108,8 +108,10 @@ bool ReadFeedBytes(const std::string &FileName, std::string &Bytes) {
   return Size == 0 || static_cast<bool>(In.read(&Bytes[0], Size));
 }
 
-TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
-                             std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt) {
+namespace {
+
+TFeedFileResult ReadAnyFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
+                                std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt) {
   if (!Options.Formats.AnyBeyondRss())
     return ReadFeedFile(FileName, Head, Items, Rebuilt);
   {
@@ -126,6 +128,26 @@ TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions
   if (Feed.Mapped())
     return ReadOtherBytes(Feed.Data(), Feed.Size(), Options, Head, Items);
   return UnreadableOtherFeed(FileName, Options.Formats);
+}
+
+} // namespace
+
+TOtherFeedKind FileFormatOff(const std::string &FileName, const TFeedFormats &Formats) {
+  std::ifstream In(FileName, std::ios::binary);
+  char Start[4096];
+  In.read(Start, sizeof Start);
+  return SniffFormatOff(Start, static_cast<size_t>(In.gcount()), Formats);
+}
+
+TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
+                             std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt) {
+  TFeedFileResult Result = ReadAnyFeedFile(FileName, Options, Head, Items, Rebuilt);
+  if (Result.Outcome == ffNoRssFormat) {
+    Result.FormatOff = FileFormatOff(FileName, Options.Formats);
+    if (Result.FormatOff != okNone)
+      Result.Message += " " + FormatOffText(Result.FormatOff);
+  }
+  return Result;
 }
 
 TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items,

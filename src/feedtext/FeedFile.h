@@ -3,6 +3,7 @@
 // window runs the same stages one message at a time (src/chain/FeedLoader).
 #pragma once
 
+#include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedFormats.h"
 #include "feedtext/RssRecords.h"
 #include "support/LineList.h"
@@ -23,6 +24,9 @@ enum TFeedFileOutcome {
 struct TFeedFileResult {
   TFeedFileOutcome Outcome = ffOk;
   std::string Message; // the text the chain shows; empty for ffOk
+  // With the formats (below): ffNoRssFormat only because the document's format is left off; the
+  // Message then names it ("Error, no RSS format. This feed is Atom.").
+  TOtherFeedKind FormatOff = okNone;
 };
 
 // Pre-checks FileName, loads the rebuilt lines (joined with CR LF, as the window's document takes
@@ -31,6 +35,9 @@ struct TFeedFileResult {
 // text (full stop added); Items then holds what was read so far.
 TFeedFileResult ReadFeedFile(const std::string &FileName, TRssHead &Head, std::unique_ptr<TRssItemList> &Items,
                              TLineList *Rebuilt = nullptr);
+
+// The format of the file's document when the pre-check refuses it only because Formats leaves it off.
+TOtherFeedKind FileFormatOff(const std::string &FileName, const TFeedFormats &Formats);
 
 // How a feed file is read beyond the design's RSS.
 struct TFeedReadOptions {
@@ -42,7 +49,8 @@ struct TFeedReadOptions {
 // ReadFeedFile with the formats: where the pre-check refuses the text as no RSS and the document
 // is an Atom or RDF feed of an enabled format, it is parsed as it stands (ffLoadFailed with
 // "Error, cannot load XML data." when it is not well-formed or larger than MaxOtherFeedSize) and
-// read (AtomRdfReader.h). RSS goes exactly as above, whatever the options.
+// read (AtomRdfReader.h). RSS goes exactly as above, whatever the options. A feed of a format left
+// off is named (FormatOff).
 TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
                              std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt = nullptr);
 

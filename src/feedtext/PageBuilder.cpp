@@ -30,10 +30,17 @@ void AppendEnclosure(std::string &Page, const TRssEnclosure &File) {
   Page += "<p><font face=\"Verdana\" size=\"1\">Enclosure: <a href=\"";
   Page += EnclosureLinkBase;
   Page += Encoded;
+  g_free(Encoded);
+  // Its type goes with the link, so a click can open it with the desktop's program for that type.
+  if (!File.Type.empty()) {
+    gchar *Type = g_uri_escape_string(File.Type.c_str(), nullptr, FALSE);
+    Page += "?type=";
+    Page += Type;
+    g_free(Type);
+  }
   Page += "\">";
   Page += EscapeMarkup(EnclosureFileName(File.Url), true);
   Page += "</a>";
-  g_free(Encoded);
   std::string Facts = File.Type;
   if (File.Length >= 0)
     Facts += (Facts.empty() ? "" : ", ") + SizeText(File.Length);
@@ -108,7 +115,7 @@ std::string BuildChannelPage(const TRssHead &Head, const TPageColours &Colours) 
   return Page;
 }
 
-std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPageColours &Colours) {
+std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPageColours &Colours, bool LinkTitle) {
   std::string Page;
   Page.reserve(512 + Item.Title.size() + Item.Description.size() + Item.Link.size());
   AppendPageHead(Page, Head.Language, Colours);
@@ -117,7 +124,16 @@ std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head, const TPag
   Page += '"';
   Page += Colours.ItemTitleClass;
   Page += ">";
-  Page += Item.Title;
+  // The title leads to the item's address, as the page's "[+]" does, in the title's own colour.
+  if (LinkTitle && !Item.Link.empty()) {
+    Page += "<a href=\"";
+    Page += QuoteAttribute(Item.Link);
+    Page += "\" style=\"color: inherit\">";
+    Page += Item.Title;
+    Page += "</a>";
+  } else {
+    Page += Item.Title;
+  }
   Page += "</font></b></p>";
   AppendPresent(Page, "<p><font face=\"Verdana\" size=\"2\">", Item.Description, "</font></p>");
   if (!Item.Link.empty())

@@ -17,9 +17,10 @@ namespace vesk {
 std::string BuildChannelPage(const TRssHead &Head, const TPageColours &Colours = DesignPageColours());
 // One item's title, description, link and date; the language is the channel's. Then each of its
 // enclosures: its file name (linked to EnclosureLinkBase + the percent-encoded address, which the
-// browser view hands to the desktop on a click), type and size, written as text.
+// browser view hands to the desktop on a click, with its type), type and size, written as text.
+// LinkTitle ([Reader] TitleLinks=1): the title links to the item's address, as "[+]" does.
 std::string BuildItemPage(const TRssItem &Item, const TRssHead &Head,
-                          const TPageColours &Colours = DesignPageColours());
+                          const TPageColours &Colours = DesignPageColours(), bool LinkTitle = false);
 
 // The address form of an enclosure's link on an item page.
 constexpr const char *EnclosureLinkBase = "vesk://enclosure/";

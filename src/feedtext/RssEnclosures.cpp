@@ -1,6 +1,7 @@
 #include "feedtext/RssEnclosures.h"
 
 #include "feedtext/TagAttribute.h"
+#include "support/Support.h"
 
 #include <glib.h>
 
@@ -164,5 +165,13 @@ std::string EnclosureFileName(const std::string &Url) {
   g_free(Decoded);
   return Name;
 }
+
+std::string NoProgramText(const std::string &MimeType) {
+  return "No program on this computer opens " + MimeType + " files. Save the file instead?";
+}
+
+std::string SavingText(int64_t Received) { return "saving... " + SizeText(Received); }
+
+std::string SavedText(const std::string &Path) { return "saved: " + Path; }
 
 } // namespace vesk

@@ -26,4 +26,12 @@ int64_t EnclosureLength(std::string_view Text);
 // fragment); the address itself when it has none.
 std::string EnclosureFileName(const std::string &Url);
 
+// When no program of the desktop opens an enclosure's type: the sentence offering to save it, the
+// save dialog's title, the status line while it downloads and at its end.
+constexpr const char *SSaveEnclosureTitle = "Save enclosure";
+constexpr const char *SEnclosureNotSaved = "The file could not be saved.";
+std::string NoProgramText(const std::string &MimeType); // "No program here opens audio/mpeg files. ..."
+std::string SavingText(int64_t Received);                // "saving... 12.34KB"
+std::string SavedText(const std::string &Path);          // "saved: /home/me/a.mp3"
+
 } // namespace vesk

@@ -14,7 +14,12 @@ namespace vesk {
 
 namespace {
 
-constexpr int64_t TodaySeconds = 24 * 60 * 60;
+constexpr int64_t DaySeconds = 24 * 60 * 60;
+
+// "Today" is the items whose time (their date, else when first seen: sort_time) falls after the
+// last local midnight. sort_time is never later than first_seen, so the first_seen index bounds
+// the rows to read.
+constexpr const char *SToday = "first_seen >= ?1 AND sort_time >= ?1";
 
 // The views leave out the items of paused feeds.
 constexpr const char *SNotPaused = " AND feed_id NOT IN (SELECT id FROM feed WHERE paused = 1) ";
@@ -68,6 +73,17 @@ template <typename T> std::optional<T> Read(const std::function<T()> &Body) {
 
 } // namespace
 
+int64_t LocalMidnight(int64_t Now) {
+  const std::time_t T = static_cast<std::time_t>(Now);
+  std::tm Local{};
+  if (!localtime_r(&T, &Local))
+    return Now - Now % DaySeconds;
+  Local.tm_hour = Local.tm_min = Local.tm_sec = 0;
+  Local.tm_isdst = -1; // the zone's own rule for that midnight
+  const std::time_t Midnight = std::mktime(&Local);
+  return Midnight == static_cast<std::time_t>(-1) ? Now - Now % DaySeconds : static_cast<int64_t>(Midnight);
+}
+
 TLibrary::TLibrary(TFeedStore &Store) : Clock([] { return static_cast<int64_t>(std::time(nullptr)); }), FStore(Store) {}
 
 std::optional<TViewCounts> TLibrary::Counts() {
@@ -86,11 +102,11 @@ std::optional<TViewCounts> TLibrary::Counts() {
                 .c_str());
     Starred.Step();
     C.Starred = static_cast<int>(Starred.Int(0));
-    TStatement Today(Db, (std::string("SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND "
-                                      "first_seen >= ?1 AND read = 0" VESK_NOT_HIDDEN("id")) +
+    TStatement Today(Db, (std::string("SELECT count(*) FROM item INDEXED BY item_seen WHERE kept = 1 AND ") +
+                                      "read = 0 AND " + SToday + VESK_NOT_HIDDEN("id") +
                           SNotPaused)
                              .c_str());
-    Today.Bind(1, Clock() - TodaySeconds).Step();
+    Today.Bind(1, LocalMidnight(Clock())).Step();
     C.Today = static_cast<int>(Today.Int(0));
     return C;
   });
@@ -102,11 +118,11 @@ std::optional<std::vector<TLibraryItem>> TLibrary::List(TLibraryView View) {
     if (View == TLibraryView::Starred)
       Sql = SelectItems("item_starred") + "WHERE i.starred = 1 ";
     else if (View == TLibraryView::Today)
-      Sql = SelectItems("item_seen") + "WHERE i.kept = 1 AND i.first_seen >= ?1 ";
+      Sql = SelectItems("item_seen") + "WHERE i.kept = 1 AND i." + SToday + " ";
     Sql += VESK_NOT_HIDDEN("i.id");
     TStatement Q(FStore.Handle(), (Sql + SNotPaused + "ORDER BY i.sort_time DESC, i.id DESC").c_str());
     if (View == TLibraryView::Today)
-      Q.Bind(1, Clock() - TodaySeconds);
+      Q.Bind(1, LocalMidnight(Clock()));
     return ReadItems(FStore.Handle(), Q);
   });
 }
@@ -244,7 +260,7 @@ bool TLibrary::ApplyRetention(int KeepDays) {
     return true;
   return FStore.Transaction([&] {
     sqlite3 *Db = FStore.Handle();
-    const int64_t Before = Clock() - int64_t{KeepDays} * TodaySeconds;
+    const int64_t Before = Clock() - int64_t{KeepDays} * DaySeconds;
     const char *Aging = "kept = 1 AND read = 1 AND starred = 0 AND first_seen < ?1";
     TStatement(
         Db, (std::string("DELETE FROM item_search WHERE rowid IN (SELECT id FROM item WHERE ") + Aging + ")").c_str())

@@ -48,8 +48,11 @@ struct TDeletedItem {
 struct TViewCounts {
   int AllUnread = 0;
   int Starred = 0;
-  int Today = 0; // unread items first seen in the last 24 hours
+  int Today = 0; // unread items of "Today"
 };
+
+// The start of Now's day in the local time zone, in seconds since 1970.
+int64_t LocalMidnight(int64_t Now);
 
 class TLibrary {
 public:
@@ -62,7 +65,8 @@ public:
   // The views' counts; nothing when the store failed.
   std::optional<TViewCounts> Counts();
   // A view's items, newest first (the item's parsed date when not later than when it was first
-  // seen, else that; among equals the feed's own top item first).
+  // seen, else that; among equals the feed's own top item first). "Today" lists the items whose
+  // time, so taken, is since the last local midnight.
   std::optional<std::vector<TLibraryItem>> List(TLibraryView View);
   // Every kept item matching what the user typed (any text: never an error), newest first, at most
   // Limit of them; Total gets how many match in all. An empty query matches nothing. A short word

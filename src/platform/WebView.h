@@ -28,8 +28,9 @@ public:
   static constexpr const char *BuiltPageBase = "vesk://page/";
   // The address of the about page's home (its logo link): the owner shows the about page.
   static constexpr const char *AboutHome = "vesk://about";
-  // Enclosure links of item pages: this prefix, then the file's percent-encoded address. A click
-  // on one hands an http or https address to the desktop's program for it; nothing else opens.
+  // Enclosure links of item pages: this prefix, then the file's percent-encoded address, then
+  // "?type=" and its percent-encoded MIME type when known. A click on one hands an http or https
+  // address (with the type) to the enclosure opener, else to the outside opener; nothing else opens.
   static constexpr const char *EnclosureBase = "vesk://enclosure/";
 
   // Answers a "vesk://" request: Host and Path are those of the address; fill MimeType and Data
@@ -39,6 +40,8 @@ public:
   // Opens an address the view can't show (mailto: and other schemes) with the desktop's program
   // for it; tests put their own in place.
   using TOutsideOpener = std::function<void(const std::string &Uri)>;
+  // Opens an enclosure's web address by its type (empty when the feed gave none).
+  using TEnclosureOpener = std::function<void(const std::string &Address, const std::string &Type)>;
 
   // A new view; the first call loads the WebKit module (a failure to load it is thrown).
   static std::unique_ptr<TWebView> Create();
@@ -73,6 +76,9 @@ public:
   // The "vesk" scheme's answers for every view of the program (set once, before pages use it).
   static void SetSchemeAnswer(TSchemeAnswer Answer);
   static void SetOutsideOpener(TOutsideOpener Opener);
+  static void SetEnclosureOpener(TEnclosureOpener Opener);
+  // Hands Uri to the outside opener in force (the desktop's handler by default).
+  static void HandOutside(const std::string &Uri);
   // The page shown for a "vesk" address that nothing answers (made at each such request).
   static void SetNotFoundPage(std::function<std::string()> Page);
   // Whether the page processes run in WebKit's sandbox (bubblewrap); known once a view exists.
@@ -111,6 +117,7 @@ protected:
 struct TWebViewShared {
   TWebView::TSchemeAnswer SchemeAnswer;
   TWebView::TOutsideOpener OutsideOpener;
+  TWebView::TEnclosureOpener EnclosureOpener;
   std::function<std::string()> NotFoundPage; // none: the module's own
   bool Sandboxed = false;
 };

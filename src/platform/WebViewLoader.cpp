@@ -2,6 +2,7 @@
 #include "platform/WebView.h"
 
 #include <dlfcn.h>
+#include <gio/gio.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -54,6 +55,18 @@ std::unique_ptr<TWebView> TWebView::Create() {
 
 void TWebView::SetSchemeAnswer(TSchemeAnswer Answer) { Shared().SchemeAnswer = std::move(Answer); }
 void TWebView::SetOutsideOpener(TOutsideOpener Opener) { Shared().OutsideOpener = std::move(Opener); }
+void TWebView::SetEnclosureOpener(TEnclosureOpener Opener) { Shared().EnclosureOpener = std::move(Opener); }
+
+void TWebView::HandOutside(const std::string &Uri) {
+  if (Shared().OutsideOpener) {
+    Shared().OutsideOpener(Uri);
+    return;
+  }
+  GError *Error = nullptr;
+  // As a click on a link of another program: a desktop without one says nothing here.
+  if (!g_app_info_launch_default_for_uri(Uri.c_str(), nullptr, &Error))
+    g_error_free(Error);
+}
 void TWebView::SetNotFoundPage(std::function<std::string()> Page) { Shared().NotFoundPage = std::move(Page); }
 bool TWebView::Sandboxed() { return Shared().Sandboxed; }
 

@@ -26,6 +26,12 @@ TReaderSettings ReadReaderSettings(const TIniText &Ini) {
   if (Days >= 0)
     R.KeepDays = Days;
   R.PageStyle = ParsePageStyle(Ini.ReadString(SReader, "PageStyle", ""));
+  std::string Dates = Ini.ReadString(SReader, "Dates", "");
+  for (char &C : Dates)
+    C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  R.LocalDates = Dates == "local";
+  R.FormatsOffered = Ini.ReadString(SReader, "FormatsOffered", "");
+  R.TitleLinks = Ini.ReadBool(SReader, "TitleLinks", false);
   return R;
 }
 
@@ -36,6 +42,13 @@ void WriteReaderSettings(TIniBatch &Batch, const TReaderSettings &Reader) {
   Batch.WriteBool(SReader, "Discover", Reader.Discover);
   Batch.WriteInteger(SReader, "KeepDays", Reader.KeepDays);
   Batch.WriteString(SReader, "PageStyle", PageStyleName(Reader.PageStyle));
+  // Written once they differ from their defaults, so a file that never had them stays as it was.
+  if (Reader.LocalDates || !Batch.Text().ReadString(SReader, "Dates", "").empty())
+    Batch.WriteString(SReader, "Dates", Reader.LocalDates ? "local" : "design");
+  if (!Reader.FormatsOffered.empty() || !Batch.Text().ReadString(SReader, "FormatsOffered", "").empty())
+    Batch.WriteString(SReader, "FormatsOffered", Reader.FormatsOffered);
+  if (Reader.TitleLinks || !Batch.Text().ReadString(SReader, "TitleLinks", "").empty())
+    Batch.WriteBool(SReader, "TitleLinks", Reader.TitleLinks);
 }
 
 const std::vector<int> &RefreshChoices() {

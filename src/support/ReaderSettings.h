@@ -21,6 +21,9 @@ struct TReaderSettings {
   bool Discover = false;       // ask to use the feed a web page names
   int KeepDays = 180;          // read, unstarred items older than this leave the library; 0: never
   TPageStyle PageStyle = TPageStyle::Design; // System: built pages go dark with the desktop
+  bool LocalDates = false;     // Dates=local: a feed's own list shows its dates as the views do
+  std::string FormatsOffered;  // the formats (atom, rdf) the user was once offered to read
+  bool TitleLinks = false;     // TitleLinks=1: an item page's title links to the item's address
 };
 
 TReaderSettings ReadReaderSettings(const TIniText &Ini);

@@ -33,6 +33,24 @@ TLoopbackServer &Host() {
   return *S;
 }
 
+// A click of the first button in View's rows, through GTK's own delivery (the window sees it first).
+void ClickIn(Gtk::TreeView &View) {
+  GdkWindow *Bin = View.get_bin_window()->gobj();
+  for (GdkEventType Type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent *E = gdk_event_new(Type);
+    E->button.window = GDK_WINDOW(g_object_ref(Bin));
+    E->button.send_event = TRUE;
+    E->button.button = 1;
+    E->button.x = 5;
+    E->button.y = 5;
+    E->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(E, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(Bin))));
+    gtk_main_do_event(E);
+    gdk_event_free(E);
+  }
+  test::PumpFor(20);
+}
+
 class MainFormDeletion : public test::TMainFormWithStore {
 protected:
   void SetUp() override {
@@ -73,14 +91,18 @@ protected:
     Form->Items().Menu.popdown();
     return Found;
   }
-  Gtk::Button *UndoButton() {
+  Gtk::Button *UndoButton() { return BarButton("Undo"); }
+  // The info bar's button screen readers know by this name.
+  Gtk::Button *BarButton(const std::string &Name) {
     auto *Area = dynamic_cast<Gtk::Container *>(Form->UndoBar.get_action_area());
     if (!Area)
       return nullptr;
     for (Gtk::Widget *W : Area->get_children())
-      if (auto *B = dynamic_cast<Gtk::Button *>(W))
-        if (B->get_label() == "Undo")
+      if (auto *B = dynamic_cast<Gtk::Button *>(W)) {
+        const char *Heard = atk_object_get_name(AccessibleOf(*B));
+        if (B->get_label() == Name || (Heard && Name == Heard))
           return B;
+      }
     return nullptr;
   }
   TStrings Titles() const {
@@ -122,7 +144,7 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   EXPECT_EQ(Form->Sites().NewCell(1), "");
   EXPECT_TRUE(Form->UndoBar.get_visible());
   EXPECT_TRUE(Form->UndoBar.Offered());
-  EXPECT_EQ(TimerAsked, 10000);
+  EXPECT_EQ(TimerAsked, 30000);
   EXPECT_EQ(Form->Items().Selected(), -1);
 
   // Undo: back in its place as it was, counted again.
@@ -157,6 +179,48 @@ TEST_F(MainFormDeletion, DeleteAndUndoInAFeedsListThenTheDeletionStands) {
   List(TLibraryView::Today);
   for (const std::string &Title : Titles())
     EXPECT_NE(Title, "Onion");
+  EXPECT_TRUE(Dialogs.Shown.empty());
+}
+
+// Ctrl+Z undoes while the offer stands; a key or click in the window gives the offer its time
+// again; the bar's buttons are named and take the focus; its close button makes the deletion final.
+TEST_F(MainFormDeletion, CtrlZUndoesAndTheOfferWaitsForTheUser) {
+  RunChain(0);
+  Select(1);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
+  ASSERT_EQ(Titles(), (TStrings{"Oak", "Onion"}));
+  ASSERT_TRUE(TimerEnd);
+  // A key in the window: the time starts again.
+  TimerAsked = 0;
+  test::PressKey(*Form, GDK_KEY_Down);
+  EXPECT_EQ(TimerAsked, 30000);
+  EXPECT_TRUE(TimerEnd);
+  TimerAsked = 0;
+  ClickIn(Form->Items().List);
+  EXPECT_EQ(TimerAsked, 30000) << "a click too";
+  EXPECT_TRUE(Form->UndoBar.Offered());
+  test::PressKey(*Form, GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
+  EXPECT_FALSE(Form->UndoBar.Offered());
+  EXPECT_FALSE(Form->UndoBar.get_visible());
+  // With no offer Ctrl+Z changes nothing.
+  test::PressKey(*Form, GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Olive", "Onion"}));
+
+  Select(1);
+  test::PressKey(Form->Items().List, GDK_KEY_Delete);
+  Gtk::Button *Undo = BarButton("Undo"), *Dismiss = BarButton("Dismiss");
+  ASSERT_TRUE(Undo);
+  ASSERT_TRUE(Dismiss) << "the close button has a name";
+  EXPECT_TRUE(Undo->get_can_focus());
+  EXPECT_TRUE(Dismiss->get_can_focus());
+  Dismiss->clicked();
+  test::PumpFor(20);
+  EXPECT_FALSE(Form->UndoBar.Offered());
+  EXPECT_FALSE(Form->UndoBar.get_visible());
+  EXPECT_FALSE(TimerEnd);
+  test::PressKey(*Form, GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_EQ(Titles(), (TStrings{"Oak", "Onion"})) << "dismissed is final";
   EXPECT_TRUE(Dialogs.Shown.empty());
 }
 

@@ -124,14 +124,55 @@ TEST_F(MainFormFormats, RssFeedUnchangedByTheFormats) {
   EXPECT_NE(std::string::npos, Shown[1].back().find("First <b>story</b>"));
 }
 
+// With RSS alone an Atom feed gets the design's box; the status line then says which format it is,
+// and the user is offered once to read Atom too (No here: asked never again).
 TEST_F(MainFormFormats, AtomFeedGetsTheDesignsBoxWhenOnlyRssIsRead) {
   Start({{"Atom", Server().Url("/blog/atom.xml")}}, "rss", false);
   RunChain(0);
-  ASSERT_EQ(1u, Dialogs.Shown.size());
+  ASSERT_EQ(2u, Dialogs.Shown.size());
   EXPECT_EQ(TBoxKind::Plain, Dialogs.Shown[0].Kind);
   EXPECT_EQ("Error, no RSS format.", Dialogs.Shown[0].Text);
-  EXPECT_EQ("reading...", Form->ItemsLabel.get_text());
+  EXPECT_EQ(TBoxKind::Confirm, Dialogs.Shown[1].Kind);
+  EXPECT_EQ("This feed is Atom. Read Atom feeds too?", Dialogs.Shown[1].Text);
+  EXPECT_EQ("Error, no RSS format. This feed is Atom.", Form->ItemsLabel.get_text());
   EXPECT_EQ(0, Form->Items().Count());
+  EXPECT_EQ("rss", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
+  RunChain(0);
+  EXPECT_EQ(3u, Dialogs.Shown.size()) << "the design's box only";
+}
+
+// Yes turns the format on, saves it and reads the feed again; the next format is offered by itself,
+// and a feed the background marked failed for it is fetched again.
+TEST_F(MainFormFormats, YesToTheOfferReadsTheFormatFromThenOn) {
+  test::StartGtkWithPrivateFolders();
+  for (const char *Suffix : {"", "-wal", "-shm"})
+    ::unlink((GetStorePath() + Suffix).c_str());
+  Start({{"Atom", Server().Url("/blog/atom.xml")}, {"RDF", Server().Url("/feeds/rdf.xml")}}, "rss", false);
+  Form->Refresher().RefreshAll();
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
+  test::PumpFor(50);
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "The last refresh failed: Error, no RSS format. This feed is Atom.");
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(1)),
+            "The last refresh failed: Error, no RSS format. This feed is RSS 1.0.");
+  Dialogs.Confirmations = {true};
+  RunChain(0);
+  ASSERT_EQ(2u, Dialogs.Shown.size());
+  EXPECT_EQ("This feed is Atom. Read Atom feeds too?", Dialogs.Shown[1].Text);
+  EXPECT_EQ("2 items ready", Form->ItemsLabel.get_text());
+  EXPECT_EQ(2, Form->Items().Count());
+  EXPECT_EQ("rss,atom", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
+  EXPECT_EQ("atom", TIniFile(GetSettingsPath()).ReadString("Reader", "FormatsOffered", ""));
+
+  Dialogs.Confirmations = {true};
+  RunChain(1);
+  ASSERT_EQ(4u, Dialogs.Shown.size());
+  EXPECT_EQ("This feed is RSS 1.0. Read RSS 1.0 feeds too?", Dialogs.Shown[3].Text);
+  EXPECT_EQ(3, Form->Items().Count());
+  EXPECT_EQ("rss,atom,rdf", TIniFile(GetSettingsPath()).ReadString("Reader", "Formats", ""));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Refresher().RoundRunning(); }, 20000));
+  test::PumpFor(50);
+  EXPECT_EQ(Form->Sites().Hint(test::FeedRow(0)), "") << "fetched again";
+  EXPECT_EQ(Form->Sites().NewCount(test::FeedRow(0)), 2);
 }
 
 TEST_F(MainFormFormats, PageFeedTakenOnYes) {
@@ -210,7 +251,8 @@ TEST_F(MainFormFormats, RefreshAllReadsTheFormatsADoubleClickReads) {
     } else {
       for (int Row : {test::FeedRow(0), test::FeedRow(1)}) {
         EXPECT_EQ(Form->Sites().NewCount(Row), 0) << Row;
-        EXPECT_EQ(Form->Sites().Hint(Row), "The last refresh failed: Error, no RSS format.") << Row;
+        EXPECT_EQ(Form->Sites().Hint(Row).rfind("The last refresh failed: Error, no RSS format. This feed is ", 0), 0u)
+            << Row;
       }
       EXPECT_EQ(Form->ItemsLabel.get_text(), "refresh done: 2 feeds, 2 failed");
     }

@@ -170,7 +170,7 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(test::CellTextName(Form->Sites().List, 2, 0), "Today");
 
   ReadAcrossThreeFeeds();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:3", "One:2", "Two:2", "Three:1"}));
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:2", "Two:2", "Three:1"}));
   EXPECT_TRUE(Form->Items().Starred(0));
   EXPECT_TRUE(Form->Items().Unread(0));
   std::string Heard;
@@ -198,10 +198,6 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});
   EXPECT_TRUE(Form->Items().Starred(0));
 
-  List(TLibraryView::Today);
-  EXPECT_EQ(Rows(), (TStrings{"Hemp/Three", "Hazel/Three", "Turnip/Two", "Tomato/Two", "Thyme/Two", "Tangerine/Two"}));
-  EXPECT_EQ(UnreadRows(), (std::vector<bool>{false, true, true, true, true, false}));
-
   // A kept item's page is the page its feed shows.
   List(TLibraryView::AllUnread);
   Select(5); // Olive, now read
@@ -215,10 +211,13 @@ TEST_F(MainFormLibrary, ViewsListKeptItemsWithTheirFeedsAndCounts) {
   ASSERT_NE(PageWith("The One channel"), ""); // the listing's own page first
   Select(1);
   EXPECT_EQ(PageWith("About olive"), FromView);
+  // Every item is dated days before today ("Today" by date: MainFormDates_gui_test).
+  List(TLibraryView::Today);
+  EXPECT_EQ(Rows(), TStrings{});
 
   // A restart keeps the stars and the views.
   Start();
-  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:4", "One:1",
+  EXPECT_EQ(NewCells(), (TStrings{"All unread:5", "Starred:1", "Today:", "One:1",
                                   "Two:" + Form->Sites().NewCell(test::FeedRow(1)), "Three:1"}));
   List(TLibraryView::Starred);
   EXPECT_EQ(Rows(), TStrings{"Hazel/Three"});

@@ -171,7 +171,8 @@ protected:
     With.Feeds.emplace();
     for (const TFeedRow &R : FeedRows())
       With.Feeds->push_back({R.Name, R.Address});
-    With.Keys = {{"Proxy", "Enabled", "0"}};
+    // Asked once already: the offer to read a format left off is MainFormFormats' test.
+    With.Keys = {{"Proxy", "Enabled", "0"}, {"Reader", "FormatsOffered", "atom,rdf"}};
     Start(With);
     ASSERT_EQ(Form->Sites().Count(), test::FeedRow(static_cast<int>(FeedRows().size())));
   }
@@ -305,8 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailCase{"hops6", TBoxKind::Information, "Error, cannot download (code 302)", ""},
                       TFailCase{"cut", TBoxKind::Information,
                                 "Error, the connection closed before the feed was complete.", ""},
-                      TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
-                      TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.", "reading..."},
+                      TFailCase{"notrss", TBoxKind::Plain, "Error, no RSS format.", "Error, no RSS format."},
+                      TFailCase{"atom", TBoxKind::Plain, "Error, no RSS format.",
+                                "Error, no RSS format. This feed is Atom."},
                       TFailCase{"refused", TBoxKind::Information, "Service unavailable.", ""},
                       TFailCase{"silent", TBoxKind::Information, "Service unavailable.", "", 1},
                       TFailCase{"stalled", TBoxKind::Information, "Service unavailable.", "", 1},

@@ -551,7 +551,7 @@ TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
   S.Formats = "rss,atom";
   ASSERT_TRUE(Dialog.Edit(S));
   EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SDiscoverLabel,
-                                             SPageStyleLabel}));
+                                             SPageStyleLabel, SLocalDatesLabel}));
   EXPECT_EQ(S.RefreshMinutes, 60);
   EXPECT_EQ(S.Formats, "rss");
   EXPECT_FALSE(PageStyleShown); // the design's pages by default

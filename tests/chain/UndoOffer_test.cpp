@@ -45,7 +45,7 @@ TEST(UndoOffer, UndoWithinTheTimeGivesTheDeletionBackOnce) {
   TUndoOffer Offer(Fake.Host());
   EXPECT_FALSE(Offer.Undo());
   Offer.Offer(Fake.Note("undone"), Fake.Note("final"));
-  EXPECT_EQ(Fake.Asked, 10000);
+  EXPECT_EQ(Fake.Asked, 30000);
   EXPECT_TRUE(Offer.Standing());
   EXPECT_TRUE(Offer.Undo());
   EXPECT_FALSE(Offer.Undo());
@@ -72,6 +72,27 @@ TEST(UndoOffer, TheTimesEndANewerDeletionOrTheEndMakeItFinal) {
   } // the offer's end
   EXPECT_EQ(Fake.Log, (std::vector<std::string>{"shown", "hidden", "final 1", "shown", "hidden", "final 2", "shown",
                                                 "hidden", "undone 3", "shown", "hidden", "final 4"}));
+}
+
+// A key or click while the offer stands gives it its whole time again; without an offer it starts
+// nothing.
+TEST(UndoOffer, TheUsersActivityStartsTheTimeAgain) {
+  TFake Fake;
+  TUndoOffer Offer(Fake.Host());
+  Offer.Touch();
+  EXPECT_FALSE(Fake.Pending);
+  Offer.Offer(Fake.Note("undone"), Fake.Note("final"));
+  Fake.Asked = 0;
+  Offer.Touch();
+  EXPECT_EQ(Fake.Stopped, 1) << "the running time stops";
+  EXPECT_EQ(Fake.Asked, 30000) << "and starts whole again";
+  EXPECT_TRUE(Offer.Standing());
+  Fake.RunOut();
+  EXPECT_FALSE(Offer.Standing());
+  Fake.Asked = 0;
+  Offer.Touch();
+  EXPECT_EQ(Fake.Asked, 0);
+  EXPECT_EQ(Fake.Log, (std::vector<std::string>{"shown", "hidden", "final"}));
 }
 
 } // namespace

@@ -6,8 +6,42 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 namespace vesk {
 namespace {
+
+// Dates in the local time zone's one form (Berlin's here), whatever form the feed wrote them in;
+// the raw text where asked, or where it reads as no date.
+TEST(ViewRules, DatesInOneLocalForm) {
+  const char *Zone = std::getenv("TZ");
+  const std::string Was = Zone ? Zone : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  struct {
+    const char *PubDate;
+    const char *Local;
+    int64_t Time;
+  } const Cases[] = {
+      {"Fri, 18 Dec 2026 08:05:00 GMT", "2026-12-18 09:05", 1797581100},
+      {"2026-12-18T08:05:00Z", "2026-12-18 09:05", 1797581100},
+      {"Sat, 04 Jul 2026 22:30:00 -0400", "2026-07-05 04:30", 1783218600},
+      {"yesterday-ish", "yesterday-ish", 0},
+      {"", "", 0},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.PubDate);
+    EXPECT_EQ(C.Local, ListedDateText(C.PubDate, true));
+    EXPECT_EQ(C.PubDate, ListedDateText(C.PubDate, false));
+    EXPECT_EQ(C.Time, ListedTime(C.PubDate));
+  }
+  if (Zone)
+    setenv("TZ", Was.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+}
 
 TEST(ViewRules, TheViewRowsComeFirstAndFeedRowsAreNoViews) {
   EXPECT_EQ(ViewOfRow(0), TLibraryView::AllUnread);

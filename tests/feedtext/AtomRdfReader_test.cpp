@@ -209,9 +209,9 @@ TEST(AtomRdfReader, TextConstructsBecomeHtml) {
       {"xhtml: inside the div, blanks between elements kept",
        "<title type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"> <b>Bold</b> <i>it</i> </div></title>",
        "<b>Bold</b> <i>it</i>", "Bold it"},
-      {"xhtml with a prefix kept",
+      {"xhtml with a prefix: plain html",
        "<title type=\"xhtml\" xmlns:x=\"http://www.w3.org/1999/xhtml\"><x:div><x:b>B</x:b> &amp; c</x:div></title>",
-       "<x:b>B</x:b> &amp; c", "B & c"},
+       "<b>B</b> &amp; c", "B & c"},
       {"trimmed at both ends", "<title>\n   Spaced out \t\n</title>", "Spaced out", "Spaced out"},
       {"application/xhtml+xml read as xhtml",
        "<title type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><b>Bold</b> x</div></title>",
@@ -280,6 +280,18 @@ TEST(AtomRdfReader, ContentWhenInlineElseSummary) {
        "<summary>S</summary><content type=\"application/xhtml+xml\"><div xmlns=\"http://www.w3.org/1999/xhtml\">"
        "<p>X</p></div></content>",
        "<p>X</p>"},
+      {"xhtml content with a prefix: paragraphs and lists as html",
+       "<content type=\"xhtml\" xmlns:h=\"http://www.w3.org/1999/xhtml\"><h:div><h:p>One</h:p>"
+       "<h:ul><h:li><h:a h:href=\"http://x/\">Two</h:a></h:li></h:ul></h:div></content>",
+       "<p>One</p><ul><li><a href=\"http://x/\">Two</a></li></ul>"},
+      {"xhtml content declaring its prefix inside",
+       "<content type=\"xhtml\"><h:div xmlns:h=\"http://www.w3.org/1999/xhtml\">"
+       "<h:p xmlns:h=\"http://www.w3.org/1999/xhtml\">A<h:br/>B</h:p></h:div></content>",
+       "<p>A<br/>B</p>"},
+      {"xhtml content: the default namespace declared again dropped, others kept",
+       "<content type=\"xhtml\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p xmlns=\"http://www.w3.org/1999/xhtml\">"
+       "P</p><m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:mi>x</m:mi></m:math></div></content>",
+       "<p>P</p><m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:mi>x</m:mi></m:math>"},
       {"empty content", "<summary type=\"html\">&lt;b&gt;S&lt;/b&gt;</summary><content></content>", "<b>S</b>"},
       {"neither", "<title>T</title>", ""},
   };
@@ -375,6 +387,36 @@ TEST(AtomRdfReader, SniffOfTheRoot) {
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Name);
     EXPECT_EQ(Case.Kind, SniffOtherFeed(Case.Start.data(), Case.Start.size(), Case.Formats));
+  }
+}
+
+// A document in a format the reader reads but the settings leave off is told apart, so the user
+// can be told which and offered it; the offer's yes adds the format to the list.
+TEST(AtomRdfReader, AFormatLeftOffIsNamed) {
+  const std::string Atom = "<feed xmlns=\"http://www.w3.org/2005/Atom\">";
+  const std::string Rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+  const TFeedFormats RssOnly = ParseFeedFormats("rss");
+  EXPECT_EQ(okAtom, SniffFormatOff(Atom.data(), Atom.size(), RssOnly));
+  EXPECT_EQ(okRdf, SniffFormatOff(Rdf.data(), Rdf.size(), RssOnly));
+  EXPECT_EQ(okNone, SniffFormatOff(Atom.data(), Atom.size(), ParseFeedFormats("rss,atom")));
+  EXPECT_EQ(okRdf, SniffFormatOff(Rdf.data(), Rdf.size(), ParseFeedFormats("rss,atom")));
+  const std::string Html = "<!DOCTYPE html><html>";
+  EXPECT_EQ(okNone, SniffFormatOff(Html.data(), Html.size(), RssOnly));
+  EXPECT_EQ(FormatOffText(okAtom), "This feed is Atom.");
+  EXPECT_EQ(FormatOfferText(okAtom), "This feed is Atom. Read Atom feeds too?");
+  EXPECT_EQ(FormatOfferText(okRdf), "This feed is RSS 1.0. Read RSS 1.0 feeds too?");
+  struct {
+    std::string List;
+    TOtherFeedKind Kind;
+    std::string After;
+  } Lists[] = {{"rss", okAtom, "rss,atom"},       {"rss, rdf ", okAtom, "rss, rdf,atom"},
+               {"", okRdf, "rss,rdf"},            {"RSS,ATOM", okAtom, "RSS,ATOM"},
+               {"rss,atom,", okRdf, "rss,atom,rdf"}};
+  for (const auto &L : Lists) {
+    SCOPED_TRACE(L.List);
+    EXPECT_EQ(L.After, FormatsWith(L.List, L.Kind));
+    const TFeedFormats Now = ParseFeedFormats(L.After);
+    EXPECT_TRUE(L.Kind == okAtom ? Now.Atom : Now.Rdf);
   }
 }
 

@@ -155,6 +155,17 @@ TEST(PageBuilder, ItemPage) {
   }
 }
 
+// With TitleLinks the title links to the item's address in its own colour; without a link it stays text.
+TEST(PageBuilder, ItemTitleLinkedOnRequest) {
+  TRssItem Linked{"Title <b>x</b>", "", "http://e.com/a?\"q\"", "", "", "", {}};
+  const std::string Page = BuildItemPage(Linked, TRssHead(), DesignPageColours(), true);
+  EXPECT_NE(std::string::npos, Page.find("color=\"#000080\"><a href=\"http://e.com/a?&quot;q&quot;\" style=\"color: "
+                                         "inherit\">Title <b>x</b></a></font></b></p>"))
+      << Page;
+  TRssItem Unlinked{"Only", "", "", "", "", "", {}};
+  EXPECT_EQ(BuildItemPage(Unlinked, TRssHead()), BuildItemPage(Unlinked, TRssHead(), DesignPageColours(), true));
+}
+
 TEST(PageBuilder, AboutPage) {
   TPopups Links;
   Links.SiteLink = "vesk://about";

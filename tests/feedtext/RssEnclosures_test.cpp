@@ -151,11 +151,19 @@ TEST(RssEnclosures, TheItemPageNamesEachFileAsText) {
   // Everything before the files is the page as it was.
   ASSERT_EQ(Without.substr(0, Without.size() - 7), Page.substr(0, Without.size() - 7));
   EXPECT_NE(std::string::npos,
-            Page.find("Enclosure: <a href=\"vesk://enclosure/http%3A%2F%2Fe.com%2Fpod%2Fa%2520b.mp3%3Fx%3D%221%22%26y%3D%3C2%3E\">"
+            Page.find("Enclosure: <a href=\"vesk://enclosure/http%3A%2F%2Fe.com%2Fpod%2Fa%2520b.mp3%3Fx%3D%221%22%26y%3D%3C2%3E?type=audio%2Fmpeg\">"
                       "a b.mp3</a> (audio/mpeg, 2.00KB)</font></p>"))
       << Page;
   EXPECT_NE(std::string::npos, Page.find(">&lt;i&gt;x.ogg</a></font></p></body>")) << Page;
   EXPECT_EQ(std::string::npos, Page.find("<i>"));
+}
+
+// A type no program opens is named in the sentence; the save's status lines.
+TEST(RssEnclosures, TheSentencesOfASave) {
+  EXPECT_EQ("No program on this computer opens application/x-tex files. Save the file instead?",
+            NoProgramText("application/x-tex"));
+  EXPECT_EQ("saving... 2.00KB", SavingText(2048));
+  EXPECT_EQ("saved: /tmp/a.mp3", SavedText("/tmp/a.mp3"));
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace vesk;
 using vesk::test::TTempDir;
 
@@ -138,7 +141,8 @@ TEST_F(Library, ViewsListNewestFirstWithTheirFeedsAndCounts) {
   Now += Day + 1;
   Fetch(B, {{"b-dated", "", "Mon, 30 Nov 2026 08:00:00 +0100"}, {"b-old", "", "2020-01-01T00:00:00Z"}});
   EXPECT_EQ(Titles(TLibraryView::AllUnread), (V{"b-dated", "a-top", "a-mid", "a-bottom", "b-old"}));
-  EXPECT_EQ(Titles(TLibraryView::Today), (V{"b-dated", "b-old"}));
+  // Dated yesterday and years ago: neither is today's, though both arrived today.
+  EXPECT_EQ(Titles(TLibraryView::Today), V{});
   EXPECT_EQ(Titles(TLibraryView::Starred), V{});
   ASSERT_TRUE(Lib->SetStarred(Ref(A, "a-mid"), true));
   ASSERT_TRUE(Lib->SetRead(Ref(A, "a-mid"), true));
@@ -149,7 +153,7 @@ TEST_F(Library, ViewsListNewestFirstWithTheirFeedsAndCounts) {
   ASSERT_TRUE(C);
   EXPECT_EQ(C->AllUnread, 3);
   EXPECT_EQ(C->Starred, 1);
-  EXPECT_EQ(C->Today, 1); // its unread ones, as the "New" column counts
+  EXPECT_EQ(C->Today, 0);
   EXPECT_EQ(Memory.UnreadCount(A), 2);
   const auto Listed = Lib->List(TLibraryView::Starred);
   ASSERT_TRUE(Listed && Listed->size() == 1);
@@ -195,6 +199,50 @@ TEST_F(Library, APausedFeedsItemsLeaveTheViewsUntilResumed) {
   EXPECT_EQ(C->AllUnread, 3);
   EXPECT_EQ(C->Starred, 2);
   EXPECT_EQ(C->Today, 3);
+}
+
+// "Today" is the items dated since the last local midnight (the zone's, not UTC's), undated ones by
+// when they were first seen; a date later than that counts as that. The count is of its unread ones.
+TEST_F(Library, TodayListsItemsDatedSinceLocalMidnight) {
+  const char *Zone = std::getenv("TZ");
+  const std::string WasZone = Zone ? Zone : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  struct TZoneBack {
+    std::string Was;
+    bool Had;
+    ~TZoneBack() {
+      if (Had)
+        setenv("TZ", Was.c_str(), 1);
+      else
+        unsetenv("TZ");
+      tzset();
+    }
+  } Back{WasZone, Zone != nullptr};
+
+  // 2026-12-18 10:00 in Berlin; its midnight is 2026-12-17 23:00 UTC.
+  const int64_t Midnight = 1797548400;
+  EXPECT_EQ(LocalMidnight(Midnight + 10 * 3600), Midnight);
+  Now = Midnight - 3 * Day;
+  Fetch(B, {{"undated-three-days-ago"}});
+  Now = Midnight - 3600;
+  Fetch(A, {{"undated-yesterday"}});
+  Now = Midnight + 10 * 3600;
+  Fetch(A, {{"undated-yesterday"},
+            {"dated-this-morning", "", "Fri, 18 Dec 2026 08:00:00 +0100"},
+            {"dated-just-after-midnight", "", "2026-12-17T23:30:00Z"},
+            {"dated-late-yesterday", "", "Thu, 17 Dec 2026 23:30:00 +0100"},
+            {"dated-three-days-ago", "", "Tue, 15 Dec 2026 12:00:00 GMT"},
+            {"dated-tomorrow", "", "Sat, 19 Dec 2026 12:00:00 GMT"},
+            {"undated-now"}});
+  EXPECT_EQ(Titles(TLibraryView::Today),
+            (V{"dated-tomorrow", "undated-now", "dated-this-morning", "dated-just-after-midnight"}));
+  ASSERT_TRUE(Lib->SetRead(Ref(A, "dated-this-morning"), true));
+  EXPECT_EQ(Lib->Counts()->Today, 3);
+  // The next morning the list starts afresh.
+  Now += 24 * 3600;
+  EXPECT_EQ(Titles(TLibraryView::Today), V{});
+  EXPECT_EQ(Lib->Counts()->Today, 0);
 }
 
 TEST_F(Library, RetentionRemovesOnlyOldReadUnstarredItemsAndKeepsTheirIdentity) {

@@ -122,3 +122,28 @@ TEST(ReaderSettings, PreferencesChoicesKeepTheListsMeaning) {
     EXPECT_EQ(FormatsWithMore(C.Formats, false), "rss");
   }
 }
+
+// Dates=local and the formats once offered: off and empty by default, and left out of a file that
+// never had them; once written they go back and forth.
+TEST(ReaderSettings, LocalDatesAndFormatsOffered) {
+  EXPECT_FALSE(ReadReaderSettings(Parse("")).LocalDates);
+  EXPECT_TRUE(ReadReaderSettings(Parse("[Reader]\nDates=Local\n")).LocalDates);
+  EXPECT_FALSE(ReadReaderSettings(Parse("[Reader]\nDates=raw\n")).LocalDates);
+  EXPECT_FALSE(ReadReaderSettings(Parse("")).TitleLinks);
+  EXPECT_TRUE(ReadReaderSettings(Parse("[Reader]\nTitleLinks=1\n")).TitleLinks);
+  TIniFile File("/nonexistent-folder/never-written.ini");
+  TIniBatch Batch(File, Parse(""));
+  WriteReaderSettings(Batch, TReaderSettings());
+  EXPECT_EQ("?", Batch.Text().ReadString("Reader", "Dates", "?"));
+  EXPECT_EQ("?", Batch.Text().ReadString("Reader", "FormatsOffered", "?"));
+  TReaderSettings On;
+  On.LocalDates = true;
+  On.FormatsOffered = "atom";
+  WriteReaderSettings(Batch, On);
+  EXPECT_TRUE(ReadReaderSettings(Batch.Text()).LocalDates);
+  EXPECT_EQ("atom", ReadReaderSettings(Batch.Text()).FormatsOffered);
+  WriteReaderSettings(Batch, TReaderSettings());
+  EXPECT_EQ("design", Batch.Text().ReadString("Reader", "Dates", ""));
+  EXPECT_FALSE(ReadReaderSettings(Batch.Text()).LocalDates);
+  EXPECT_EQ("", ReadReaderSettings(Batch.Text()).FormatsOffered);
+}

@@ -242,7 +242,7 @@ TEST(FeedDump, HostileFilesEndInAMessageOrACleanRead) {
 TEST(FeedDump, AtomWithFormatsKeepsRelativeLinksAsWritten) {
   TRun Off = RunTool({Data("atom_relative.xml")});
   EXPECT_EQ(2, Off.Exit);
-  EXPECT_EQ("Error, no RSS format.\n", Off.Err);
+  EXPECT_EQ("Error, no RSS format. This feed is Atom.\n", Off.Err); // the format left off named
 
   TRun Run = RunTool({"--formats", "RSS,Atom", Data("atom_relative.xml")});
   ASSERT_EQ(0, Run.Exit) << Run.Err;

@@ -40,12 +40,19 @@ void OpenOutside(const std::string &Uri) {
 
 // An enclosure link's file goes to the desktop only when it is a web address: a feed never gets
 // a local file or another program's scheme opened this way.
-void OpenEnclosure(const std::string &Encoded) {
-  gchar *Address = g_uri_unescape_string(Encoded.c_str(), nullptr);
+void OpenEnclosure(const std::string &Link) {
+  const size_t Query = Link.find("?type=");
+  gchar *Address = g_uri_unescape_string(Link.substr(0, Query).c_str(), nullptr);
+  gchar *Type = Query == std::string::npos ? nullptr : g_uri_unescape_string(Link.c_str() + Query + 6, nullptr);
   gchar *Scheme = Address ? g_uri_parse_scheme(Address) : nullptr;
-  if (Scheme && (g_ascii_strcasecmp(Scheme, "http") == 0 || g_ascii_strcasecmp(Scheme, "https") == 0))
-    OpenOutside(Address);
+  if (Scheme && (g_ascii_strcasecmp(Scheme, "http") == 0 || g_ascii_strcasecmp(Scheme, "https") == 0)) {
+    if (Shared && Shared->EnclosureOpener)
+      Shared->EnclosureOpener(Address, Type ? Type : "");
+    else
+      OpenOutside(Address);
+  }
   g_free(Scheme);
+  g_free(Type);
   g_free(Address);
 }
 
@@ -177,9 +184,20 @@ TWebKitView::TWebKitView() {
   webkit_settings_set_enable_webgl(Settings, FALSE);
   webkit_settings_set_enable_webaudio(Settings, FALSE);
 
-  FView = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "settings", Settings, nullptr));
+  // Our own pages fit the window's width: long words, preformatted text, pictures and tables wrap
+  // or shrink instead of running past the right edge. Web pages keep their own layout.
+  WebKitUserContentManager *Content = webkit_user_content_manager_new();
+  const gchar *const OurPages[] = {"vesk://*/*", nullptr};
+  WebKitUserStyleSheet *Fit = webkit_user_style_sheet_new(
+      "body { overflow-wrap: anywhere; } pre { white-space: pre-wrap; } "
+      "img, video, table, iframe { max-width: 100%; } img, video { height: auto; }",
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, OurPages, nullptr);
+  webkit_user_content_manager_add_style_sheet(Content, Fit);
+  webkit_user_style_sheet_unref(Fit);
+  FView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(), "settings", Settings,
+                                       "user-content-manager", Content, nullptr));
   g_object_unref(Settings);
+  g_object_unref(Content);
   g_object_ref_sink(FView);
   FWidget = Glib::wrap(GTK_WIDGET(FView));
 
