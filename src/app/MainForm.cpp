@@ -456,6 +456,8 @@ void TMainForm::LoadSettingsAndFeeds() {
   if (FMemory->Store()) {
     FLibrary = std::make_unique<TLibrary>(*FMemory->Store());
     FSearcher = std::make_unique<TLibrarySearcher>(FMemory->StorePath());
+    FViewCounter = std::make_unique<TBackgroundCounts>(
+        FMemory->StorePath(), [this](const TViewCounts &Counts) { Guarded([&] { ShowViewCounts(Counts); }); });
   }
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();

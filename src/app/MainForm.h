@@ -19,6 +19,7 @@
 #include "library/Library.h"
 #include "library/LibrarySearcher.h"
 #include "library/ReaderMemory.h"
+#include "refresh/BackgroundCounts.h"
 #include "refresh/Refresher.h"
 #include "sync/SyncDriver.h"
 #include "controls/Accessible.h"
@@ -351,6 +352,7 @@ private:
   // in the library and what marks change.
   void AddViewRows();
   void ViewCountsChanged();
+  void ShowViewCounts(const TViewCounts &Counts);
   // Every row's count again, after marks changed in many feeds at once.
   void AllCountsChanged();
   std::optional<TLibraryView> SelectedView() const;
@@ -463,6 +465,7 @@ private:
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  std::unique_ptr<TBackgroundCounts> FViewCounter; // the views' counts while a refresh records
   std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
   bool FSearchPending = false;
   std::vector<TLibraryItem> FViewItems;   // the view listed; rows point into it

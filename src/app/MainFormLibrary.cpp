@@ -29,9 +29,15 @@ void TMainForm::ViewCountsChanged() {
   const std::optional<TViewCounts> Counts = FLibrary ? FLibrary->Counts() : std::nullopt;
   if (!Counts)
     return;
+  if (FViewCounter)
+    FViewCounter->CountedHere();
+  ShowViewCounts(*Counts);
+}
+
+void TMainForm::ShowViewCounts(const TViewCounts &Counts) {
   for (int Row = 0; Row < ViewRowCount && Row < SiteListCount(); ++Row) {
     Gtk::TreeModel::Row R = *FSiteStore->children()[static_cast<unsigned>(Row)];
-    const Glib::ustring Text = ViewCountText(*Counts, *ViewOfRow(Row));
+    const Glib::ustring Text = ViewCountText(Counts, *ViewOfRow(Row));
     if (Glib::ustring(R[FSiteColumns.New]) != Text)
       R[FSiteColumns.New] = Text;
   }

@@ -80,7 +80,20 @@ void TMainForm::RefreshAllClick() {
 }
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
-  NewCountChanged(TReaderMemory::FeedKey(Address));
+  const std::string Key = TReaderMemory::FeedKey(Address);
+  if (FViewCounter) {
+    // The views' counts span the whole library: counted off the main loop, at most once a second
+    // while the round goes on, and at once after its last fetch.
+    const int Count = FMemory->UnreadCount(Key);
+    SetNewCount(Key, Count);
+    if (FSync)
+      FSync->MarksChanged();
+    FViewCounter->Changed(!FRefresher->RoundRunning());
+    if (Count == 0)
+      WithdrawNoticeWhenAllRead();
+  } else {
+    NewCountChanged(Key);
+  }
   // A record that could not be written is told once; while the chain runs, at its end.
   if (!FLoader->ChainRunning())
     TellStoreFailure();

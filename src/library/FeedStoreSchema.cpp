@@ -119,6 +119,14 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
       "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
       "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
+      // 8: the views' indexes carry each item's feed (and "Today"'s its read mark), so the views'
+      // counts read the indexes alone, never the item rows.
+      "DROP INDEX item_unread;"
+      "CREATE INDEX item_unread ON item(sort_time, feed_id) WHERE kept = 1 AND read = 0;"
+      "DROP INDEX item_starred;"
+      "CREATE INDEX item_starred ON item(sort_time, feed_id) WHERE starred = 1;"
+      "DROP INDEX item_seen;"
+      "CREATE INDEX item_seen ON item(first_seen, read, feed_id) WHERE kept = 1;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;
