@@ -126,7 +126,9 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "DROP INDEX item_starred;"
       "CREATE INDEX item_starred ON item(sort_time, feed_id) WHERE starred = 1;"
       "DROP INDEX item_seen;"
-      "CREATE INDEX item_seen ON item(first_seen, read, feed_id) WHERE kept = 1;",
+      "CREATE INDEX item_seen ON item(first_seen, read, feed_id) WHERE kept = 1;"
+      // A search with many matches walks the kept items newest first.
+      "CREATE INDEX item_time ON item(sort_time) WHERE kept = 1;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;

@@ -474,3 +474,46 @@ TEST_F(LibrarySearch, ADamagedOrMissingIndexIsMadeAfresh) {
 }
 
 } // namespace
+
+// A word most items hold and one few hold give the same rows, in the same order, as the kept items
+// that hold them newest first (sort time, then the later recorded first), however the search finds
+// them; hidden and deleted items stay out.
+TEST_F(Library, ASearchOfACommonOrRareWordListsTheNewestMatchesInOrder) {
+  std::vector<TPlanted> Planted;
+  for (int I = 0; I < 300; ++I) {
+    const int Day = (I * 37) % 23; // dates out of the recorded order, many on one day
+    const std::string Title = "t" + std::to_string(I);
+    std::string Text = I % 3 ? "common" : "other";
+    if (I % 50 == 7)
+      Text += " rare";
+    Planted.push_back({Title, Text, std::to_string(1 + Day) + " Nov 2026 10:00:00 GMT"});
+  }
+  Fetch(A, Planted);
+  ASSERT_TRUE(Lib->SetMutedEntries({{"t4", ""}}));
+  std::optional<TDeletedItem> Gone = Lib->Delete(Ref(A, "t5"));
+  ASSERT_TRUE(Gone);
+  for (const char *Word : {"common", "rare"}) {
+    SCOPED_TRACE(Word);
+    // All of them, as the row order of the feed's own listing has them (its top item first among equals).
+    std::vector<std::pair<int, int>> Matching; // day, place in the feed
+    for (int I = 0; I < 300; ++I)
+      if (Planted[static_cast<size_t>(I)].Description.find(Word) != std::string::npos && I != 4 && I != 5)
+        Matching.push_back({(I * 37) % 23, I});
+    std::stable_sort(Matching.begin(), Matching.end(), [](const auto &X, const auto &Y) {
+      return X.first != Y.first ? X.first > Y.first : X.second < Y.second;
+    });
+    for (size_t Limit : {size_t{5}, size_t{50}, size_t{500}}) {
+      V Want;
+      for (size_t N = 0; N < Matching.size() && N < Limit; ++N)
+        Want.push_back("t" + std::to_string(Matching[N].second));
+      size_t Total = 0;
+      const auto Rows = Lib->Search(Word, Limit, Total);
+      ASSERT_TRUE(Rows);
+      V Got;
+      for (const TLibraryItem &Row : *Rows)
+        Got.push_back(Row.Item.Title);
+      EXPECT_EQ(Got, Want) << "limit " << Limit;
+      EXPECT_EQ(Total, Matching.size());
+    }
+  }
+}
