@@ -131,8 +131,7 @@ int main(int argc, char **argv) {
   std::unique_ptr<TMainLoopProbe> Probe;
   if (const char *ProbeFile = g_getenv("VESK_MAIN_LOOP_PROBE")) {
     Probe = std::make_unique<TMainLoopProbe>(ProbeFile);
-    MainForm.ItemsLabel.property_label().signal_changed().connect(
-        [&] { Probe->Note(MainForm.ItemsLabel.get_text()); });
+    MainForm.ItemsLabel.property_label().signal_changed().connect([&] { Probe->Note(MainForm.ItemsLabel.get_text()); });
   }
   Kit->run(MainForm);
   return 0;

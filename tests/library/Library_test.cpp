@@ -546,8 +546,8 @@ TEST(LibraryUpgrade, AStoreOfTheVersionBeforeGetsIndexesThatCoverTheCounts) {
   EXPECT_EQ(Counts->Today, 1);
   EXPECT_EQ(Lib.List(TLibraryView::Starred)->at(0).Item.Title, "two");
   const std::pair<const char *, const char *> Views[] = {{"item_unread", "kept = 1 AND read = 0"},
-                                                          {"item_starred", "starred = 1"},
-                                                          {"item_seen", "kept = 1 AND first_seen >= 0 AND read = 0"}};
+                                                         {"item_starred", "starred = 1"},
+                                                         {"item_seen", "kept = 1 AND first_seen >= 0 AND read = 0"}};
   for (const auto &[Index, Where] : Views) {
     TStatement Plan(Memory.Store()->Handle(),
                     (std::string("EXPLAIN QUERY PLAN SELECT count(*) FROM item INDEXED BY ") + Index + " WHERE " +
