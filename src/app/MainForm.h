@@ -25,6 +25,7 @@
 #include "library/ReaderMarks.h"
 #include "library/ReaderMemory.h"
 #include "chain/StatusLine.h"
+#include "refresh/BackgroundCounts.h"
 #include "refresh/Refresher.h"
 #include "sync/SyncDriver.h"
 #include "controls/Accessible.h"
@@ -328,6 +329,7 @@ private:
   std::string FStorePath, FKeptFolder;    // empty: the user's folders
   std::unique_ptr<TReaderMemory> FMemory; // before FLoader, which uses it
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  std::unique_ptr<TBackgroundCounts> FViewCounter; // the views' counts while a refresh records
   TReaderMarks FMarks{*FMemory};          // after FMemory
   TReaderEvents FEvents;
   std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own
