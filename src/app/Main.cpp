@@ -8,6 +8,7 @@
 #include "platform/DesktopNotifier.h"
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
+#include "platform/MainLoopProbe.h"
 #include "platform/SessionBus.h"
 
 #include <gtkmm.h>
@@ -126,6 +127,12 @@ int main(int argc, char **argv) {
       },
       true);
 
+  // Benchmarks watch the main loop's stalls and the status line (bench/refresh-stalls).
+  std::unique_ptr<TMainLoopProbe> Probe;
+  if (const char *ProbeFile = g_getenv("VESK_MAIN_LOOP_PROBE")) {
+    Probe = std::make_unique<TMainLoopProbe>(ProbeFile);
+    MainForm.ItemsLabel.property_label().signal_changed().connect([&] { Probe->Note(MainForm.ItemsLabel.get_text()); });
+  }
   Kit->run(MainForm);
   return 0;
 }

@@ -298,6 +298,8 @@ void TMainForm::LoadSettingsAndFeeds() {
     FSearcher = std::make_unique<TLibrarySearcher>(FMemory->StorePath());
     FMarks.SetLibrary(FLibrary.get());
     FItems.SetSearcher(FSearcher.get());
+    FViewCounter = std::make_unique<TBackgroundCounts>(
+        FMemory->StorePath(), [this](const TViewCounts &Counts) { Guarded([&] { FSites.ShowViewCounts(Counts); }); });
   }
   Settings.StartSequence();
   FContentPlace = Settings.ContentPlace();

@@ -27,6 +27,7 @@
 #include "library/ReaderMarks.h"
 #include "library/ReaderMemory.h"
 #include "chain/StatusLine.h"
+#include "refresh/BackgroundCounts.h"
 #include "refresh/Refresher.h"
 #include "sync/SyncDriver.h"
 #include "controls/Accessible.h"
@@ -352,6 +353,7 @@ private:
   std::unique_ptr<TFeedPasswords> FPasswords; // before FLoader and FRefresher, which use it
   std::unique_ptr<TFeedPasswordDialog> FPasswordDialog;
   std::unique_ptr<TLibrary> FLibrary;     // over FMemory's store, once it is open
+  std::unique_ptr<TBackgroundCounts> FViewCounter; // the views' counts while a refresh records
   TReaderMarks FMarks{*FMemory};          // after FMemory
   TReaderEvents FEvents;
   std::unique_ptr<TLibrarySearcher> FSearcher; // the search box's, on a worker of its own

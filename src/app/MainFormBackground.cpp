@@ -31,7 +31,13 @@ void TMainForm::ConnectEvents() {
   TSitesPane::TSources Sources;
   Sources.FeedCount = [this](const std::string &Key) { return FMemory->UnreadCount(Key); };
   Sources.FeedCounts = [this] { return FMemory->UnreadCounts(); };
-  Sources.ViewCounts = [this] { return FLibrary ? FLibrary->Counts() : std::nullopt; };
+  Sources.ViewCounts = [this] {
+    const std::optional<TViewCounts> Counts = FLibrary ? FLibrary->Counts() : std::nullopt;
+    // Counted here and now: a background count begun before is older and is not shown.
+    if (Counts && FViewCounter)
+      FViewCounter->CountedHere();
+    return Counts;
+  };
   Sources.State = [this](const std::string &Address) {
     TFeedRowState State;
     const TFeedSchedule *S = FRefresher ? FRefresher->Schedule(Address) : nullptr;
@@ -44,14 +50,18 @@ void TMainForm::ConnectEvents() {
 }
 
 void TMainForm::RefreshFeedChanged(const std::string &Address) {
-  FSites.FeedChanged(Address);
+  // The feed's own count is one read of its row; the views' counts span the whole library, so they
+  // are counted off the main loop, at most once a second while the round goes on and at once
+  // after its last fetch.
+  FSites.FeedFetched(Address);
+  if (FViewCounter)
+    FViewCounter->Changed(!FRefresher->RoundRunning());
   if (FMemory->UnreadCount(TReaderMemory::FeedKey(Address)) == 0)
     WithdrawNoticeWhenAllRead();
   // A record that could not be written is told once; while the chain runs, at its end.
   if (!FLoader->ChainRunning())
     TellStoreFailure();
 }
-
 
 void TMainForm::SetUpRefresh() {
   FRefreshStore = std::make_unique<TStoreRefreshStore>(*FMemory);

@@ -158,9 +158,13 @@ void TSitesPane::ShowFeedStates() {
 }
 
 void TSitesPane::FeedChanged(const std::string &Address) {
+  FeedFetched(Address);
+  ViewCountsChanged();
+}
+
+void TSitesPane::FeedFetched(const std::string &Address) {
   if (FSources.FeedCount)
     SetNewCount(TReaderMemory::FeedKey(Address), FSources.FeedCount(TReaderMemory::FeedKey(Address)));
-  ViewCountsChanged();
   for (Gtk::TreeModel::Row Row : FStore->children()) {
     const TFeed *Feed = Row[FColumns.Feed];
     if (Feed && Feed->Address == Address)
@@ -196,11 +200,14 @@ void TSitesPane::AllCountsChanged() {
 
 void TSitesPane::ViewCountsChanged() {
   const std::optional<TViewCounts> Counts = FSources.ViewCounts ? FSources.ViewCounts() : std::nullopt;
-  if (!Counts)
-    return;
+  if (Counts)
+    ShowViewCounts(*Counts);
+}
+
+void TSitesPane::ShowViewCounts(const TViewCounts &Counts) {
   for (int Row = 0; Row < ViewRowCount && Row < Count(); ++Row) {
     Gtk::TreeModel::Row R = RowAt(Row);
-    const Glib::ustring Text = ViewCountText(*Counts, *ViewOfRow(Row));
+    const Glib::ustring Text = ViewCountText(Counts, *ViewOfRow(Row));
     if (Glib::ustring(R[FColumns.New]) != Text)
       R[FColumns.New] = Text;
   }

@@ -53,13 +53,18 @@ public:
   void Fill(const TFeedList &Feeds);
   // The counts and rows a mark changed.
   void FollowMark(const TMarkChange &Change);
-  // A feed's count and state after a background fetch.
+  // A feed's count and state, and the views' counts (a feed paused or resumed).
   void FeedChanged(const std::string &Address);
+  // A feed's own count and state after a background fetch; the views' counts come apart
+  // (ShowViewCounts), as a fetch changes them all over the library.
+  void FeedFetched(const std::string &Address);
   // Every feed's state again (the refresher started, or paused one).
   void ShowFeedStates();
   // Every count again, after marks changed in many feeds at once.
   void AllCountsChanged();
   void ViewCountsChanged();
+  // The views' rows show Counts (counted off the main loop).
+  void ShowViewCounts(const TViewCounts &Counts);
   // Shows Count in the "New" cell of every row whose feed has the memory key FeedKey (see
   // TReaderMemory::FeedKey); an empty cell at zero.
   void SetNewCount(const std::string &FeedKey, int Count);

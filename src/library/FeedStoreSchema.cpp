@@ -119,6 +119,17 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
       "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
       "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
+      // 8: the views' indexes carry what their counts ask of an item (its feed, and the columns of the
+      // index's own condition, which SQLite otherwise reads from the row), so a count reads no item
+      // row; the id after the sort time keeps the listings' order in the index.
+      "DROP INDEX item_unread;"
+      "CREATE INDEX item_unread ON item(sort_time, id, feed_id, kept, read) WHERE kept = 1 AND read = 0;"
+      "DROP INDEX item_starred;"
+      "CREATE INDEX item_starred ON item(sort_time, id, feed_id, starred) WHERE starred = 1;"
+      "DROP INDEX item_seen;"
+      "CREATE INDEX item_seen ON item(first_seen, read, feed_id, kept) WHERE kept = 1;"
+      // A search with many matches walks the kept items newest first.
+      "CREATE INDEX item_time ON item(sort_time, id, kept) WHERE kept = 1;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;

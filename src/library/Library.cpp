@@ -21,6 +21,10 @@ constexpr int64_t DaySeconds = 24 * 60 * 60;
 // the rows to read.
 constexpr const char *SToday = "first_seen >= ?1 AND sort_time >= ?1";
 
+// A search with more than this many matches per row listed walks the kept items in their order
+// (it meets a match every few rows) rather than ordering every match.
+constexpr size_t SearchWalkFactor = 16;
+
 // The views leave out the items of paused feeds.
 constexpr const char *SNotPaused = " AND feed_id NOT IN (SELECT id FROM feed WHERE paused = 1) ";
 // Items the "Hide items containing" entries hide are in no view, count and search: the few hidden
@@ -137,12 +141,18 @@ std::optional<std::vector<TLibraryItem>> TLibrary::Search(const std::string &Typ
     TStatement Count(Db, "SELECT count(*) FROM item_search WHERE item_search MATCH ?1" VESK_NOT_HIDDEN("rowid"));
     Count.Bind(1, Expression).Step();
     Total = static_cast<size_t>(Count.Int(0));
-    // The newest Limit of the matches found by their order alone, then their rows.
-    TStatement Q(Db, (SelectItems() + "WHERE i.id IN (SELECT o.id FROM item_search s JOIN item o INDEXED BY item_order "
-                                      "ON o.id = s.rowid AND o.kept = 1 WHERE item_search MATCH ?1" VESK_NOT_HIDDEN("o.id")
-                                      "ORDER BY o.sort_time DESC, o.id DESC LIMIT ?2) "
-                                      "ORDER BY i.sort_time DESC, i.id DESC")
-                         .c_str());
+    // Few matches: the newest Limit of them found by their order alone, then their rows. Many: the
+    // kept items walked newest first until Limit of them match, so no match past those is read.
+    const std::string Sql =
+        Total > SearchWalkFactor * Limit
+            ? SelectItems("item_time") + "WHERE i.kept = 1 AND i.id IN (SELECT rowid FROM item_search WHERE "
+                                         "item_search MATCH ?1)" VESK_NOT_HIDDEN("i.id")
+                                         "ORDER BY i.sort_time DESC, i.id DESC LIMIT ?2"
+            : SelectItems() + "WHERE i.id IN (SELECT o.id FROM item_search s JOIN item o INDEXED BY item_order "
+                              "ON o.id = s.rowid AND o.kept = 1 WHERE item_search MATCH ?1" VESK_NOT_HIDDEN("o.id")
+                              "ORDER BY o.sort_time DESC, o.id DESC LIMIT ?2) "
+                              "ORDER BY i.sort_time DESC, i.id DESC";
+    TStatement Q(Db, Sql.c_str());
     Q.Bind(1, Expression).Bind(2, static_cast<int64_t>(Limit));
     return ReadItems(Db, Q);
   };

@@ -522,3 +522,88 @@ TEST_F(LibrarySearch, ADamagedOrMissingIndexIsMadeAfresh) {
 }
 
 } // namespace
+
+// A word most items hold and one few hold give the same rows, in the same order, as the kept items
+// that hold them newest first (sort time, then the later recorded first), however the search finds
+// them; hidden and deleted items stay out.
+TEST_F(Library, ASearchOfACommonOrRareWordListsTheNewestMatchesInOrder) {
+  std::vector<TPlanted> Planted;
+  for (int I = 0; I < 300; ++I) {
+    const int Day = (I * 37) % 23; // dates out of the recorded order, many on one day
+    const std::string Title = "t" + std::to_string(I);
+    std::string Text = I % 3 ? "common" : "other";
+    if (I % 50 == 7)
+      Text += " rare";
+    Planted.push_back({Title, Text, std::to_string(1 + Day) + " Nov 2026 10:00:00 GMT"});
+  }
+  Fetch(A, Planted);
+  ASSERT_TRUE(Lib->SetMutedEntries({{"t4", ""}}));
+  std::optional<TDeletedItem> Gone = Lib->Delete(Ref(A, "t5"));
+  ASSERT_TRUE(Gone);
+  for (const char *Word : {"common", "rare"}) {
+    SCOPED_TRACE(Word);
+    // All of them, as the row order of the feed's own listing has them (its top item first among equals).
+    std::vector<std::pair<int, int>> Matching; // day, place in the feed
+    for (int I = 0; I < 300; ++I)
+      if (Planted[static_cast<size_t>(I)].Description.find(Word) != std::string::npos && I != 4 && I != 5)
+        Matching.push_back({(I * 37) % 23, I});
+    std::stable_sort(Matching.begin(), Matching.end(), [](const auto &X, const auto &Y) {
+      return X.first != Y.first ? X.first > Y.first : X.second < Y.second;
+    });
+    for (size_t Limit : {size_t{5}, size_t{50}, size_t{500}}) {
+      V Want;
+      for (size_t N = 0; N < Matching.size() && N < Limit; ++N)
+        Want.push_back("t" + std::to_string(Matching[N].second));
+      size_t Total = 0;
+      const auto Rows = Lib->Search(Word, Limit, Total);
+      ASSERT_TRUE(Rows);
+      V Got;
+      for (const TLibraryItem &Row : *Rows)
+        Got.push_back(Row.Item.Title);
+      EXPECT_EQ(Got, Want) << "limit " << Limit;
+      EXPECT_EQ(Total, Matching.size());
+    }
+  }
+}
+
+// A store as the version before this one left it opens with its items and counts as they were, and
+// the views' counts read their indexes alone.
+TEST(LibraryUpgrade, AStoreOfTheVersionBeforeGetsIndexesThatCoverTheCounts) {
+  TTempDir Dir;
+  const std::string Path = Dir.File("reader.db");
+  {
+    sqlite3 *Db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path.c_str(), &Db), SQLITE_OK);
+    std::string Plant;
+    for (size_t Step = 0; Step < 6; ++Step)
+      Plant += FeedStoreSchemaSteps()[Step];
+    Plant += "PRAGMA user_version = 6; INSERT INTO feed (id, address, unread) VALUES (1, 'http://a/', 1);"
+             "INSERT INTO item (feed_id, key, read, kept, first_seen, sort_time, starred, title) VALUES "
+             "(1, 'k1', 0, 1, 1796000000, 1796000000, 0, 'one'), (1, 'k2', 1, 1, 1796000000, 1795000000, 1, 'two');";
+    ASSERT_EQ(sqlite3_exec(Db, Plant.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(Db);
+    sqlite3_close(Db);
+  }
+  TReaderMemory Memory;
+  ASSERT_EQ(Memory.Open(Path, ""), TStoreOpen::Opened);
+  TLibrary Lib(*Memory.Store());
+  Lib.Clock = [] { return T0 + 60; };
+  const auto Counts = Lib.Counts();
+  ASSERT_TRUE(Counts);
+  EXPECT_EQ(Counts->AllUnread, 1);
+  EXPECT_EQ(Counts->Starred, 1);
+  EXPECT_EQ(Counts->Today, 1);
+  EXPECT_EQ(Lib.List(TLibraryView::Starred)->at(0).Item.Title, "two");
+  const std::pair<const char *, const char *> Views[] = {{"item_unread", "kept = 1 AND read = 0"},
+                                                         {"item_starred", "starred = 1"},
+                                                         {"item_seen", "kept = 1 AND first_seen >= 0 AND read = 0"}};
+  for (const auto &[Index, Where] : Views) {
+    TStatement Plan(Memory.Store()->Handle(),
+                    (std::string("EXPLAIN QUERY PLAN SELECT count(*) FROM item INDEXED BY ") + Index + " WHERE " +
+                     Where + " AND feed_id NOT IN (SELECT id FROM feed WHERE paused = 1)")
+                        .c_str());
+    std::string Steps;
+    while (Plan.Step())
+      Steps += Plan.Text(3) + "\n";
+    EXPECT_NE(Steps.find(std::string("COVERING INDEX ") + Index), std::string::npos) << Steps;
+  }
+}
