@@ -188,6 +188,7 @@ void TMainForm::PreferencesClick() {
         Done(Result.Text.empty() ? std::string(Result ? "The sync server refused the login." : "Logged in.") : Result.Text);
       });
     };
+    OfferKeptFeeds(Sync);
   }
   const TSyncPreferences Before = Sync;
   // The words that hide items are the store's: offered while it is there.

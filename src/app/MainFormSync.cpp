@@ -91,7 +91,32 @@ void TMainForm::SyncApply(const TSyncOutcome &Outcome) {
   }
   if (!Outcome.FeedsChanged.empty())
     AllCountsChanged();
+  if (!Outcome.FeedsKept.empty())
+    ShowSyncFault(KeptFeedsSentence(FeedsLeavingList(Current, Outcome.FeedsKept).size()));
   TellStoreFailure();
+}
+
+void TMainForm::OfferKeptFeeds(TSyncPreferences &Sync) {
+  if (!FMemory->Store())
+    return;
+  Sync.KeptFeeds = KeptFeedsSentence(KeptFeedKeys(*FMemory->Store()).size());
+  Sync.RemoveKept = [this] { Guarded([this] { RemoveKeptFeeds(); }); };
+}
+
+void TMainForm::RemoveKeptFeeds() {
+  if (!FMemory->Store())
+    return;
+  const std::vector<std::string> Keys = KeptFeedKeys(*FMemory->Store());
+  const std::set<std::string> Kept(Keys.begin(), Keys.end());
+  TSyncOutcome Leaving;
+  for (const auto &Feed : *FFeeds)
+    if (Kept.count(TReaderMemory::FeedKey(Feed->Address)))
+      Leaving.FeedsToRemove.push_back(Feed->Address);
+  // They are no server's any more: they leave as the server's removals do, and are forgotten.
+  ForgetKeptFeeds(*FMemory->Store());
+  SyncApply(Leaving);
+  if (!FSyncStatus.empty() && FSyncStatus == KeptFeedsSentence(Leaving.FeedsToRemove.size()))
+    ShowSyncFault("");
 }
 
 void TMainForm::ShowSyncFault(const std::string &Text) {
