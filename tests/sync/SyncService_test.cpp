@@ -260,6 +260,25 @@ TEST_F(SyncService, AServerThatListsNoFeedTakesNothingAway) {
   EXPECT_EQ(Server.Count("unsubscribeFeed"), 0u);
 }
 
+// A feed paused here takes no items from the server either, and asks nothing more of it; resumed,
+// it is pulled whole, so nothing that came meanwhile is missed.
+TEST_F(SyncService, APausedFeedTakesNoItemsFromSyncAndResumesWhole) {
+  Synced();
+  ASSERT_TRUE(Reader.Store().SetPaused(TReaderMemory::FeedKey(FeedA), true));
+  const long long Meanwhile = Server.AddArticle(A, "meanwhile", "http://news.example/meanwhile", "", 1700000200);
+  TSyncOutcome O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.ItemsAdded, 0u);
+  EXPECT_EQ(O.Requests, 3u) << "its count differs, yet no unread ids are asked";
+  O = Reader.Service->Sync(Sites({FeedA}));
+  EXPECT_EQ(O.ItemsAdded, 0u);
+  ASSERT_TRUE(Reader.Store().SetPaused(TReaderMemory::FeedKey(FeedA), false));
+  O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.ItemsAdded, 1u);
+  EXPECT_EQ(Reader.Number("SELECT count(*) FROM item WHERE server_id = " + std::to_string(Meanwhile)), 1);
+}
+
 TEST_F(SyncService, TheQueueGoesFirstInBatchesAndNoneTwice) {
   Synced();
   for (int I = 0; I < 447; ++I)
