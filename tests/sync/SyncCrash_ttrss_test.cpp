@@ -145,19 +145,6 @@ protected:
     ASSERT_TRUE(g_file_set_contents(To.c_str(), Bytes, static_cast<gssize>(Size), nullptr));
     g_free(Bytes);
   }
-  std::set<long long> ServerIds(const std::string &View) {
-    TJsonPostSoup Post(Url);
-    TTtrssClient Client(Post, "admin", "admin-pass-1");
-    THeadlineQuery Q;
-    Q.ViewMode = View;
-    std::vector<TSyncHeadline> H;
-    const TSyncError E = Client.GetHeadlines(Q, H);
-    EXPECT_FALSE(E) << E.Text;
-    std::set<long long> Ids;
-    for (const TSyncHeadline &One : H)
-      Ids.insert(One.Id);
-    return Ids;
-  }
 };
 
 TEST_F(SyncCrash, AKilledSyncLeavesTheStoreBeforeOrAfterAndTheNextCompletesIt) {

@@ -58,20 +58,6 @@ protected:
     test::WriteFileBytes(Feeds + "/" + Name, Rss);
     return FeedUrl + Name;
   }
-  // The server's article ids of a view ("unread", "marked") of every feed.
-  std::set<long long> ServerIds(const std::string &View) {
-    TJsonPostSoup Post(Url);
-    TTtrssClient Client(Post, "admin", "admin-pass-1");
-    THeadlineQuery Q;
-    Q.ViewMode = View;
-    std::vector<TSyncHeadline> H;
-    const TSyncError E = Client.GetHeadlines(Q, H);
-    EXPECT_FALSE(E) << E.Text;
-    std::set<long long> Ids;
-    for (const TSyncHeadline &One : H)
-      Ids.insert(One.Id);
-    return Ids;
-  }
   static long long ServerIdOf(TSyncReader &R, const std::string &Title) {
     return R.Number("SELECT server_id FROM item WHERE title = '" + Title + "'");
   }
