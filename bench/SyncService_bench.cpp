@@ -1,7 +1,8 @@
 // The sync service over a stand-in server that answers as Tiny Tiny RSS does, recording into a
 // real store in a temporary folder: the first sync of 100 feeds of 200 items each (subscriptions,
-// every headline with its content, the marks), and a later sync with nothing new, whose request
-// count is reported (requests: a constant few, whatever the number of items).
+// every headline with its content, the marks), a later sync with nothing new, whose request count
+// is reported (requests: a constant few, whatever the number of items), and the reconciliation of
+// every unread and starred id (Refresh all, or hourly), with its request count (one per 200 ids).
 #include "sync/SyncService.h"
 #include "common/FakeTtrss.h"
 #include "library/ReaderMemory.h"
@@ -85,26 +86,33 @@ void BM_FirstSync(benchmark::State &State) {
 }
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_NothingNew(benchmark::State &State) {
+// A later sync after the first: Asked reconciles every id.
+void LaterSync(benchmark::State &State, bool Asked) {
   test::TFakeTtrss Server;
   std::vector<TLocalFeed> Local;
   Fill(Server, Local);
   TStoreDir Dir;
   TSyncService Service(*Dir.Store, Server, {"http://sync.example/", Server.User, Server.Password});
+  Service.Clock = [] { return int64_t{1790000000}; }; // within the hour of the first sync
   if (Service.Sync(Local).Error) {
     State.SkipWithError("the first sync failed");
     return;
   }
   std::size_t Requests = 0;
   for (auto _ : State) {
-    const TSyncOutcome O = Service.Sync(Local);
+    const TSyncOutcome O = Service.Sync(Local, Asked);
     if (O.Error)
       State.SkipWithError(O.Error.Text.c_str());
     Requests = O.Requests;
   }
   State.counters["requests"] = static_cast<double>(Requests);
 }
+
+void BM_NothingNew(benchmark::State &State) { LaterSync(State, false); }
 BENCHMARK(BM_NothingNew)->Unit(benchmark::kMillisecond);
+
+void BM_WholeReconciliation(benchmark::State &State) { LaterSync(State, true); }
+BENCHMARK(BM_WholeReconciliation)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,7 +20,8 @@ endfunction()
 # further libraries named after it).
 # Files named *_gui_test.cpp open windows: they run under a private Xvfb and carry the label "gui".
 # Files named *_ttrss_test.cpp talk to a real Tiny Tiny RSS server that tests/sync/ttrss-server
-# starts around them (as root, after scripts/setup); they carry the label "ttrss".
+# starts around them (as root, after scripts/setup); they carry the label "ttrss" (*_ttrss_gui_test.cpp
+# also runs under the private Xvfb, and is not in "gui").
 function(vesk_add_tests folder library)
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   # A program whose GoogleTest summary lists skipped tests is reported as skipped, not passed; but
@@ -39,7 +40,12 @@ function(vesk_add_tests folder library)
                                             GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE VESK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                VESK_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    if(name MATCHES "_gui_test$")
+    if(name MATCHES "_ttrss_gui_test$")
+      # A window against the real server: the server around the display around the program.
+      add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sync/ttrss-server
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/with-display $<TARGET_FILE:${target}>)
+      set_tests_properties(${target} PROPERTIES LABELS ttrss TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
+    elseif(name MATCHES "_gui_test$")
       add_test(NAME ${target} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/with-display $<TARGET_FILE:${target}>)
       set_tests_properties(${target} PROPERTIES LABELS gui TIMEOUT 300 SKIP_REGULAR_EXPRESSION "${skipped}")
     elseif(name MATCHES "_ttrss_test$")

@@ -292,6 +292,9 @@ private:
   void StartSync();
   std::unique_ptr<IPasswordSeal> NewSyncSeal() const;
   void SyncApply(const TSyncOutcome &Outcome);
+  // The feeds kept though the sync server lists none: the sentence and the action in Preferences.
+  void OfferKeptFeeds(TSyncPreferences &Sync);
+  void RemoveKeptFeeds();
   // What a change of the feed list means to the server: feeds new here are subscribed, feeds gone are unsubscribed.
   void TellSyncFeedChanges(const std::map<std::string, std::string> &Before);
   std::map<std::string, std::string> FeedKeys() const; // feed key -> address

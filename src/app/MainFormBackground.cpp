@@ -154,6 +154,7 @@ void TMainForm::PreferencesClick() {
         Done(Result.Text.empty() ? std::string(Result ? "The sync server refused the login." : "Logged in.") : Result.Text);
       });
     };
+    OfferKeptFeeds(Sync);
   }
   const TSyncPreferences Before = Sync;
   // The words that hide items are the store's: offered while it is there.
@@ -257,7 +258,34 @@ void TMainForm::SyncApply(const TSyncOutcome &Outcome) {
     FSites.AllCountsChanged();
     WithdrawNoticeWhenAllRead();
   }
+  if (!Outcome.FeedsKept.empty())
+    FStatusLine.Report(TStatusLine::TSource::Sync,
+                       KeptFeedsSentence(FeedsLeavingList(Current, Outcome.FeedsKept).size()));
   TellStoreFailure();
+}
+
+void TMainForm::OfferKeptFeeds(TSyncPreferences &Sync) {
+  if (!FMemory->Store())
+    return;
+  Sync.KeptFeeds = KeptFeedsSentence(KeptFeedKeys(*FMemory->Store()).size());
+  Sync.RemoveKept = [this] { Guarded([this] { RemoveKeptFeeds(); }); };
+}
+
+void TMainForm::RemoveKeptFeeds() {
+  if (!FMemory->Store())
+    return;
+  const std::vector<std::string> Keys = KeptFeedKeys(*FMemory->Store());
+  const std::set<std::string> Kept(Keys.begin(), Keys.end());
+  TSyncOutcome Leaving;
+  for (const auto &Feed : *FFeeds)
+    if (Kept.count(TReaderMemory::FeedKey(Feed->Address)))
+      Leaving.FeedsToRemove.push_back(Feed->Address);
+  // They are no server's any more: they leave as the server's removals do, and are forgotten.
+  ForgetKeptFeeds(*FMemory->Store());
+  SyncApply(Leaving);
+  // The sentence that told of them goes with them, unless something has replaced it since.
+  if (FStatusLine.Last(TStatusLine::TSource::Sync) == KeptFeedsSentence(Leaving.FeedsToRemove.size()))
+    FStatusLine.Report(TStatusLine::TSource::Sync, "");
 }
 
 std::map<std::string, std::string> TMainForm::FeedKeys() const {

@@ -1,9 +1,12 @@
 #include "app/PreferencesSyncSection.h"
 
+#include "sync/SyncFeeds.h"
+
 namespace vesk {
 
 TPreferencesSyncSection::TPreferencesSyncSection(Gtk::Box &Area, const TSyncPreferences &Prefs)
-    : CheckBt(SSyncCheckLabel, true), FCheck(Prefs.Check), FServerLabel(SSyncServerLabel, true),
+    : CheckBt(SSyncCheckLabel, true), RemoveKeptBt(SRemoveKeptFeeds), FRemoveKept(Prefs.RemoveKept),
+      FCheck(Prefs.Check), FServerLabel(SSyncServerLabel, true),
       FUserLabel(SSyncUserLabel, true), FPasswordLabel(SSyncPasswordLabel, true) {
   FHeading.set_markup(std::string("<b>") + SSyncHeading + "</b>");
   FHeading.set_halign(Gtk::ALIGN_START);
@@ -51,6 +54,24 @@ TPreferencesSyncSection::TPreferencesSyncSection(Gtk::Box &Area, const TSyncPref
   FaultLabel.set_text(Prefs.LastFault.empty() ? std::string() : SSyncLastFault + Prefs.LastFault);
   FaultLabel.set_no_show_all(Prefs.LastFault.empty());
   Area.pack_start(FaultLabel, Gtk::PACK_SHRINK);
+
+  // Nothing leaves the Sites list on the word of a server that lists no feed: the user decides.
+  const bool Kept = !Prefs.KeptFeeds.empty() && FRemoveKept;
+  KeptLabel.set_line_wrap(true);
+  KeptLabel.set_max_width_chars(48);
+  KeptLabel.set_halign(Gtk::ALIGN_START);
+  KeptLabel.set_selectable(true);
+  KeptLabel.set_text(Kept ? Prefs.KeptFeeds : std::string());
+  KeptLabel.set_no_show_all(!Kept);
+  RemoveKeptBt.set_halign(Gtk::ALIGN_START);
+  RemoveKeptBt.set_no_show_all(!Kept);
+  RemoveKeptBt.signal_clicked().connect([this] {
+    FRemoveKept();
+    KeptLabel.hide();
+    RemoveKeptBt.hide();
+  });
+  Area.pack_start(KeptLabel, Gtk::PACK_SHRINK);
+  Area.pack_start(RemoveKeptBt, Gtk::PACK_SHRINK);
 }
 
 TPreferencesSyncSection::~TPreferencesSyncSection() { *FAlive = false; }

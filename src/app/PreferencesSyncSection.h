@@ -26,6 +26,10 @@ struct TSyncPreferences {
   std::string User;
   std::string Password; // never shown: the entry hides it
   std::string LastFault; // the last sync's sentence (empty: none)
+  // Feeds kept though the server lists none any more: the sentence that says so (empty: none), and
+  // what the button under it does (takes them out of the Sites list).
+  std::string KeptFeeds;
+  std::function<void()> RemoveKept;
   // Logs in with the values typed (server, user, password) off the main thread; Done gets the
   // sentence on the main loop. Unset: the button does nothing.
   std::function<void(const std::string &Server, const std::string &User, const std::string &Password,
@@ -45,9 +49,12 @@ public:
   Gtk::Button CheckBt;
   Gtk::Label CheckResult; // the Check's sentence
   Gtk::Label FaultLabel;  // the last sync's fault
+  Gtk::Label KeptLabel;   // the feeds kept though the server lists none
+  Gtk::Button RemoveKeptBt;
 
 private:
   void CheckClick();
+  std::function<void()> FRemoveKept;
   std::function<void(const std::string &, const std::string &, const std::string &,
                      std::function<void(const std::string &)>)>
       FCheck;

@@ -4,9 +4,11 @@
 
 #include "library/LibraryFields.h"
 #include "library/LibraryIndex.h"
+#include "library/ServerCopies.h"
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -115,6 +117,23 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
                         SItemFieldColumns + ") = (?4, ?5, ?6, ?7, ?8, ?9, ?10) WHERE id = ?1")
                            .c_str());
   TStatement Gone(FDb, "UPDATE item SET gone_since = ?2 WHERE id = ?1");
+  // The sync server's copies of this feed's items, loaded at the first item not known by its own
+  // identity: that item may be one of them, and then takes its row (marks, server id and all).
+  std::unique_ptr<TServerCopies> Copies;
+  TStatement ReKey(FDb, "UPDATE item SET key = ?2 WHERE id = ?1");
+  const auto ServerCopy = [&](const TRssItem &Item) -> int64_t {
+    if (!Copies) {
+      std::unordered_set<std::string> Listed(Fetch.ItemKeys.begin(), Fetch.ItemKeys.end());
+      std::vector<TServerCopies::TCopy> Rows;
+      TStatement Q(FDb, "SELECT id, key, guid, link FROM item WHERE feed_id = ?1 AND server_id > 0 AND kept = 1");
+      Q.Bind(1, Id);
+      while (Q.Step())
+        if (!Listed.count(Q.Text(1)))
+          Rows.push_back({Q.Int(0), Q.Text(2), Q.Text(3)});
+      Copies = std::make_unique<TServerCopies>(std::move(Rows));
+    }
+    return Copies->Take(Item);
+  };
   AddKey.Bind(1, Id).Bind(3, Now);
   Add.Bind(1, Id).Bind(3, Now);
   Flags.assign(Fetch.ItemKeys.size(), false);
@@ -124,6 +143,17 @@ void TFeedStore::RecordItems(int64_t Id, const TFetchRecord &Fetch, std::vector<
     const std::string &Key = Fetch.ItemKeys[N];
     const TRssItem *Item = WithFields ? Fetch.Items[N] : nullptr;
     auto It = Known.find(Key);
+    if (It == Known.end() && Item)
+      if (const int64_t Copy = ServerCopy(*Item)) {
+        for (auto K = Known.begin(); K != Known.end(); ++K)
+          if (K->second.Id == Copy) {
+            ReKey.Bind(1, Copy).Bind(2, Key).Run();
+            TKnown Row = std::move(K->second);
+            Known.erase(K);
+            It = Known.emplace(Key, std::move(Row)).first;
+            break;
+          }
+      }
     if (It == Known.end()) {
       if (Item) {
         Add.Bind(2, Key).Bind(4, ItemSortTime(Item->PubDate, Now));

@@ -92,6 +92,9 @@ public:
   bool Restore(const TDeletedItem &Deleted);
   // The deletion can't be undone any more: the item's fields go, its identity stays.
   bool FinishDeletion(const TItemRef &Ref);
+  // Every deletion still waiting for its end (a run that stopped during the undo offer) made final:
+  // the program's start calls it before any offer can stand.
+  bool FinishStandingDeletions();
   // The "Hide items containing" entries, and a new list of them applied to every kept item (see
   // TFeedStore::MutedEntries); the counts follow.
   std::optional<std::vector<TMutedEntry>> MutedEntries() { return FStore.MutedEntries(); }

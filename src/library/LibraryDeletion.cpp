@@ -14,6 +14,10 @@ namespace {
 
 constexpr int64_t KeptDeleted = 3, KeptDeletedForGood = 4;
 
+// A deletion made final: the fields go, the identity (feed and key) stays.
+constexpr const char *SFinish = "UPDATE item SET kept = ?3, title = '', link = '', description = '', pub_date = '', "
+                                "category = '', guid = '', enclosures = '' WHERE kept = 3";
+
 // The feed's unread count again, after one of its items changed.
 void Recount(sqlite3 *Db, int64_t FeedId) {
   TStatement(Db, "UPDATE feed SET unread = (SELECT count(*) FROM item WHERE feed_id = ?1 AND read = 0 AND "
@@ -80,13 +84,20 @@ bool TLibrary::Restore(const TDeletedItem &Deleted) {
 
 bool TLibrary::FinishDeletion(const TItemRef &Ref) {
   return FStore.Transaction([&] {
-    TStatement(FStore.Handle(), "UPDATE item SET kept = ?3, title = '', link = '', description = '', pub_date = '', "
-                                "category = '', guid = '', enclosures = '' WHERE kept = 3 AND key = ?2 AND "
-                                "feed_id = (SELECT id FROM feed WHERE address = ?1)")
+    TStatement(FStore.Handle(), (std::string(SFinish) + " AND key = ?2 AND feed_id = (SELECT id FROM feed WHERE "
+                                                        "address = ?1)")
+                                    .c_str())
         .Bind(1, Ref.Feed)
         .Bind(2, Ref.Key)
         .Bind(3, KeptDeletedForGood)
         .Run();
+    return true;
+  });
+}
+
+bool TLibrary::FinishStandingDeletions() {
+  return FStore.Transaction([&] {
+    TStatement(FStore.Handle(), SFinish).Bind(3, KeptDeletedForGood).Run();
     return true;
   });
 }

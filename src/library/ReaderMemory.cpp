@@ -1,6 +1,7 @@
 #include "library/ReaderMemory.h"
 
 #include "feedtext/ItemKey.h"
+#include "library/Library.h"
 #include "net/URI.h"
 #include "support/KeptCopy.h"
 
@@ -28,6 +29,9 @@ TStoreOpen TReaderMemory::Open(const std::string &StorePath, const std::string &
   TStoreOpen Result;
   std::string Error;
   FStore = TFeedStore::Open(StorePath, Result, Error);
+  // A deletion whose undo offer a crash cut short is the user's all the same.
+  if (FStore)
+    Check(TLibrary(*FStore).FinishStandingDeletions());
   // A store that can't be had is told as one that can't be written.
   FWriteFailed = FWriteFailed || !FStore;
   return Result;

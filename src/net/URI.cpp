@@ -2,6 +2,8 @@
 // and joins them again without user info, fragment or a port of 80.
 #include "net/URI.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -214,6 +216,19 @@ std::string EncodeFeedURL(const std::string &Address) {
   U.Document = EncodePath(U.Document);
   U.Query = EncodeQuery(U.Query);
   return JoinURL(U, 0).value_or(std::string());
+}
+
+std::string FeedHost(const std::string &Address) {
+  GError *Error = nullptr;
+  GUri *Uri = g_uri_parse(EncodeFeedURL(Address).c_str(), G_URI_FLAGS_NONE, &Error);
+  // Deliberately dropped: an address that doesn't parse has no host, and its fetch fails at its start.
+  g_clear_error(&Error);
+  std::string Host = Uri && g_uri_get_host(Uri) ? g_uri_get_host(Uri) : "";
+  if (Uri)
+    g_uri_unref(Uri);
+  for (char &C : Host)
+    C = g_ascii_tolower(C);
+  return Host;
 }
 
 } // namespace vesk

@@ -24,6 +24,10 @@ struct TIdURI {
 // The address to request, or an empty text when the address can't be used.
 std::string EncodeFeedURL(const std::string &Address);
 
+// An address's host as the per-host limits and rests count it: lower case, without the port;
+// empty when the address has none.
+std::string FeedHost(const std::string &Address);
+
 // The pieces EncodeFeedURL is built from; texts are bytes, positions 1-based.
 namespace uri_detail {
 

@@ -57,10 +57,11 @@ void TStoreRefreshStore::SaveCoolDowns(const THostCoolDowns &CoolDowns) {
     FFallback.SaveCoolDowns(CoolDowns);
     return;
   }
-  // A failed write keeps the cool-downs for this run only (the refresher holds them).
+  // A failed write keeps the cool-downs for this run only (the refresher holds them). Merged, never
+  // rewritten: sync keeps its server's rest in the same table from another connection.
   Store->Transaction([&] {
-    TStatement(Store->Handle(), "DELETE FROM host").Run();
-    TStatement Add(Store->Handle(), "INSERT INTO host (name, cool_until) VALUES (?, ?)");
+    TStatement Add(Store->Handle(), "INSERT INTO host (name, cool_until) VALUES (?1, ?2) "
+                                    "ON CONFLICT (name) DO UPDATE SET cool_until = max(cool_until, ?2)");
     for (const auto &[Host, Until] : CoolDowns.All()) {
       Add.Bind(1, Host).Bind(2, Until);
       Add.Run();

@@ -79,19 +79,6 @@ TRefresher::TRefresher(IRefreshStore &Store, const TProxy &Proxy, const std::str
 
 TRefresher::~TRefresher() = default;
 
-std::string FeedHost(const std::string &Address) {
-  GError *Error = nullptr;
-  GUri *Uri = g_uri_parse(EncodeFeedURL(Address).c_str(), G_URI_FLAGS_NONE, &Error);
-  // Deliberately dropped: an address that doesn't parse has no host, and its fetch fails at its start.
-  g_clear_error(&Error);
-  std::string Host = Uri && g_uri_get_host(Uri) ? g_uri_get_host(Uri) : "";
-  if (Uri)
-    g_uri_unref(Uri);
-  for (char &C : Host)
-    C = g_ascii_tolower(C);
-  return Host;
-}
-
 const std::string &TRefresher::HostOf(const std::string &Address) {
   auto It = FHosts.find(Address);
   if (It == FHosts.end())

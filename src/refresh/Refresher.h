@@ -78,9 +78,6 @@ private:
   THostCoolDowns FCoolDowns;
 };
 
-// A feed address's host as the limits count it: lower case, without the port.
-std::string FeedHost(const std::string &Address);
-
 class TRefresher {
 public:
   struct THost {

@@ -3,10 +3,10 @@
 #include "feedtext/ItemKey.h"
 #include "library/LibraryFields.h"
 #include "library/LibraryIndex.h"
+#include "library/ServerCopies.h"
 #include "sync/SyncStore.h"
 
 #include <glib.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <ctime>
@@ -19,12 +19,6 @@ namespace vesk {
 namespace {
 
 constexpr char KeySeparator = '\x1f';
-
-std::string Sha1Hex(const std::string &Text) {
-  std::unique_ptr<gchar, decltype(&g_free)> Hex(
-      g_compute_checksum_for_data(G_CHECKSUM_SHA1, reinterpret_cast<const guchar *>(Text.data()), Text.size()), g_free);
-  return Hex ? std::string(Hex.get()) : std::string();
-}
 
 // An item of a feed that has no server id yet: what the reader knows of its identity.
 struct TCandidate {
@@ -163,26 +157,6 @@ TRssItem SyncItem(const TSyncHeadline &H) {
   return Item;
 }
 
-std::string TtrssGuidHash(const std::string &ServerGuid) {
-  std::string Hash;
-  if (ServerGuid.size() > 2 && ServerGuid.size() < 1000 && ServerGuid.front() == '{') {
-    const nlohmann::json Doc = nlohmann::json::parse(ServerGuid, nullptr, false);
-    if (Doc.is_object()) {
-      const auto It = Doc.find("hash");
-      if (It != Doc.end() && It->is_string())
-        Hash = It->get<std::string>();
-    }
-  } else {
-    Hash = ServerGuid;
-  }
-  if (Hash.compare(0, 5, "SHA1:") != 0 || Hash.size() != 45)
-    return {};
-  Hash.erase(0, 5);
-  for (char &C : Hash)
-    C = g_ascii_tolower(C);
-  return Hash;
-}
-
 TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
   sqlite3 *Db = Store.Handle();
   TSyncApplied Applied;
@@ -199,6 +173,14 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
     TStatement Drop(Db, "UPDATE feed SET server_feed_id = 0, server_known = 0, server_pulled = 0 WHERE address = ?1");
     for (const std::string &Key : Pull.Dropped)
       Drop.Bind(1, Key).Run();
+    // Kept here, no longer the server's: its items lose their article ids (another account's or a
+    // reset server's ids name other articles), so no id list the server sends touches them.
+    TStatement Keep(Db, "UPDATE feed SET server_feed_id = 0, server_known = 3, server_pulled = 0 WHERE address = ?1");
+    TStatement Unlink(Db, "UPDATE item SET server_id = 0 WHERE feed_id = (SELECT id FROM feed WHERE address = ?1)");
+    for (const std::string &Key : Pull.Kept) {
+      Keep.Bind(1, Key).Run();
+      Unlink.Bind(1, Key).Run();
+    }
     TStatement Done(Db, "DELETE FROM sync_feed_change WHERE address = ?1 AND subscribe = ?2");
     for (const auto &[Key, Subscribe] : Pull.DoneChanges)
       Done.Bind(1, Key).Bind(2, int64_t{Subscribe ? 1 : 0}).Run();
@@ -328,13 +310,17 @@ TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull) {
 
   // Where the pull got to.
   {
-    TStatement Pulled(Db, "UPDATE feed SET server_pulled = 1 WHERE server_feed_id = ?1");
+    TStatement Pulled(Db, "UPDATE feed SET server_pulled = ?2 WHERE server_feed_id = ?1");
     for (const auto &[ServerId, Row] : Feeds)
-      if (Pull.PulledAll || Pull.PulledFeeds.count(ServerId))
-        Pulled.Bind(1, static_cast<int64_t>(ServerId)).Run();
+      if (Pull.Paused.count(ServerId))
+        Pulled.Bind(1, static_cast<int64_t>(ServerId)).Bind(2, int64_t{0}).Run();
+      else if (Pull.PulledAll || Pull.PulledFeeds.count(ServerId))
+        Pulled.Bind(1, static_cast<int64_t>(ServerId)).Bind(2, int64_t{1}).Run();
   }
   if (Pull.SinceId >= 0)
     syncstore::SetState(Db, "since_id", Pull.SinceId);
+  if (Pull.ReconciledAt > 0)
+    syncstore::SetState(Db, "reconciled_at", Pull.ReconciledAt);
   TStatement Address(Db, "SELECT address FROM feed WHERE id = ?1");
   for (const int64_t Id : Touched) {
     Store.HideMutedAndCount(Id); // the words that hide items apply to what the server brought too

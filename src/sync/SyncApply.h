@@ -6,6 +6,7 @@
 #pragma once
 
 #include "library/FeedStore.h"
+#include "library/ServerCopies.h"
 #include "sync/SyncPlan.h"
 #include "sync/TtrssTypes.h"
 
@@ -23,17 +24,20 @@ struct TSyncPull {
   std::vector<TServerFeedRef> Held;       // in both lists
   std::vector<TServerFeedRef> Offered;    // the server's, handed to the window
   std::vector<std::string> Dropped;       // keys the server no longer holds for this reader
+  std::vector<std::string> Kept;          // keys kept here though the server lists no feed
   std::map<std::string, bool> DoneChanges; // the queued feed changes acted on (removed if unchanged)
   // Headlines (each article once) and the server feeds whose headlines were pulled whole.
   std::vector<TSyncHeadline> Headlines;
   std::set<long long> PulledFeeds;
   bool PulledAll = false; // every server feed's headlines came (the first pull)
+  std::set<long long> Paused; // server feed ids paused here: their headlines left out, pulled whole later
   int64_t SinceId = -1;   // the new last article id; -1: unchanged
   // States: the starred ids (all of them) when asked, and the unread ids of these server feeds.
   std::optional<std::set<long long>> Starred;
   std::set<long long> UnreadOf;   // server feed ids reconciled
   bool UnreadOfAll = false;       // every server feed reconciled
   std::set<long long> UnreadIds;
+  int64_t ReconciledAt = 0; // every id reconciled at this time (0: not this time)
   int64_t Now = 0;
 };
 
@@ -47,9 +51,6 @@ struct TSyncApplied {
 std::string SyncItemDate(long long Updated);
 // An item as the library keeps it from a headline.
 TRssItem SyncItem(const TSyncHeadline &H);
-// The hash tt-rss keeps for an item's own guid ("SHA1:<hex>" alone or in its JSON form); empty
-// when the server's guid is neither.
-std::string TtrssGuidHash(const std::string &ServerGuid);
 
 // Throws TStoreError; call inside a store transaction.
 TSyncApplied ApplySyncPull(TFeedStore &Store, const TSyncPull &Pull);

@@ -48,6 +48,7 @@ void TSyncDriver::SetInterval(int Minutes) {
 void TSyncDriver::SyncNow() {
   if (!On())
     return;
+  FAsked = true;
   FSchedule.SyncNow();
   StartDue();
 }
@@ -83,8 +84,11 @@ void TSyncDriver::StartDue() {
   std::vector<TLocalFeed> Local;
   if (Call == TSyncCall::FullSync && FHost.LocalFeeds)
     Local = FHost.LocalFeeds();
+  const bool Asked = Call == TSyncCall::FullSync && FAsked;
+  if (Call == TSyncCall::FullSync)
+    FAsked = false;
   std::weak_ptr<int> Alive = FAlive;
-  FWorker.Run(FAccount, [this, Alive, Call, Local](ISyncSession *Session, const TSyncError &OpenError) {
+  FWorker.Run(FAccount, [this, Alive, Call, Local, Asked](ISyncSession *Session, const TSyncError &OpenError) {
     TSyncOutcome Outcome;
     std::size_t Pending = 0;
     std::vector<std::string> Keys;
@@ -94,7 +98,7 @@ void TSyncDriver::StartDue() {
       // The queue always goes first, so what the server says next never undoes a mark made here.
       Outcome.Error = Session->SendQueue(0);
       if (!Outcome.Error && Call == TSyncCall::FullSync)
-        Outcome = Session->Sync(Local);
+        Outcome = Session->Sync(Local, Asked);
       Pending = Session->PendingMarks();
       Keys = Session->ServerFeedKeys();
     }

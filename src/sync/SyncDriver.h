@@ -69,6 +69,7 @@ private:
   int FInterval = 0;
   std::set<std::string> FServerKeys;
   std::string FLastFault;
+  bool FAsked = false; // Refresh all asked for the next whole sync
   std::shared_ptr<int> FAlive = std::make_shared<int>(0); // a result that comes after this object looks for it
 };
 

@@ -79,4 +79,11 @@ std::vector<std::string> FeedsLeavingList(const std::vector<TLocalFeed> &Current
   return Leaving;
 }
 
+std::string KeptFeedsSentence(std::size_t Count) {
+  if (Count == 0)
+    return {};
+  const std::string Which = Count == 1 ? "the feed it held" : "the " + std::to_string(Count) + " feeds it held";
+  return "The sync server lists no feed any more (reset, or another account); the reader keeps " + Which + ".";
+}
+
 } // namespace vesk

@@ -2,7 +2,7 @@
 // their publishers, and the names the server's new feeds take in the list.
 #pragma once
 
-#include "sync/SyncService.h"
+#include "sync/SyncTypes.h"
 
 #include <set>
 #include <string>
@@ -23,5 +23,10 @@ std::vector<TLocalFeed> FeedsJoiningList(const std::vector<TLocalFeed> &Current,
 // The addresses of Current whose feed key is one of Removed's, in order.
 std::vector<std::string> FeedsLeavingList(const std::vector<TLocalFeed> &Current,
                                           const std::vector<std::string> &Removed);
+
+// The action that takes the kept feeds (a server listing no feed no longer holds them) out of the
+// Sites list, and the one sentence that says they were kept (Count: how many; 0 gives "").
+constexpr const char *SRemoveKeptFeeds = "Remove the feeds the server no longer lists";
+std::string KeptFeedsSentence(std::size_t Count);
 
 } // namespace vesk

@@ -26,6 +26,10 @@ TSubscriptionPlan PlanSubscriptions(const TSubscriptionInput &Input,
   for (const auto &K : Input.Known)
     Keys.insert(K.first);
 
+  // A server that lists no feed at all has more likely lost them (reset, or another account) than
+  // seen each one unsubscribed: none leaves the Sites list on its word, and none goes back to it
+  // unasked (another account is not the user's to fill). The user removes them, or keeps them.
+  const bool ServerEmpty = Server.empty();
   TSubscriptionPlan Plan;
   for (const std::string &K : Keys) {
     const auto L = Local.find(K);
@@ -39,10 +43,15 @@ TSubscriptionPlan PlanSubscriptions(const TSubscriptionInput &Input,
       Plan.Held.push_back({K, S->second->Id});
     } else if (InLocal) {
       // Known before and gone from the server: unsubscribed elsewhere, unless added here again.
-      if (Known && !Added)
-        Plan.Remove.push_back(L->second->Address);
-      else
+      const bool Kept = Known && Was->second.Known == TSyncKnown::Kept;
+      if (Added || !Known) {
         Plan.Subscribe.push_back(*L->second);
+      } else if (Kept || ServerEmpty) {
+        Plan.Kept.push_back(K);
+        Plan.KeptAddresses.push_back(L->second->Address);
+      } else {
+        Plan.Remove.push_back(L->second->Address);
+      }
     } else if (OnServer) {
       const bool Both = Known && Was->second.Known == TSyncKnown::Both;
       if (Deleted || Both) {

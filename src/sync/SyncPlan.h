@@ -3,8 +3,9 @@
 // deletions made here since. A plain function: it decides, the service carries it out.
 #pragma once
 
-#include "sync/SyncService.h"
+#include "sync/SyncTypes.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ enum class TSyncKnown {
   None = 0,    // not from the server
   Offered = 1, // the server's, handed to the window to join the Sites list
   Both = 2,    // in the Sites list and on the server
+  Kept = 3,    // the server's once; it stopped listing any feed, so the Sites list keeps it until the
+               // user removes it or the server lists it again
 };
 
 struct TKnownFeed {
@@ -44,6 +47,8 @@ struct TSubscriptionPlan {
   std::vector<std::string> Remove;            // gone from the server: Sites list addresses
   std::vector<TServerFeedRef> Held;           // in both lists
   std::vector<std::string> Forget;            // keys whose server id goes (gone from both)
+  std::vector<std::string> Kept;              // gone from a server that lists no feed: stays here (keys)
+  std::vector<std::string> KeptAddresses;     // the same as Sites list addresses
 };
 
 // Key: the feed key of an address (TReaderMemory::FeedKey in the program).

@@ -8,6 +8,10 @@ namespace {
 constexpr int64_t BatchMs = MarkBatchSeconds * 1000;
 }
 
+bool ReconcileAllDue(bool Asked, int64_t Now, int64_t Last) {
+  return Asked || Last <= 0 || Now < Last || Now - Last >= ReconcileSeconds;
+}
+
 void TSyncSchedule::SetInterval(int Minutes, int64_t Now) {
   FIntervalMs = Minutes > 0 ? int64_t(Minutes) * 60 * 1000 : 0;
   if (!FStarted)

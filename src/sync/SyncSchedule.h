@@ -17,6 +17,13 @@ constexpr double QuitSendSeconds = 3;       // the quit never waits longer for t
 
 enum class TSyncCall { None, SendQueue, FullSync };
 
+// Every unread and starred id is asked of the server (a request per 200) at Refresh all and at most
+// this often otherwise; other syncs ask the unread ids only of feeds whose counts differ.
+constexpr int64_t ReconcileSeconds = 60 * 60;
+// Whether this whole sync reconciles every id: Asked (Refresh all), or the last one (Last, seconds
+// since 1970; 0 never) is ReconcileSeconds old, or the clock went back past it.
+bool ReconcileAllDue(bool Asked, int64_t Now, int64_t Last);
+
 class TSyncSchedule {
 public:
   // The background refresh interval in minutes; 0: whole syncs only at Refresh all.

@@ -4,9 +4,10 @@
 #include "sync/SyncService.h"
 
 #include "library/ReaderMemory.h"
-#include "refresh/Refresher.h"
+#include "net/URI.h"
 #include "sync/SyncApply.h"
 #include "sync/SyncCarrier.h"
+#include "sync/SyncSchedule.h"
 #include "sync/SyncStore.h"
 #include "sync/TtrssClient.h"
 
@@ -95,7 +96,26 @@ TSyncError TSyncService::SendQueue(double DeadlineSeconds) {
 }
 
 TSyncError TSyncService::SendQueue(double DeadlineSeconds, std::size_t &Sent) {
-  Sent = 0;
+  std::vector<int64_t> Taken;
+  const TSyncError E = SendMarks(DeadlineSeconds, Taken);
+  Sent = Taken.size();
+  if (!RemoveTaken(Taken))
+    return E ? E : StoreFault();
+  return E;
+}
+
+bool TSyncService::RemoveTaken(std::vector<int64_t> &Taken) {
+  if (Taken.empty())
+    return true;
+  const bool Ok = FStore.Transaction([&] {
+    syncstore::RemoveMarks(FStore.Handle(), Taken);
+    return true;
+  });
+  Taken.clear();
+  return Ok;
+}
+
+TSyncError TSyncService::SendMarks(double DeadlineSeconds, std::vector<int64_t> &Taken) {
   const auto Start = std::chrono::steady_clock::now();
   const auto Late = [&] {
     return DeadlineSeconds > 0 &&
@@ -118,39 +138,40 @@ TSyncError TSyncService::SendQueue(double DeadlineSeconds, std::size_t &Sent) {
         return {}; // the rest goes next time
       const std::size_t End = std::min(List.size(), First + TTtrssClient::PageSize);
       std::vector<long long> Ids;
-      std::vector<int64_t> Rows;
-      for (std::size_t I = First; I < End; ++I) {
+      for (std::size_t I = First; I < End; ++I)
         Ids.push_back(List[I].ArticleId);
-        Rows.push_back(List[I].Row);
-      }
       if (TSyncError E = FClient->UpdateArticles(Ids, List[First].Mark, What.second))
         return Told(E);
-      // The server took them: exactly these rows go, so none is sent twice.
-      if (!FStore.Transaction([&] {
-            syncstore::RemoveMarks(FStore.Handle(), Rows);
-            return true;
-          }))
-        return StoreFault();
-      Sent += Ids.size();
+      // Exactly these rows go, so none is sent twice (a mark changed since has another row).
+      for (std::size_t I = First; I < End; ++I)
+        Taken.push_back(List[I].Row);
     }
   }
   return {};
 }
 
-TSyncOutcome TSyncService::Sync(const std::vector<TLocalFeed> &Local) {
+TSyncOutcome TSyncService::Sync(const std::vector<TLocalFeed> &Local, bool Asked) {
   TSyncOutcome Outcome;
   const std::size_t Before = FClient->RequestCount();
-  Outcome.Error = Pull(Local, Outcome);
+  Outcome.Error = Pull(Local, Asked, Outcome);
   Outcome.Requests = FClient->RequestCount() - Before;
   return Outcome;
 }
 
-TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome &Outcome) {
+TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, bool Asked, TSyncOutcome &Outcome) {
   if (!FAccount.Set())
     return NoAccount();
-  std::size_t Sent = 0;
-  TSyncError E = SendQueue(0, Sent);
-  Outcome.MarksSent += Sent;
+  // The marks the server takes leave the queue in the pull's own transaction, so a run killed on
+  // the way leaves the store as it was (sending a mark again changes nothing there); a sync that
+  // stops at a fault lets them go at once.
+  std::vector<int64_t> Taken;
+  struct TLetGo {
+    TSyncService &Self;
+    std::vector<int64_t> &Rows;
+    ~TLetGo() { Self.RemoveTaken(Rows); }
+  } LetGo{*this, Taken};
+  TSyncError E = SendMarks(0, Taken);
+  Outcome.MarksSent += Taken.size();
   if (E)
     return E;
 
@@ -190,19 +211,26 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
     Pull.Dropped.push_back(F.Key);
   }
   Pull.Held = Plan.Held;
+  Pull.Kept = Plan.Kept;
   Pull.Offered = Plan.AddIds;
   for (const std::string &K : Plan.Forget)
     Pull.Dropped.push_back(K);
 
   // New headlines: each feed never pulled whole, then everything newer than the last pull.
-  int64_t Since = 0;
-  std::set<long long> Pulled, KnownArticles;
+  int64_t Since = 0, Reconciled = 0;
+  std::set<long long> Pulled, KnownArticles, Paused;
   std::map<long long, long long> LocalUnread;
   if (!Read([&] {
-        Since = syncstore::State(FStore.Handle(), "since_id");
+        // A server without feeds (reset, or another account) numbers its articles afresh.
+        Since = In.Server.empty() ? 0 : syncstore::State(FStore.Handle(), "since_id");
+        Reconciled = syncstore::State(FStore.Handle(), "reconciled_at");
         TStatement Q(FStore.Handle(), "SELECT server_feed_id FROM feed WHERE server_feed_id > 0 AND server_pulled = 1");
         while (Q.Step())
           Pulled.insert(Q.Int(0));
+        // A feed paused here takes no items from the server either; resumed, it is pulled whole.
+        TStatement P(FStore.Handle(), "SELECT server_feed_id FROM feed WHERE server_feed_id > 0 AND paused <> 0");
+        while (P.Step())
+          Paused.insert(P.Int(0));
         KnownArticles = syncstore::KnownArticles(FStore.Handle());
         LocalUnread = syncstore::LocalUnreadByServerFeed(FStore.Handle());
       }))
@@ -214,7 +242,7 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
   std::set<long long> Seen;
   auto Take = [&](std::vector<TSyncHeadline> &Page) {
     for (TSyncHeadline &H : Page)
-      if (Seen.insert(H.Id).second)
+      if (!Paused.count(H.FeedId) && Seen.insert(H.Id).second)
         Pull.Headlines.push_back(std::move(H));
   };
   std::vector<TSyncHeadline> Page;
@@ -224,7 +252,7 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
     Pull.PulledAll = true;
   } else {
     for (const long long F : Held) {
-      if (Pulled.count(F))
+      if (Pulled.count(F) || Paused.count(F))
         continue;
       Query.FeedId = F;
       if ((E = FClient->GetHeadlines(Query, Page)))
@@ -242,6 +270,7 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
     Newest = std::max(Newest, H.Id);
   Take(Page);
   Pull.SinceId = Newest;
+  Pull.Paused = Paused;
 
   // Starred: the whole list (short as a rule).
   THeadlineQuery Ids;
@@ -263,14 +292,19 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
   long long Total = 0;
   for (const TSyncFeed &F : In.Server) {
     Total += std::max(0LL, F.Unread);
-    if (F.Unread != Expected[F.Id] && std::find(Held.begin(), Held.end(), F.Id) != Held.end()) {
+    if (F.Unread != Expected[F.Id] && !Paused.count(F.Id) && std::find(Held.begin(), Held.end(), F.Id) != Held.end()) {
       Differ.push_back(F.Id);
       ByFeed += static_cast<std::size_t>(std::max(0LL, F.Unread)) / TTtrssClient::PageSize + 1;
     }
   }
   All += static_cast<std::size_t>(Total) / TTtrssClient::PageSize;
   Ids.ViewMode = "unread";
-  if (!Differ.empty() && All < ByFeed) {
+  // A read and an unread mark made elsewhere in one feed leave its count as it was: now and then
+  // every id is asked, whatever the counts say.
+  const bool Whole = ReconcileAllDue(Asked, Pull.Now, Reconciled);
+  if (Whole)
+    Pull.ReconciledAt = Pull.Now;
+  if (Whole || (!Differ.empty() && All < ByFeed)) {
     Ids.FeedId = -4;
     if ((E = FClient->GetHeadlines(Ids, Page)))
       return Told(E);
@@ -292,15 +326,19 @@ TSyncError TSyncService::Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome
   TSyncApplied Applied;
   if (!FStore.Transaction([&] {
         Applied = ApplySyncPull(FStore, Pull);
+        syncstore::RemoveMarks(FStore.Handle(), Taken);
         return true;
       }))
     return StoreFault();
+  Taken.clear();
   Outcome.FeedsToAdd = Plan.Add;
   Outcome.FeedsToRemove = Plan.Remove;
+  Outcome.FeedsKept = Plan.KeptAddresses;
   Outcome.FeedsChanged = Applied.FeedsChanged;
   Outcome.ItemsAdded = Applied.ItemsAdded;
   // Marks made here on items the pull has just matched.
   if (PendingMarks(FStore) > 0) {
+    std::size_t Sent = 0;
     E = SendQueue(0, Sent);
     Outcome.MarksSent += Sent;
     if (E)

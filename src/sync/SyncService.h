@@ -6,6 +6,7 @@
 
 #include "library/FeedStore.h"
 #include "net/JsonPost.h"
+#include "sync/SyncTypes.h"
 #include "sync/TtrssTypes.h"
 
 #include <cstdint>
@@ -15,30 +16,6 @@
 #include <vector>
 
 namespace vesk {
-
-struct TSyncAccount {
-  std::string Server;   // [Sync] Server: the tt-rss address (http or https)
-  std::string User;     // [Sync] User
-  std::string Password; // from the keyring; never in the file, never logged
-  bool Set() const { return !Server.empty() && !User.empty(); }
-};
-
-// The Sites list as the window holds it, for the subscriptions' comparison.
-struct TLocalFeed {
-  std::string Address; // as in the Sites list
-  std::string Name;    // the name shown (the user's own where one was typed)
-};
-
-// What one sync changed, for the window to show.
-struct TSyncOutcome {
-  TSyncError Error;                    // the first fault: the sync stopped there, nothing local lost
-  std::vector<TLocalFeed> FeedsToAdd;  // subscribed on the server, new to the Sites list (server title)
-  std::vector<std::string> FeedsToRemove; // unsubscribed on the server since the last sync (Sites list addresses)
-  std::vector<std::string> FeedsChanged;  // feed keys whose items or marks changed (recount rows)
-  std::size_t MarksSent = 0;
-  std::size_t Requests = 0; // requests sent (logins included)
-  std::size_t ItemsAdded = 0; // headlines new to the library
-};
 
 // Store side of the queue (also usable from the main thread's connection).
 // Marks become queue rows in the same transaction as the mark itself (inside the store: every
@@ -54,6 +31,10 @@ std::size_t PendingMarks(TFeedStore &Store);
 bool QueueSubscription(TFeedStore &Store, const std::string &Address, bool Subscribe);
 // Feed keys the server holds (the background refresh leaves them to sync).
 std::vector<std::string> ServerFeedKeys(TFeedStore &Store);
+// Feed keys kept here though the server stopped listing any feed (until removed or listed again).
+std::vector<std::string> KeptFeedKeys(TFeedStore &Store);
+// The user removed them: they are no server's feeds any more; false when the store failed.
+bool ForgetKeptFeeds(TFeedStore &Store);
 
 class TTtrssClient;
 class TSyncCarrier;
@@ -74,7 +55,9 @@ public:
   TSyncError SendQueue(double DeadlineSeconds, std::size_t &Sent);
   // One whole sync: queue first, then subscriptions (Local: the Sites list now), headlines of the
   // server's feeds by since_id in pages of 200, unread and starred ids reconciled.
-  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local);
+  // Asked (Refresh all), or an hour after the last, every unread and starred id is reconciled
+  // (ReconcileAllDue); otherwise the unread ids of feeds whose counts differ.
+  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local, bool Asked = false);
   // A feed added or deleted here: subscribed or unsubscribed at the next Sync (kept in the store).
   bool QueueSubscribe(const std::string &Address);
   bool QueueUnsubscribe(const std::string &Address);
@@ -85,7 +68,10 @@ public:
   std::size_t RequestCount() const;
 
 private:
-  TSyncError Pull(const std::vector<TLocalFeed> &Local, TSyncOutcome &Outcome);
+  TSyncError Pull(const std::vector<TLocalFeed> &Local, bool Asked, TSyncOutcome &Outcome);
+  // Sends the queue; Taken gets the rows the server took (still in the store).
+  TSyncError SendMarks(double DeadlineSeconds, std::vector<int64_t> &Taken);
+  bool RemoveTaken(std::vector<int64_t> &Taken); // in a transaction of its own; empties Taken
   TSyncError Cooling(); // a fault while the server's host rests
   TSyncError Told(TSyncError E); // a busy server's fault says how long it rests
 

@@ -65,7 +65,8 @@ std::map<std::string, TKnownFeed> KnownFeeds(sqlite3 *Db) {
   while (Q.Step()) {
     TKnownFeed F;
     F.ServerId = Q.Int(1);
-    F.Known = Q.Int(2) == 1 ? TSyncKnown::Offered : TSyncKnown::Both;
+    const int64_t State = Q.Int(2);
+    F.Known = State == 1 ? TSyncKnown::Offered : State == 3 ? TSyncKnown::Kept : TSyncKnown::Both;
     Known.emplace(Q.Text(0), F);
   }
   return Known;
@@ -136,16 +137,31 @@ std::size_t PendingMarks(TFeedStore &Store) {
   }
 }
 
-std::vector<std::string> ServerFeedKeys(TFeedStore &Store) {
+namespace {
+
+std::vector<std::string> FeedKeys(TFeedStore &Store, const char *Where) {
   std::vector<std::string> Keys;
   try {
-    TStatement Q(Store.Handle(), "SELECT address FROM feed WHERE server_feed_id > 0 ORDER BY address");
+    TStatement Q(Store.Handle(), (std::string("SELECT address FROM feed WHERE ") + Where + " ORDER BY address").c_str());
     while (Q.Step())
       Keys.push_back(Q.Text(0));
   } catch (const TStoreError &) {
     Keys.clear();
   }
   return Keys;
+}
+
+} // namespace
+
+std::vector<std::string> ServerFeedKeys(TFeedStore &Store) { return FeedKeys(Store, "server_feed_id > 0"); }
+
+std::vector<std::string> KeptFeedKeys(TFeedStore &Store) { return FeedKeys(Store, "server_known = 3"); }
+
+bool ForgetKeptFeeds(TFeedStore &Store) {
+  return Store.Transaction([&] {
+    TStatement(Store.Handle(), "UPDATE feed SET server_known = 0 WHERE server_known = 3").Run();
+    return true;
+  });
 }
 
 } // namespace vesk

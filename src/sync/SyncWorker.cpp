@@ -19,7 +19,9 @@ public:
       : FStore(std::move(Store)), FCarrier(Account.Server), FService(*FStore, FCarrier, Account) {}
   TSyncError Check() override { return FService.Check(); }
   TSyncError SendQueue(double DeadlineSeconds) override { return FService.SendQueue(DeadlineSeconds); }
-  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local) override { return FService.Sync(Local); }
+  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local, bool Asked) override {
+    return FService.Sync(Local, Asked);
+  }
   std::size_t PendingMarks() override { return vesk::PendingMarks(*FStore); }
   std::vector<std::string> ServerFeedKeys() override { return vesk::ServerFeedKeys(*FStore); }
 

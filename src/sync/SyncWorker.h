@@ -26,7 +26,8 @@ public:
   virtual ~ISyncSession() = default;
   virtual TSyncError Check() = 0;
   virtual TSyncError SendQueue(double DeadlineSeconds) = 0;
-  virtual TSyncOutcome Sync(const std::vector<TLocalFeed> &Local) = 0;
+  // Asked: Refresh all (every unread and starred id reconciled).
+  virtual TSyncOutcome Sync(const std::vector<TLocalFeed> &Local, bool Asked) = 0;
   // The store's view after a call, through the session's own connection.
   virtual std::size_t PendingMarks() = 0;
   virtual std::vector<std::string> ServerFeedKeys() = 0;

@@ -3,12 +3,14 @@
 // background refresh, F5 sends the queue before it syncs, a mark nudges the queue, feeds added or
 // deleted here go to the server, a fault's sentence reaches the status line, the quit's wait for a
 // silent server is bounded, and the Preferences section saves the account (password sealed apart,
-// never in the settings file), removes it, and shows a Check's sentence while the window runs on.
+// never in the settings file), removes it, and shows a Check's sentence while the window runs on;
+// feeds kept because the server lists none any more are said and leave only on the user's word.
 #include "app/MainFormTestKit.h"
 
 #include "common/FakeSync.h"
 #include "platform/PasswordSeal.h"
 #include "platform/SealedSecretFile.h"
+#include "sync/SyncFeeds.h"
 
 #include <algorithm>
 #include <chrono>
@@ -284,4 +286,53 @@ TEST_F(MainFormSync, TheAccountIsReadAtStartWithItsSealedPassword) {
   EXPECT_EQ("me", Form->Sync()->Account().User);
   EXPECT_EQ("kept pw", Form->Sync()->Account().Password);
   EXPECT_EQ((std::vector<std::string>{"on", "send", "sync 1"}), CallsAfter(3));
+}
+
+namespace {
+const std::string LocalC = "http://127.0.0.1:9/c";
+}
+
+TEST_F(MainFormSync, FeedsKeptFromAServerListingNoneAreSaidAndLeaveOnlyOnRequest) {
+  Server->Outcome.FeedsKept = {LocalA, LocalB};
+  Open({{"A", LocalA}, {"B", LocalB}, {"C", LocalC}}, true);
+  EXPECT_EQ((std::vector<std::string>{"on", "send", "sync 3"}), CallsAfter(3));
+  EXPECT_EQ(KeptFeedsSentence(2), std::string(Form->ItemsLabel.get_text()));
+  EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), SiteNames()) << "nothing leaves on the server's word";
+  // The store's mark of the kept feeds, as the sync left it.
+  for (const std::string &Address : {LocalA, LocalB})
+    TStatement(Form->Memory().Store()->Handle(), "INSERT INTO feed (address, server_known) VALUES (?1, 3) "
+                                                 "ON CONFLICT (address) DO UPDATE SET server_known = 3")
+        .Bind(1, TReaderMemory::FeedKey(Address))
+        .Run();
+
+  TGtkPreferencesDialog Dialog(Form.get());
+  Form->SetPreferencesDialog(&Dialog);
+  std::string Said;
+  bool Clicked = false;
+  Dialog.Answer = [&](Gtk::Dialog &D) {
+    std::function<void(Gtk::Widget &)> Walk = [&](Gtk::Widget &W) {
+      if (auto *L = dynamic_cast<Gtk::Label *>(&W); L && L->get_visible() && L->get_text() == KeptFeedsSentence(2))
+        Said = L->get_text();
+      if (auto *B = dynamic_cast<Gtk::Button *>(&W); B && B->get_visible() && B->get_label() == SRemoveKeptFeeds) {
+        B->clicked();
+        Clicked = true;
+        return;
+      }
+      if (auto *C = dynamic_cast<Gtk::Container *>(&W))
+        for (Gtk::Widget *Child : C->get_children())
+          Walk(*Child);
+    };
+    D.show_all();
+    Walk(D);
+    return static_cast<int>(Gtk::RESPONSE_CANCEL);
+  };
+  Form->PreferencesClick();
+  EXPECT_EQ(KeptFeedsSentence(2), Said);
+  ASSERT_TRUE(Clicked);
+  EXPECT_EQ((std::vector<std::string>{"C"}), SiteNames());
+  EXPECT_EQ((std::vector<std::string>{"C=" + LocalC}), test::StoredFeeds());
+  EXPECT_TRUE(KeptFeedKeys(*Form->Memory().Store()).empty());
+  EXPECT_NE(KeptFeedsSentence(2), std::string(Form->ItemsLabel.get_text()));
+  for (const std::string &Call : Server->TakeCalls())
+    EXPECT_NE(0u, Call.rfind("unsubscribe", 0)) << "they are no server's feeds: nothing to unsubscribe";
 }

@@ -24,6 +24,7 @@ struct TFakeSyncServer {
   TSyncOutcome Outcome;           // a good Sync's outcome
   std::vector<std::string> Keys;  // ServerFeedKeys
   bool Hang = false;              // server calls wait until released
+  int SyncsAsked = 0;             // whole syncs that Refresh all asked for
 
   std::vector<std::string> TakeCalls() {
     std::lock_guard<std::mutex> G(Lock);
@@ -70,8 +71,12 @@ public:
     }
     return E;
   }
-  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local) override {
+  TSyncOutcome Sync(const std::vector<TLocalFeed> &Local, bool Asked) override {
     FServer->Record("sync " + std::to_string(Local.size()));
+    {
+      std::lock_guard<std::mutex> G(FServer->Lock);
+      FServer->SyncsAsked += Asked ? 1 : 0;
+    }
     TSyncOutcome O;
     O.Error = FServer->Answer();
     if (!O.Error) {

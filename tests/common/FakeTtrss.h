@@ -43,6 +43,13 @@ public:
   std::function<void(long long FeedId)> OnUpdateFeed;
   bool Down = false; // nothing answers
 
+  // The server's database made afresh (a reset): no feed, no article, ids counted from the start.
+  void Reset() {
+    Feeds.clear();
+    Articles.clear();
+    FNextFeed = 1;
+    FNextArticle = 1000;
+  }
   long long AddFeed(const std::string &Url, const std::string &Title) {
     const long long Id = FNextFeed++;
     Feeds[Id] = {Id, Url, Title};

@@ -172,4 +172,33 @@ TEST_F(LibraryDeletion, RestoreGivesTheItemBackAsItWas) {
   EXPECT_EQ(Fetch(A, {"read starred", "unread plain", "read plain"}), (std::vector<bool>{false, true, false}));
 }
 
+TEST_F(LibraryDeletion, ADeletionLeftStandingByACrashIsFinalAtTheNextStart) {
+  Fetch(A, {"apple pie", "apple tart", "plum"});
+  ASSERT_TRUE(Lib->Delete(Ref(A, "apple tart")));
+  ASSERT_TRUE(Lib->Delete(Ref(A, "plum")));
+  ASSERT_TRUE(Lib->FinishDeletion(Ref(A, "plum")));
+  // The run ends without finishing the offer; the next start opens the same store (this fixture's
+  // connection stays open, as a crashed run's file would be left).
+  Lib.reset();
+  TReaderMemory Next;
+  ASSERT_EQ(Next.Open(Dir.File("reader.db"), ""), TStoreOpen::Opened);
+  TLibrary Later(*Next.Store());
+  for (const char *Title : {"apple tart", "plum"}) {
+    SCOPED_TRACE(Title);
+    EXPECT_FALSE(Later.Item(Ref(A, Title)));
+    EXPECT_EQ(Later.Restore({Ref(A, Title), false, false, 1}), true);
+    EXPECT_FALSE(Later.Item(Ref(A, Title))) << "no undo after the start";
+  }
+  sqlite3_stmt *Q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Next.Store()->Handle(), "SELECT key, kept, title FROM item ORDER BY key", -1, &Q, nullptr),
+            SQLITE_OK);
+  V Rows;
+  while (sqlite3_step(Q) == SQLITE_ROW)
+    Rows.push_back(std::string(reinterpret_cast<const char *>(sqlite3_column_text(Q, 1))) + ":" +
+                   reinterpret_cast<const char *>(sqlite3_column_text(Q, 2)));
+  sqlite3_finalize(Q);
+  // Sorted by key: the guids "apple pie", "apple tart", "plum".
+  EXPECT_EQ(Rows, (V{"1:apple pie", "4:", "4:"})) << "fields gone, identities kept, the rest untouched";
+}
+
 } // namespace

@@ -70,6 +70,21 @@ TEST_F(SyncDriverTest, WithoutAnAccountNothingRuns) {
   EXPECT_FALSE(Driver->On());
 }
 
+// Refresh all asks for the reconciliation of every id; the start's and the interval's syncs do not.
+TEST_F(SyncDriverTest, RefreshAllAsksForTheWholeReconciliation) {
+  Driver->SetInterval(30);
+  Driver->SetAccount(Account());
+  ASSERT_TRUE(PumpUntil([&] { return Applied.size() == 1 && Idle(); }));
+  EXPECT_EQ(Server->SyncsAsked, 0);
+  Clock += 30 * 60 * 1000;
+  Driver->Tick();
+  ASSERT_TRUE(PumpUntil([&] { return Applied.size() == 2 && Idle(); }));
+  EXPECT_EQ(Server->SyncsAsked, 0);
+  Driver->SyncNow();
+  ASSERT_TRUE(PumpUntil([&] { return Applied.size() == 3 && Idle(); }));
+  EXPECT_EQ(Server->SyncsAsked, 1);
+}
+
 TEST_F(SyncDriverTest, AnAccountSyncsQueueFirstAndTheOutcomeReachesTheWindow) {
   Server->Outcome.FeedsToAdd = {{"http://c/", "C"}};
   Server->Keys = {"http://c/"};

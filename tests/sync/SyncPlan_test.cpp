@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vesk {
 namespace {
 
-enum class TDo { Nothing, Subscribe, Unsubscribe, Add, Remove, Held, Forget };
+
+enum class TDo { Nothing, Subscribe, Unsubscribe, Add, Remove, Held, Forget, Kept };
 
 struct TCase {
   const char *Name;
@@ -22,7 +25,7 @@ struct TCase {
 
 TDo What(const TSubscriptionPlan &P) {
   const int Count = static_cast<int>(P.Subscribe.size() + P.Unsubscribe.size() + P.Add.size() + P.Remove.size() +
-                                     P.Held.size() + P.Forget.size());
+                                     P.Held.size() + P.Forget.size() + P.Kept.size());
   if (Count > 1)
     ADD_FAILURE() << "one feed, " << Count << " actions";
   if (!P.Subscribe.empty())
@@ -37,6 +40,8 @@ TDo What(const TSubscriptionPlan &P) {
     return TDo::Held;
   if (!P.Forget.empty())
     return TDo::Forget;
+  if (!P.Kept.empty())
+    return TDo::Kept;
   return TDo::Nothing;
 }
 
@@ -59,6 +64,10 @@ TEST(SyncPlan, EveryCombinationHasItsAction) {
       {"gone from both", false, K::Both, false, 0, TDo::Forget},
       {"offered, gone from both", false, K::Offered, false, 0, TDo::Forget},
       {"deleted here, gone there already", false, K::None, false, -1, TDo::Nothing},
+      {"kept from a server that listed none, listed again", true, K::Kept, true, 0, TDo::Held},
+      {"kept, still not listed", true, K::Kept, false, 0, TDo::Kept},
+      {"kept, added here again", true, K::Kept, false, 1, TDo::Subscribe},
+      {"kept, then removed here", false, K::Kept, false, -1, TDo::Forget},
   };
   for (const TCase &C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -73,7 +82,15 @@ TEST(SyncPlan, EveryCombinationHasItsAction) {
       In.Server.push_back({7, Address, "Server title", 0, 0});
     if (C.Queued != 0)
       In.Queued[Key] = C.Queued > 0;
-    const TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
+    // The server lists one more feed that both sides hold, so its list is never empty here.
+    const std::string Other = "http://example.org/other.xml";
+    In.Local.push_back({Other, "Other"});
+    In.Known[TReaderMemory::FeedKey(Other)] = {9, K::Both};
+    In.Server.push_back({9, Other, "Other", 0, 0});
+    TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
+    ASSERT_FALSE(P.Held.empty());
+    EXPECT_EQ(P.Held.back(), (TServerFeedRef{TReaderMemory::FeedKey(Other), 9}));
+    P.Held.pop_back();
     EXPECT_EQ(What(P), C.Expected);
     if (!P.Add.empty()) {
       EXPECT_EQ(P.Add[0].Name, "Server title");
@@ -88,6 +105,51 @@ TEST(SyncPlan, EveryCombinationHasItsAction) {
     if (!P.Remove.empty()) {
       EXPECT_EQ(P.Remove[0], Address);
     }
+  }
+}
+
+// A server that lists no feed (reset, or another account): whatever the last sync knew stays in
+// the Sites list, kept, and nothing goes to the server that was not added here.
+TEST(SyncPlan, AServerListingNoFeedRemovesNothingAndFillsNothing) {
+  using K = TSyncKnown;
+  struct {
+    const char *Name;
+    std::vector<K> Known; // one feed each, in the Sites list
+    int Queued;           // the first feed: 1 added here
+    std::vector<TDo> Expected;
+  } const Cases[] = {
+      {"two known", {K::Both, K::Both}, 0, {TDo::Kept, TDo::Kept}},
+      {"the last one known", {K::Both}, 0, {TDo::Kept}},
+      {"offered, then the server lost it", {K::Offered, K::Both}, 0, {TDo::Kept, TDo::Kept}},
+      {"kept already", {K::Kept, K::Kept}, 0, {TDo::Kept, TDo::Kept}},
+      {"one added here meanwhile", {K::None, K::Both}, 1, {TDo::Subscribe, TDo::Kept}},
+      {"never the server's", {K::None}, 0, {TDo::Subscribe}},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<TDo> Done;
+    for (std::size_t I = 0; I < C.Known.size(); ++I) {
+      TSubscriptionInput In;
+      const std::string Address = "http://example.com/" + std::to_string(I) + ".xml";
+      for (std::size_t J = 0; J < C.Known.size(); ++J) {
+        const std::string A = "http://example.com/" + std::to_string(J) + ".xml";
+        In.Local.push_back({A, "Feed"});
+        if (C.Known[J] != K::None)
+          In.Known[TReaderMemory::FeedKey(A)] = {static_cast<long long>(J + 1), C.Known[J]};
+      }
+      if (C.Queued)
+        In.Queued[TReaderMemory::FeedKey("http://example.com/0.xml")] = true;
+      const TSubscriptionPlan P = PlanSubscriptions(In, TReaderMemory::FeedKey);
+      EXPECT_TRUE(P.Remove.empty());
+      EXPECT_TRUE(P.Forget.empty());
+      EXPECT_EQ(P.Kept.size(), P.KeptAddresses.size());
+      const std::string Key = TReaderMemory::FeedKey(Address);
+      const bool Kept = std::find(P.Kept.begin(), P.Kept.end(), Key) != P.Kept.end();
+      const bool Subscribed = std::any_of(P.Subscribe.begin(), P.Subscribe.end(),
+                                          [&](const TLocalFeed &F) { return F.Address == Address; });
+      Done.push_back(Kept ? TDo::Kept : Subscribed ? TDo::Subscribe : TDo::Nothing);
+    }
+    EXPECT_EQ(Done, C.Expected);
   }
 }
 

@@ -156,4 +156,23 @@ TEST(SyncSchedule, Cases) {
     Play(Case);
 }
 
+TEST(SyncSchedule, EveryIdIsReconciledAtRefreshAllAndHourlyAtMost) {
+  constexpr int64_t T = 1790000000;
+  const struct {
+    const char *Name;
+    bool Asked;
+    int64_t Now, Last;
+    bool Due;
+  } Cases[] = {
+      {"never reconciled", false, T, 0, true},
+      {"Refresh all", true, T, T - 1, true},
+      {"a minute after the last", false, T, T - 60, false},
+      {"a second short of the hour", false, T, T - ReconcileSeconds + 1, false},
+      {"the hour", false, T, T - ReconcileSeconds, true},
+      {"the clock went back", false, T, T + 60, true},
+  };
+  for (const auto &C : Cases)
+    EXPECT_EQ(ReconcileAllDue(C.Asked, C.Now, C.Last), C.Due) << C.Name;
+}
+
 } // namespace

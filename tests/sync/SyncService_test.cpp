@@ -5,6 +5,8 @@
 // as it was and says so in one sentence.
 #include "sync/SyncService.h"
 
+#include "refresh/RefreshStore.h"
+#include "sync/SyncSchedule.h"
 #include "sync/SyncTestKit.h"
 
 #include <glib.h>
@@ -144,6 +146,40 @@ TEST_F(SyncService, ASyncWithNothingNewAsksAConstantFew) {
   EXPECT_FALSE(ItemOf(Articles[0]).Read == Server.Articles[Articles[0]].Unread);
 }
 
+// One item read and another marked unread elsewhere, in one feed: its count stays, so only the
+// reconciliation of every id (Refresh all, or an hour after the last) brings them, at one request
+// per 200 unread ids.
+TEST_F(SyncService, MarksSwappedElsewhereArriveWithTheWholeReconciliation) {
+  Synced();
+  for (int I = 0; I < 250; ++I)
+    Server.AddArticle(A, "more " + std::to_string(I), "http://news.example/m" + std::to_string(I), "", 1700000100 + I);
+  ASSERT_FALSE(Reader.Service->Sync(Sites({FeedA})).Error);
+  Server.Articles[Articles[0]].Unread = false; // read elsewhere
+  Server.Articles[Articles[1]].Unread = true;  // marked unread elsewhere
+  TSyncOutcome O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.Requests, 3u) << "the counts agree: a background sync stays at its few requests";
+  EXPECT_FALSE(ItemOf(Articles[0]).Read);
+  O = Reader.Service->Sync(Sites({FeedA}), true);
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.Requests, 3u + 2u) << "251 unread ids: two requests";
+  EXPECT_TRUE(ItemOf(Articles[0]).Read);
+  EXPECT_FALSE(ItemOf(Articles[1]).Read);
+  // Swapped back elsewhere: the next background sync within the hour leaves it, the one after it brings it.
+  Server.Articles[Articles[0]].Unread = true;
+  Server.Articles[Articles[1]].Unread = false;
+  Reader.Now += ReconcileSeconds - 1;
+  O = Reader.Service->Sync(Sites({FeedA}));
+  EXPECT_EQ(O.Requests, 3u);
+  EXPECT_TRUE(ItemOf(Articles[0]).Read);
+  Reader.Now += 1;
+  O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.Requests, 3u + 2u);
+  EXPECT_FALSE(ItemOf(Articles[0]).Read);
+  EXPECT_TRUE(ItemOf(Articles[1]).Read);
+}
+
 TEST_F(SyncService, SubscriptionsGoBothWaysAndItemsFetchedHereAreMatched) {
   Synced();
   // Feed B was read here from its publisher: "x" read, "y" starred.
@@ -183,6 +219,64 @@ TEST_F(SyncService, SubscriptionsGoBothWaysAndItemsFetchedHereAreMatched) {
   ASSERT_FALSE(O.Error) << O.Error.Text;
   EXPECT_TRUE(ServerFeedKeys(Reader.Store()).empty());
   EXPECT_EQ(Server.Count("subscribeToFeed"), 1u);
+}
+
+// A server that lists no feed any more (reset, or another account) takes nothing from the Sites
+// list, gets none of it, and its new article ids never touch what the reader holds; the user's
+// removal then goes as any other.
+TEST_F(SyncService, AServerThatListsNoFeedTakesNothingAway) {
+  Synced();
+  Server.AddFeed(FeedB, "Feed B");
+  ASSERT_FALSE(Reader.Service->Sync(Sites({FeedA, FeedB})).Error);
+  ASSERT_TRUE(ItemOf(Articles[2]).Starred);
+  const TItemRef Starred = RefOf(Articles[2]);
+  Server.Reset();
+  const std::size_t Subscribed = Server.Count("subscribeToFeed");
+  TSyncOutcome O = Reader.Service->Sync(Sites({FeedA, FeedB}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_TRUE(O.FeedsToRemove.empty());
+  EXPECT_EQ(O.FeedsKept, (std::vector<std::string>{FeedA, FeedB}));
+  EXPECT_EQ(KeptFeedKeys(Reader.Store()).size(), 2u);
+  EXPECT_EQ(Server.Count("subscribeToFeed"), Subscribed) << "nothing goes to the server unasked";
+  EXPECT_TRUE(ServerFeedKeys(Reader.Store()).empty()) << "the publishers are fetched again";
+  // The server numbers afresh: its first article, starred or not, is not the reader's.
+  const long long C = Server.AddFeed("http://news.example/c.xml", "Feed C");
+  const long long New = Server.AddArticle(C, "fresh", "http://news.example/fresh", ServerGuid("fresh"), 1700000900);
+  ASSERT_LE(New, Articles[2]);
+  O = Reader.Service->Sync(Sites({FeedA, FeedB}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_TRUE(O.FeedsToRemove.empty()) << "kept feeds stay kept once the server lists others";
+  EXPECT_EQ(O.FeedsKept.size(), 2u);
+  EXPECT_EQ(O.ItemsAdded, 1u);
+  const std::optional<TLibraryItem> Still = Reader.Library->Item(Starred);
+  ASSERT_TRUE(Still);
+  EXPECT_TRUE(Still->Starred) << "the star made before the reset stays";
+  // The user removes them: gone here and forgotten, nothing asked of the server.
+  ASSERT_TRUE(Reader.Service->QueueUnsubscribe(FeedA));
+  ASSERT_TRUE(Reader.Service->QueueUnsubscribe(FeedB));
+  O = Reader.Service->Sync({{"http://news.example/c.xml", "Feed C"}});
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_TRUE(KeptFeedKeys(Reader.Store()).empty());
+  EXPECT_EQ(Server.Count("unsubscribeFeed"), 0u);
+}
+
+// A feed paused here takes no items from the server either, and asks nothing more of it; resumed,
+// it is pulled whole, so nothing that came meanwhile is missed.
+TEST_F(SyncService, APausedFeedTakesNoItemsFromSyncAndResumesWhole) {
+  Synced();
+  ASSERT_TRUE(Reader.Store().SetPaused(TReaderMemory::FeedKey(FeedA), true));
+  const long long Meanwhile = Server.AddArticle(A, "meanwhile", "http://news.example/meanwhile", "", 1700000200);
+  TSyncOutcome O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.ItemsAdded, 0u);
+  EXPECT_EQ(O.Requests, 3u) << "its count differs, yet no unread ids are asked";
+  O = Reader.Service->Sync(Sites({FeedA}));
+  EXPECT_EQ(O.ItemsAdded, 0u);
+  ASSERT_TRUE(Reader.Store().SetPaused(TReaderMemory::FeedKey(FeedA), false));
+  O = Reader.Service->Sync(Sites({FeedA}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.ItemsAdded, 1u);
+  EXPECT_EQ(Reader.Number("SELECT count(*) FROM item WHERE server_id = " + std::to_string(Meanwhile)), 1);
 }
 
 TEST_F(SyncService, TheQueueGoesFirstInBatchesAndNoneTwice) {
@@ -349,6 +443,32 @@ TEST_F(SyncService, ABusyServerRestsItsHostAndNoRequestGoesThereMeanwhile) {
   O = Reader.Service->Sync(Sites({FeedA}));
   ASSERT_FALSE(O.Error) << O.Error.Text;
   EXPECT_FALSE(Server.Articles[Articles[0]].Unread);
+}
+
+// The refresh and sync keep their hosts' rests in one table from two connections: the refresh
+// saving the cool-downs it read before sync stored its server's rest keeps that rest, and the
+// later of two rests of one host stands.
+TEST_F(SyncService, TheRefreshSavingItsCoolDownsKeepsTheRestSyncStored) {
+  Synced();
+  TReaderMemory RefreshSide;
+  ASSERT_TRUE(RefreshSide.OpenAnother(Reader.Memory->StorePath(), ""));
+  TStoreRefreshStore Refresh(RefreshSide);
+  THostCoolDowns Read = Refresh.CoolDowns(); // the refresh's start: nothing rests yet
+  ASSERT_TRUE(Read.All().empty());
+  Server.Intercept = [](const json &) -> std::optional<TJsonPostAnswer> {
+    return TJsonPostAnswer{TJsonPostFault::None, 503, "busy", "600"};
+  };
+  ExpectSentence(Reader.Service->Sync(Sites({FeedA})).Error);
+  Server.Intercept = nullptr;
+  Read.CoolDown("feeds.example", Reader.Now + 60);
+  Read.CoolDown("sync.example", Reader.Now + 30); // an earlier rest of the same host
+  Refresh.SaveCoolDowns(Read);
+  EXPECT_EQ(Reader.Number("SELECT cool_until FROM host WHERE name = 'sync.example'"), Reader.Now + 600);
+  EXPECT_EQ(Reader.Number("SELECT cool_until FROM host WHERE name = 'feeds.example'"), Reader.Now + 60);
+  const std::size_t Before = Server.Requests.size();
+  ExpectSentence(Reader.Service->Sync(Sites({FeedA})).Error);
+  EXPECT_EQ(Server.Requests.size(), Before) << "the server still rests";
+  EXPECT_TRUE(Refresh.CoolDowns().Cooling("sync.example", Reader.Now + 599));
 }
 
 TEST_F(SyncService, LoginFaultsAndNoAccountChangeNothing) {

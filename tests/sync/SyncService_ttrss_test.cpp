@@ -1,9 +1,12 @@
 // The sync service against a real Tiny Tiny RSS server that tests/sync/ttrss-server starts around
 // this program (CTest label "ttrss"): two readers with private stores syncing through one server
 // (a subscription, read and starred marks both ways, the items a reader fetched itself matched),
-// the offline queue across a restart, and the login faults and a session deleted on the server.
+// the offline queue across a restart, the login faults and a session deleted on the server, the
+// publisher's copy of a server item as one item, marks swapped elsewhere brought by the whole
+// reconciliation, and a server whose feeds were deleted in its database taking nothing away.
 // Without the server this program fails; it never skips.
 #include "platform/JsonPostSoup.h"
+#include "sync/SyncSchedule.h"
 #include "sync/SyncService.h"
 #include "sync/TtrssClient.h"
 
@@ -54,20 +57,6 @@ protected:
     Rss += "</channel></rss>";
     test::WriteFileBytes(Feeds + "/" + Name, Rss);
     return FeedUrl + Name;
-  }
-  // The server's article ids of a view ("unread", "marked") of every feed.
-  std::set<long long> ServerIds(const std::string &View) {
-    TJsonPostSoup Post(Url);
-    TTtrssClient Client(Post, "admin", "admin-pass-1");
-    THeadlineQuery Q;
-    Q.ViewMode = View;
-    std::vector<TSyncHeadline> H;
-    const TSyncError E = Client.GetHeadlines(Q, H);
-    EXPECT_FALSE(E) << E.Text;
-    std::set<long long> Ids;
-    for (const TSyncHeadline &One : H)
-      Ids.insert(One.Id);
-    return Ids;
   }
   static long long ServerIdOf(TSyncReader &R, const std::string &Title) {
     return R.Number("SELECT server_id FROM item WHERE title = '" + Title + "'");
@@ -120,12 +109,18 @@ TEST_F(SyncServer, TwoReadersSyncThroughOneServer) {
   EXPECT_EQ(One.Store().UnreadCount(Key), 2);
   EXPECT_EQ(One.Number("SELECT read FROM item WHERE title = 'beta'"), 0);
 
-  // Deleted on the second: unsubscribed on the server, removed from the first.
+  // Deleted on the second: unsubscribed on the server, removed from the first (the server still
+  // lists another feed: one that lists none removes nothing, see the last test).
+  const std::string Stay = Serve("stay.xml", {"st1"});
+  ASSERT_FALSE(Two.Service->Sync(Sites({News, Stay})).Error);
   ASSERT_TRUE(Two.Service->QueueUnsubscribe(News));
-  ASSERT_FALSE(Two.Service->Sync({}).Error);
+  ASSERT_FALSE(Two.Service->Sync(Sites({Stay})).Error);
   O = One.Service->Sync(Sites({News}));
   ASSERT_FALSE(O.Error) << O.Error.Text;
   EXPECT_EQ(O.FeedsToRemove, std::vector<std::string>{News});
+  // The tests after this one find the server without feeds.
+  ASSERT_TRUE(Two.Service->QueueUnsubscribe(Stay));
+  ASSERT_FALSE(Two.Service->Sync({}).Error);
 }
 
 TEST_F(SyncServer, MarksMadeOfflineReachTheServerAfterARestartOnce) {
@@ -193,6 +188,93 @@ TEST_F(SyncServer, LoginFaultsChangeNothingAndADeletedSessionLogsInAgain) {
   ASSERT_FALSE(O.Error) << O.Error.Text;
   EXPECT_EQ(O.MarksSent, 1u);
   EXPECT_EQ(ServerIds("marked").count(ServerIdOf(Reader, "f1")), 1u);
+}
+
+// The double-click's road: the feed fetched from its publisher after sync brought it lists the
+// same items, not copies, and the marks made on them reach the server and another reader.
+TEST_F(SyncServer, ThePublishersCopyIsTheServersItem) {
+  const std::string Road = Serve("road.xml", {"r1", "r2", "r3"});
+  TSwitchPost Post1(Url), Post2(Url);
+  TSyncReader One(Post1, "admin", "admin-pass-1", Url), Two(Post2, "admin", "admin-pass-1", Url);
+  One.Now = Two.Now = std::time(nullptr);
+  TSyncOutcome O = One.Service->Sync(Sites({Road}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  const std::string Key = TReaderMemory::FeedKey(Road);
+  const int64_t Items = One.Number("SELECT count(*) FROM item WHERE feed_id = (SELECT id FROM feed WHERE address = '" +
+                                   Key + "')");
+  ASSERT_EQ(Items, 3);
+  ASSERT_TRUE(One.Record(Road, {"r1", "r2", "r3"})); // the double-click
+  EXPECT_EQ(One.Number("SELECT count(*) FROM item WHERE feed_id = (SELECT id FROM feed WHERE address = '" + Key + "')"),
+            Items)
+      << "listed once";
+  ASSERT_TRUE(One.Library->SetRead(TSyncReader::Ref(Road, "r1"), true));
+  ASSERT_TRUE(One.Library->SetStarred(TSyncReader::Ref(Road, "r2"), true));
+  EXPECT_EQ(PendingMarks(One.Store()), 2u) << "the marks are the server item's";
+  O = One.Service->Sync(Sites({Road}), true);
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.MarksSent, 2u);
+  ASSERT_FALSE(Two.Service->Sync(Sites({Road})).Error);
+  EXPECT_EQ(Two.Number("SELECT read FROM item WHERE title = 'r1'"), 1);
+  EXPECT_EQ(Two.Number("SELECT starred FROM item WHERE title = 'r2'"), 1);
+  EXPECT_EQ(Two.Store().UnreadCount(Key), 2);
+}
+
+// One item read and another marked unread on the other reader between two syncs: the counts stay
+// as they were, and the whole reconciliation (Refresh all) brings both.
+TEST_F(SyncServer, MarksSwappedElsewhereArrive) {
+  const std::string Swap = Serve("swap.xml", {"s1", "s2", "s3"});
+  TSwitchPost Post1(Url), Post2(Url);
+  TSyncReader One(Post1, "admin", "admin-pass-1", Url), Two(Post2, "admin", "admin-pass-1", Url);
+  One.Now = Two.Now = std::time(nullptr);
+  ASSERT_FALSE(One.Service->Sync(Sites({Swap})).Error);
+  const std::string Key = TReaderMemory::FeedKey(Swap);
+  const auto Ref = [&](TSyncReader &R, const char *T) {
+    return TItemRef{Key, R.Value(std::string("SELECT key FROM item WHERE title = '") + T + "'")};
+  };
+  ASSERT_TRUE(One.Library->SetRead(Ref(One, "s2"), true));
+  ASSERT_FALSE(One.Service->Sync(Sites({Swap})).Error);
+  ASSERT_FALSE(Two.Service->Sync(Sites({Swap})).Error);
+  ASSERT_EQ(Two.Number("SELECT read FROM item WHERE title = 's2'"), 1);
+  // The swap on the second reader.
+  ASSERT_TRUE(Two.Library->SetRead(Ref(Two, "s1"), true));
+  ASSERT_TRUE(Two.Library->SetRead(Ref(Two, "s2"), false));
+  ASSERT_FALSE(Two.Service->Sync(Sites({Swap})).Error);
+  const TSyncOutcome O = One.Service->Sync(Sites({Swap}), true);
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.FeedsChanged, std::vector<std::string>{Key});
+  EXPECT_EQ(One.Number("SELECT read FROM item WHERE title = 's1'"), 1);
+  EXPECT_EQ(One.Number("SELECT read FROM item WHERE title = 's2'"), 0);
+}
+
+// Last: it deletes every feed of the account in the server's database.
+TEST_F(SyncServer, AServerWhoseFeedsWereDeletedTakesNothingAway) {
+  const std::string A = Serve("reset-a.xml", {"a1", "a2"}), B = Serve("reset-b.xml", {"b1"});
+  TSwitchPost Post(Url);
+  TSyncReader Reader(Post, "admin", "admin-pass-1", Url);
+  Reader.Now = std::time(nullptr);
+  ASSERT_FALSE(Reader.Service->Sync(Sites({A, B})).Error);
+  const TItemRef Starred{TReaderMemory::FeedKey(A), Reader.Value("SELECT key FROM item WHERE title = 'a1'")};
+  ASSERT_TRUE(Reader.Library->SetStarred(Starred, true));
+  ASSERT_FALSE(Reader.Service->Sync(Sites({A, B})).Error);
+  const std::size_t Marks = Post.MarkRequests.size();
+
+  Sql("DELETE FROM ttrss_feeds WHERE owner_uid = (SELECT id FROM ttrss_users WHERE login = 'admin')");
+  TSyncOutcome O = Reader.Service->Sync(Sites({A, B}), true);
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_TRUE(O.FeedsToRemove.empty());
+  EXPECT_EQ(O.FeedsKept, (std::vector<std::string>{A, B}));
+  EXPECT_EQ(Post.MarkRequests.size(), Marks);
+  EXPECT_TRUE(Reader.Library->Item(Starred)->Starred) << "the star stays";
+  // Nothing went back to the server unasked; the next sync says the same.
+  O = Reader.Service->Sync(Sites({A, B}));
+  ASSERT_FALSE(O.Error) << O.Error.Text;
+  EXPECT_EQ(O.FeedsKept.size(), 2u);
+  TJsonPostSoup Admin(Url);
+  TTtrssClient Client(Admin, "admin", "admin-pass-1");
+  std::vector<TSyncFeed> Feeds;
+  ASSERT_FALSE(Client.GetFeeds(Feeds));
+  EXPECT_TRUE(Feeds.empty()) << "nothing subscribed back";
+  EXPECT_EQ(KeptFeedKeys(Reader.Store()).size(), 2u);
 }
 
 } // namespace

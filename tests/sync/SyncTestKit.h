@@ -19,6 +19,28 @@
 
 namespace vesk::test {
 
+// Everything the sync reads or writes in a store, as text.
+inline std::string SyncDump(TFeedStore &Store) {
+  std::string Text;
+  const char *Queries[] = {
+      "SELECT f.address || '|' || f.unread || '|' || f.server_feed_id || '|' || f.server_known || '|' || "
+      "f.server_pulled FROM feed f ORDER BY f.address",
+      "SELECT i.feed_id || '|' || i.key || '|' || i.read || '|' || i.starred || '|' || i.server_id || '|' || i.kept "
+      "|| '|' || i.title FROM item i ORDER BY i.id",
+      "SELECT id || '|' || item_id || '|' || mark || '|' || value FROM sync_mark ORDER BY id",
+      "SELECT name || '|' || value FROM sync_state ORDER BY name",
+      "SELECT address || '|' || subscribe FROM sync_feed_change ORDER BY address",
+      "SELECT name || '|' || cool_until FROM host ORDER BY name",
+  };
+  for (const char *Sql : Queries) {
+    TStatement Q(Store.Handle(), Sql);
+    while (Q.Step())
+      Text += Q.Text(0) + "\n";
+    Text += "--\n";
+  }
+  return Text;
+}
+
 // One reader: its store, library and sync service.
 struct TSyncReader {
   TTempDir Dir;
@@ -88,26 +110,7 @@ struct TSyncReader {
     return Q.Step() ? Q.Int(0) : -1;
   }
   // Everything the sync reads or writes, as text.
-  std::string Dump() {
-    std::string Text;
-    const char *Queries[] = {
-        "SELECT f.address || '|' || f.unread || '|' || f.server_feed_id || '|' || f.server_known || '|' || "
-        "f.server_pulled FROM feed f ORDER BY f.address",
-        "SELECT i.feed_id || '|' || i.key || '|' || i.read || '|' || i.starred || '|' || i.server_id || '|' || i.kept "
-        "|| '|' || i.title FROM item i ORDER BY i.id",
-        "SELECT id || '|' || item_id || '|' || mark || '|' || value FROM sync_mark ORDER BY id",
-        "SELECT name || '|' || value FROM sync_state ORDER BY name",
-        "SELECT address || '|' || subscribe FROM sync_feed_change ORDER BY address",
-        "SELECT name || '|' || cool_until FROM host ORDER BY name",
-    };
-    for (const char *Sql : Queries) {
-      TStatement Q(Store().Handle(), Sql);
-      while (Q.Step())
-        Text += Q.Text(0) + "\n";
-      Text += "--\n";
-    }
-    return Text;
-  }
+  std::string Dump() { return SyncDump(Store()); }
 };
 
 inline std::vector<TLocalFeed> Sites(const std::vector<std::string> &Addresses) {

@@ -1,13 +1,18 @@
 // The base of the tests run against the real Tiny Tiny RSS server that tests/sync/ttrss-server
 // starts around the program: its addresses from the environment (the program fails without them,
-// never skips) and SQL run on the server's database.
+// never skips), SQL run on the server's database and the article ids of a view there.
 #pragma once
+
+#include "platform/JsonPostSoup.h"
+#include "sync/TtrssClient.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vesk::test {
 
@@ -42,6 +47,21 @@ protected:
     if (Error)
       g_error_free(Error);
     ASSERT_TRUE(Ran && g_spawn_check_wait_status(Status, nullptr)) << Statement << ": " << Why;
+  }
+
+  // The server's article ids of a view ("unread", "marked", "all_articles") of every feed.
+  std::set<long long> ServerIds(const std::string &View) {
+    TJsonPostSoup Post(Url);
+    TTtrssClient Client(Post, "admin", "admin-pass-1");
+    THeadlineQuery Q;
+    Q.ViewMode = View;
+    std::vector<TSyncHeadline> H;
+    const TSyncError E = Client.GetHeadlines(Q, H);
+    EXPECT_FALSE(E) << E.Text;
+    std::set<long long> Ids;
+    for (const TSyncHeadline &One : H)
+      Ids.insert(One.Id);
+    return Ids;
   }
 
   std::string Url, Feeds, FeedUrl, DbPort; // the API's address, the feeds' folder and address, the database's port
