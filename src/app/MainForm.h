@@ -38,6 +38,7 @@
 namespace vesk {
 
 class TContentForm;
+class TFeedStatusDialog;
 class TDropURLTarget;
 class IPasswordSeal;
 
@@ -143,6 +144,8 @@ public:
   // dialog (not owned; none: the GTK dialog). Both must outlive the window.
   void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
   void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
+  void FeedStatusClick(); // MainFormFeedStatus.cpp
+  TFeedStatusDialog *FeedStatus() { return FFeedStatus.get(); }
   TRefresher &Refresher() { return *FRefresher; }
   // The unread items the background refresh counted for a row's feed, and the row's hint (the
   // last fetch's failure, or that the feed is discontinued; empty when well).
@@ -336,6 +339,7 @@ private:
   // applied to every kept item; the counts and the list shown follow.
   void ApplyMutedEntries(const std::vector<TMutedEntry> &Entries);
   void BuildShowHiddenEntry();
+  void BuildFeedStatusEntry();
   // The feed's listing shown again from the items the chain read (none listed now: nothing).
   void RelistFeed();
   // The feeds of the Sites list by key, with their names, for an entry of the words that hide items.
@@ -494,6 +498,7 @@ private:
   // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.
   std::unique_ptr<IRefreshStore> FRefreshStore;
   std::unique_ptr<TRefresher> FRefresher;
+  std::unique_ptr<TFeedStatusDialog> FFeedStatus; // reads FProxy and FTempFolder
   sigc::connection FRefreshTimer;
   INotifier *FNotifier = nullptr;             // not owned
   IPreferencesDialog *FPreferences = nullptr; // not owned

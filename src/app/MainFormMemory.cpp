@@ -82,6 +82,7 @@ void TMainForm::BuildContextMenus() {
   FDeleteItemEntry = Items[SDeleteItem];
   FUnreadEntry = Items[SMarkAsUnread];
   BuildShowHiddenEntry();
+  BuildFeedStatusEntry();
   SetAccessibleName(SiteMenu, "Sites menu");
   SetAccessibleName(ItemMenu, "Items menu");
   SiteMenu.attach_to_widget(SiteList);
