@@ -20,8 +20,15 @@ TFeedStatusDialog::TFeedStatusDialog(Gtk::Window *Parent, THost Host, const TPro
 
   FStore = Gtk::ListStore::create(FColumns);
   FTable.set_model(FStore);
-  for (size_t I = 0; I < FeedStatusColumns().size(); ++I)
+  // Fixed sizes: a thousand rows are never measured one by one.
+  for (size_t I = 0; I < FeedStatusColumns().size(); ++I) {
     FTable.append_column(FeedStatusColumns()[I], *FColumns.Text[I]);
+    Gtk::TreeViewColumn *Column = FTable.get_column(static_cast<int>(I));
+    Column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    Column->set_fixed_width(I == 2 ? 380 : I == 0 ? 180 : 100);
+    Column->set_resizable(true);
+  }
+  FTable.set_fixed_height_mode(true);
   FTable.get_accessible()->set_name("Feeds' status");
   FTable.get_selection()->signal_changed().connect([this] { ShowSelected(); });
   FTableScroll.add(FTable);
@@ -64,6 +71,7 @@ TFeedStatusDialog::TFeedStatusDialog(Gtk::Window *Parent, THost Host, const TPro
 void TFeedStatusDialog::Refresh(const std::string &Address) {
   FRows = FHost.Rows ? FHost.Rows() : std::vector<TFeedHealth>();
   const TUnixTime Now = FHost.Now();
+  FTable.unset_model(); // filled away from the view, then shown at once
   FStore->clear();
   int Chosen = 0;
   for (size_t I = 0; I < FRows.size(); ++I) {
@@ -74,6 +82,7 @@ void TFeedStatusDialog::Refresh(const std::string &Address) {
     if (FRows[I].Address == Address)
       Chosen = static_cast<int>(I);
   }
+  FTable.set_model(FStore);
   if (!FRows.empty())
     SelectRow(Chosen);
   ShowSelected();

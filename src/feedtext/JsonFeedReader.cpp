@@ -33,7 +33,7 @@ std::string Trimmed(const std::string &Text) {
     ++First;
   while (Last > First && IsBlankChar(Text[Last - 1]))
     --Last;
-  std::string Result = Text.substr(First, Last - First);
+  std::string Result = First == 0 && Last == Text.size() ? Text : Text.substr(First, Last - First);
   if (Result.find('\0') != std::string::npos)
     Result.erase(std::remove(Result.begin(), Result.end(), '\0'), Result.end());
   return Result;

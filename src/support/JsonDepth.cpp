@@ -4,17 +4,17 @@ namespace vesk {
 
 int JsonDepth(std::string_view Text, int Limit) {
   int Depth = 0, Deepest = 0;
-  bool InString = false, Escaped = false;
-  for (const char C : Text) {
-    if (InString) {
-      if (Escaped)
-        Escaped = false;
-      else if (C == '\\')
-        Escaped = true;
-      else if (C == '"')
-        InString = false;
-    } else if (C == '"') {
-      InString = true;
+  const char *P = Text.data(), *End = P + Text.size();
+  while (P < End) {
+    const char C = *P++;
+    if (C == '"') {
+      // A string's text is passed over in one run, its escapes with it.
+      while (P < End && *P != '"') {
+        if (*P == '\\')
+          ++P;
+        ++P;
+      }
+      ++P;
     } else if (C == '[' || C == '{') {
       if (++Depth > Deepest && (Deepest = Depth) > Limit)
         return Deepest;
