@@ -30,6 +30,8 @@ TItemText ItemText(int I) {
           "and a new survey of the eastern quay.</p><p>The mayor said the plan would bring work to the town for "
           "the next ten years; the opposition asked for the costs in full before the second reading. "
           "Residents can read the plan at the town hall and send comments until the end of the year.</p>"
+          "<p>The harbour master asked for a decision before the spring, when the boats come back and the "
+          "work on the quay would stop them landing their catch for a season.</p>"
           "<p>Story number " + N + " of the day's news.</p>"};
 }
 
