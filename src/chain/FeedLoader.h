@@ -126,10 +126,13 @@ private:
   void DropPending();
   // The chain's start: the formats and discovery in force for it, and the feed's address.
   void StartReading(const std::string &Address);
-  // A download the pre-check refused as no RSS: its load as Atom or RDF, or the question about the
-  // feed a page names, when the settings ask for them. False when the design's box is to follow.
+  // A download the pre-check refused as no RSS: its read as a JSON feed or load as Atom or RDF, or
+  // the question about the feed a page names, when the settings ask for them. False when the design's box is to follow.
   bool LoadOtherFormat();
   void ParseOtherFormat();
+  // A download that starts as JSON, with JSON Feed read: read into the records now, then
+  // WM_FEEDPARSE lists it; a fault shows its sentence and ends the chain.
+  void ReadJsonDownload(std::string &Bytes);
   TRssReadProgress ReadProgress();
   void ReadingSucceeded();
 
@@ -160,6 +163,7 @@ private:
   bool FDiscover = false;
   std::string FFeedAddress;  // the feed being read (empty for a file handed over)
   bool FOtherFormat = false; // the document loaded is Atom or RDF
+  bool FJsonRead = false;    // the records hold a JSON feed read, waiting for WM_FEEDPARSE
   // Last, so they go first: no event of theirs reaches a state already gone.
   THttpCli FHttpCli;
   TXmlDocument FXMLDoc;
