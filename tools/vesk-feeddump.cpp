@@ -7,7 +7,7 @@
 //   vesk-feeddump --page item N FILE   the page of item N (from 1)
 //   vesk-feeddump --page about         the about page
 //   --formats LIST before any of these reads the file as the [Reader] Formats setting LIST would
-//   ("rss,atom,rdf": Atom and RSS 1.0/0.90 too); relative Atom/RDF links stay as written.
+//   ("rss,atom,rdf": Atom and RSS 1.0/0.90 too; "json": JSON Feed); relative links stay as written.
 //
 // Exit codes: 0 done; 1 "Error, file not found."; 2 "Error, no RSS format."; 3 a load or reading
 // failure; 4 a title that the item list could not convert; 64 a wrong command line. The user's
@@ -47,7 +47,7 @@ const char *const SUsage = "usage: vesk-feeddump [--formats LIST] [--rebuilt] FI
                            "       vesk-feeddump [--formats LIST] --page item N FILE\n"
                            "       vesk-feeddump --page about\n"
                            "  --formats LIST  the feed formats read besides RSS, as the reader's Formats\n"
-                           "                  setting: a comma list of rss, atom, rdf (default rss)\n";
+                           "                  setting: a comma list of rss, atom, rdf, json (default rss)\n";
 
 int Usage() {
   std::cerr << SUsage;

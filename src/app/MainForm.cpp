@@ -1,6 +1,7 @@
 // The main window: its controls, its look, and its create, show, close and destroy handlers.
 #include "app/MainForm.h"
 
+#include "app/FeedStatusDialog.h"
 #include "chain/PipelineRules.h"
 #include "app/Settings.h"
 #include "content/ContentForm.h"

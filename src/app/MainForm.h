@@ -47,6 +47,7 @@
 namespace vesk {
 
 class TContentForm;
+class TFeedStatusDialog;
 class TDropURLTarget;
 class IPasswordSeal;
 
@@ -144,6 +145,9 @@ public:
   // dialog (not owned; none: the GTK dialog). Both must outlive the window.
   void SetNotifier(INotifier *Notifier) { FNotifier = Notifier; }
   void SetPreferencesDialog(IPreferencesDialog *Dialog) { FPreferences = Dialog; }
+  // "Feed status..." of the Sites menu (MainFormBackground.cpp).
+  void FeedStatusClick();
+  TFeedStatusDialog *FeedStatus() { return FFeedStatus.get(); }
   TRefresher &Refresher() { return *FRefresher; }
 
   // Sync with a Tiny Tiny RSS server (MainFormSync.cpp). Who serves sync's sessions and queue (set
@@ -373,6 +377,7 @@ private:
   // The background refresh and what it records into (FMemory); after FProxy and FTempFolder, which it reads.
   std::unique_ptr<IRefreshStore> FRefreshStore;
   std::unique_ptr<TRefresher> FRefresher;
+  std::unique_ptr<TFeedStatusDialog> FFeedStatus; // reads FProxy and FTempFolder
   sigc::connection FRefreshTimer;
   INotifier *FNotifier = nullptr;             // not owned
   IPreferencesDialog *FPreferences = nullptr; // not owned

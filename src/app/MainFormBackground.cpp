@@ -2,13 +2,17 @@
 // permanent move, the round's notification), sync with a Tiny Tiny RSS server (the driver is given
 // the account, the feed list and a timer; what it changed comes back as feeds joining and leaving
 // the Sites list and new counts), the events both report to the lists and the status line, and the
-// Preferences dialog (Ctrl+comma). The schedules, the calls and the queue are the refresher's and
+// Preferences dialog (Ctrl+comma); "Feed status..." of the Sites menu, the feeds' health over the store
+// with the feed chosen in the list selected, a dead feed re-addressed through the refresh's move. The schedules, the calls and the queue are the refresher's and
 // the sync driver's; the window only shows.
 #include "app/MainForm.h"
+
+#include "app/FeedStatusDialog.h"
 
 #include "chain/PipelineRules.h"
 #include "platform/PasswordSeal.h"
 #include "platform/SealedSecretFile.h"
+#include "refresh/FeedHealthStore.h"
 #include "refresh/RefreshStore.h"
 #include "support/IniFile.h"
 #include "sync/SyncFeeds.h"
@@ -327,6 +331,38 @@ void TMainForm::SaveSyncAccount(const TSyncPreferences &Typed) {
     FDialogs.ShowError(SSyncPasswordNotKept);
   if (FSync)
     FSync->SetAccount({FSyncLogin.Server, FSyncLogin.User, Typed.Password});
+}
+
+void TMainForm::FeedStatusClick() {
+  if (!FFeedStatus) {
+    TFeedStatusDialog::THost Host;
+    Host.Rows = [this] {
+      std::vector<TFeedRef> Feeds;
+      for (const auto &Feed : *FFeeds)
+        Feeds.push_back({Feed->Address, Feed->Name});
+      TFeedStore *Store = FMemory->Store();
+      if (!Store) {
+        std::vector<TFeedHealth> Rows(Feeds.size());
+        for (size_t I = 0; I < Feeds.size(); ++I)
+          Rows[I].Address = Feeds[I].Address, Rows[I].Name = Feeds[I].Name;
+        return Rows;
+      }
+      return ReadFeedHealth(*Store, Feeds);
+    };
+    Host.KeptLinks = [this](const std::string &Address) {
+      TFeedStore *Store = FMemory->Store();
+      return Store ? KeptItemLinks(*Store, TReaderMemory::FeedKey(Address)) : std::vector<std::string>();
+    };
+    Host.Formats = [this] { return ParseFeedFormats(FReader.Formats); };
+    Host.Now = [] { return static_cast<TUnixTime>(g_get_real_time() / G_USEC_PER_SEC); };
+    Host.Readdress = [this](const std::string &Address, const std::string &NewAddress) {
+      return FRefresher->Readdress(Address, NewAddress);
+    };
+    FFeedStatus = std::make_unique<TFeedStatusDialog>(this, std::move(Host), FProxy, FTempFolder);
+  }
+  const TFeed *Feed = FSites.SelectedFeed();
+  FFeedStatus->Refresh(Feed ? Feed->Address : std::string());
+  FFeedStatus->present();
 }
 
 } // namespace vesk

@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 
 #include "app/FeedListOpml.h"
+#include "app/FeedStatusDialog.h"
 #include "app/ListMenu.h"
 #include "chain/PipelineRules.h"
 
@@ -47,7 +48,9 @@ void TMainForm::BuildContextMenus() {
                          {SImportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ImportSubscriptionsClick(); }},
                          {SExportSubscriptionsEntry, 0, Gdk::ModifierType(0), [this] { ExportSubscriptionsClick(); }},
                          {nullptr, 0, Gdk::ModifierType(0), {}},
-                         {SPauseUpdates, 0, Gdk::ModifierType(0), [this] { PauseClick(); }}},
+                         {SPauseUpdates, 0, Gdk::ModifierType(0), [this] { PauseClick(); }},
+                         {nullptr, 0, Gdk::ModifierType(0), {}},
+                         {SFeedStatusEntry, 0, Gdk::ModifierType(0), [this] { FeedStatusClick(); }}},
                         Guard);
   FEntries.Edit = Sites["Edit"];
   FEntries.Delete = Sites["Delete"];

@@ -134,15 +134,17 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
 
   Gtk::CheckButton Notify(SNotifyLabel);
   Gtk::CheckButton Formats(SFormatsLabel);
+  Gtk::CheckButton JsonFormat(SJsonFormatLabel);
   Gtk::CheckButton Discover(SDiscoverLabel);
   Notify.set_active(Settings.Notify);
   Formats.set_active(ReadsMoreFormats(Settings.Formats));
+  JsonFormat.set_active(ReadsJsonFormat(Settings.Formats));
   Discover.set_active(Settings.Discover);
   Gtk::CheckButton PageStyle(SPageStyleLabel);
   PageStyle.set_active(Settings.PageStyle == TPageStyle::System);
   Gtk::CheckButton LocalDates(SLocalDatesLabel);
   LocalDates.set_active(Settings.LocalDates);
-  for (Gtk::CheckButton *Box : {&Notify, &Formats, &Discover, &PageStyle, &LocalDates})
+  for (Gtk::CheckButton *Box : {&Notify, &Formats, &JsonFormat, &Discover, &PageStyle, &LocalDates})
     Area->pack_start(*Box, Gtk::PACK_SHRINK);
 
   // Screen readers hear each control by its label; the combo box is labelled by its row's text.
@@ -168,7 +170,7 @@ bool TGtkPreferencesDialog::Run(TReaderSettings &Settings, TSyncPreferences *Syn
   if (Active >= 0)
     Settings.RefreshMinutes = Choices[static_cast<size_t>(Active)];
   Settings.Notify = Notify.get_active();
-  Settings.Formats = FormatsWithMore(Settings.Formats, Formats.get_active());
+  Settings.Formats = FormatsWithJson(FormatsWithMore(Settings.Formats, Formats.get_active()), JsonFormat.get_active());
   Settings.Discover = Discover.get_active();
   Settings.PageStyle = PageStyle.get_active() ? TPageStyle::System : TPageStyle::Design;
   Settings.LocalDates = LocalDates.get_active();

@@ -25,6 +25,7 @@ constexpr const char *SPreferencesTitle = "Preferences";
 constexpr const char *SRefreshLabel = "Refresh feeds in the background:";
 constexpr const char *SNotifyLabel = "Show a notification when new items arrive";
 constexpr const char *SFormatsLabel = "Read Atom and RSS 1.0 feeds too";
+constexpr const char *SJsonFormatLabel = "Read JSON feeds too";
 constexpr const char *SDiscoverLabel = "Find the feed of a web page";
 constexpr const char *SPageStyleLabel = "Pages follow the desktop's dark style";
 constexpr const char *SLocalDatesLabel = "Show a feed's dates in local time";

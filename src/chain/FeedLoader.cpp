@@ -4,6 +4,7 @@
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/ChainTexts.h"
 #include "feedtext/FeedFile.h"
+#include "feedtext/JsonFeedReader.h"
 #include "feedtext/PageFeeds.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
@@ -96,6 +97,7 @@ void TFeedLoader::StartReading(const std::string &Address) {
   FDiscover = Reader.Discover;
   FFeedAddress = Address;
   FOtherFormat = false;
+  FJsonRead = false;
 }
 
 void TFeedLoader::Download(const std::string &Address, bool JustFetched) {
@@ -295,6 +297,10 @@ bool TFeedLoader::LoadOtherFormat() {
   std::string Bytes;
   if (!ReadFeedBytes(FTempFileName, Bytes))
     return false;
+  if (FFormats.Json && LooksLikeJson(Bytes.data(), Bytes.size())) {
+    ReadJsonDownload(Bytes);
+    return true;
+  }
   if (SniffOtherFeed(Bytes.data(), Bytes.size(), FFormats) != okNone) {
     FOtherFormat = true;
     SetProgressTag(4);
@@ -316,6 +322,21 @@ bool TFeedLoader::LoadOtherFormat() {
     FHost.UsePageFeed(FFeedAddress, Feed.Address);
   Download(Feed.Address);
   return true;
+}
+
+void TFeedLoader::ReadJsonDownload(std::string &Bytes) {
+  // Read at once: a JSON feed has no document to load over idle turns.
+  const std::string Base = FFeedAddress.empty() ? std::string() : FHttpCli.URL;
+  const TJsonFeedResult Json = ReadJsonFeed(Bytes, Base, FRssHead, FRssItems);
+  std::string().swap(Bytes);
+  ReleaseDownload();
+  if (!Json.Ok) {
+    FDialogs.ShowPlain(Json.Message);
+    EndChain();
+    return;
+  }
+  FJsonRead = true;
+  FHost.Post(WM_FEEDPARSE);
 }
 
 void TFeedLoader::XMLDocAsyncLoad(int State) { ShowProgress(State); }
@@ -375,6 +396,10 @@ void TFeedLoader::ParseOtherFormat() {
 }
 
 void TFeedLoader::Parse() {
+  if (FJsonRead) {
+    ReadingSucceeded();
+    return;
+  }
   if (FOtherFormat) {
     ParseOtherFormat();
     return;

@@ -136,10 +136,13 @@ private:
   void DropPending();
   // The chain's start: the formats and discovery in force for it, and the feed's address.
   void StartReading(const std::string &Address);
-  // A download the pre-check refused as no RSS: its load as Atom or RDF, or the question about the
-  // feed a page names, when the settings ask for them. False when the design's box is to follow.
+  // A download the pre-check refused as no RSS: its read as a JSON feed or load as Atom or RDF, or
+  // the question about the feed a page names, when the settings ask for them. False when the design's box is to follow.
   bool LoadOtherFormat();
   void ParseOtherFormat();
+  // A download that starts as JSON, with JSON Feed read: read into the records now, then
+  // WM_FEEDPARSE lists it; a fault shows its sentence and ends the chain.
+  void ReadJsonDownload(std::string &Bytes);
   TRssReadProgress ReadProgress();
   void ReadingSucceeded();
   // A 401 of the feed's own server: asks as the rules say (plain http first, then the login, at most
@@ -176,6 +179,7 @@ private:
   TFeedPasswords *FPasswords = nullptr;
   int FLoginsAsked = 0;      // login dialogs shown since the user started this download
   bool FPlainAgreed = false; // ...and the yes to a password over plain http given meanwhile
+  bool FJsonRead = false;    // the records hold a JSON feed read, waiting for WM_FEEDPARSE
   // Last, so they go first: no event of theirs reaches a state already gone.
   THttpCli FHttpCli;
   TXmlDocument FXMLDoc;

@@ -3,6 +3,7 @@
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/ChainTexts.h"
 #include "feedtext/FeedXml.h"
+#include "feedtext/JsonFeedReader.h"
 #include "feedtext/RssCheck.h"
 #include "feedtext/RssReader.h"
 #include "support/Errors.h"
@@ -67,10 +68,14 @@ private:
   TXmlDocPtr FDoc;
 };
 
-// The bytes of a document the pre-check refused, read as Atom or RDF when it is one of an enabled
-// format; ffNoRssFormat otherwise.
+// The bytes of a document the pre-check refused, read as a JSON feed, or as Atom or RDF, when it
+// is one of an enabled format; ffNoRssFormat otherwise.
 TFeedFileResult ReadOtherBytes(const char *Data, size_t Size, const TFeedReadOptions &Options, TRssHead &Head,
                                std::unique_ptr<TRssItemList> &Items) {
+  if (Options.Formats.Json && LooksLikeJson(Data, Size)) {
+    const TJsonFeedResult Json = ReadJsonFeed(std::string_view(Data, Size), Options.BaseAddress, Head, Items);
+    return Json.Ok ? TFeedFileResult{} : TFeedFileResult{ffReadFailed, Json.Message};
+  }
   if (SniffOtherFeed(Data, Size, Options.Formats) == okNone)
     return {ffNoRssFormat, SErrorNoRss};
   TFeedXmlParser Parser(true);
@@ -89,7 +94,10 @@ TFeedFileResult UnreadableOtherFeed(const std::string &FileName, const TFeedForm
   std::ifstream In(FileName, std::ios::binary);
   char Start[4096];
   In.read(Start, sizeof Start);
-  if (SniffOtherFeed(Start, static_cast<size_t>(In.gcount()), Formats) == okNone)
+  const size_t Got = static_cast<size_t>(In.gcount());
+  if (Formats.Json && LooksLikeJson(Start, Got))
+    return {ffReadFailed, "Error, the feed's JSON is larger than " + std::to_string(MaxJsonFeedSize >> 20) + " MB."};
+  if (SniffOtherFeed(Start, Got, Formats) == okNone)
     return {ffNoRssFormat, SErrorNoRss};
   return {ffLoadFailed, SErrorLoadXml};
 }

@@ -49,8 +49,9 @@ struct TFeedReadOptions {
 // ReadFeedFile with the formats: where the pre-check refuses the text as no RSS and the document
 // is an Atom or RDF feed of an enabled format, it is parsed as it stands (ffLoadFailed with
 // "Error, cannot load XML data." when it is not well-formed or larger than MaxOtherFeedSize) and
-// read (AtomRdfReader.h). RSS goes exactly as above, whatever the options. A feed of a format left
-// off is named (FormatOff).
+// read (AtomRdfReader.h). With JSON Feed among the formats, a refused text that starts as JSON is
+// read by ReadJsonFeed (JsonFeedReader.h): ffReadFailed with its sentence when that fails. RSS goes
+// exactly as above, whatever the options. A feed of a format left off is named (FormatOff).
 TFeedFileResult ReadFeedFile(const std::string &FileName, const TFeedReadOptions &Options, TRssHead &Head,
                              std::unique_ptr<TRssItemList> &Items, TLineList *Rebuilt = nullptr);
 

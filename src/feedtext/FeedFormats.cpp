@@ -23,6 +23,8 @@ TFeedFormats ParseFeedFormats(const std::string &List) {
       Formats.Atom = true;
     else if (Word == "rdf")
       Formats.Rdf = true;
+    else if (Word == "json")
+      Formats.Json = true;
     Start = End + 1;
   }
   return Formats;

@@ -3,6 +3,7 @@
 #include "feedtext/AtomRdfReader.h"
 #include "feedtext/FeedXml.h"
 #include "feedtext/HtmlConvert.h"
+#include "feedtext/JsonFeedReader.h"
 #include "support/LinkFiles.h"
 #include "support/Support.h"
 
@@ -99,6 +100,15 @@ xmlNode *SelfLink(xmlNode *Parent, const std::string &Ns) {
   return nullptr;
 }
 
+// "an RSS feed", "an RSS or Atom feed", "an RSS, Atom or JSON feed": the kinds of feed file taken.
+std::string FeedKinds(const TFeedFormats &Formats) {
+  if (Formats.Atom && Formats.Json)
+    return "an RSS, Atom or JSON feed";
+  if (Formats.Atom || Formats.Json)
+    return Formats.Atom ? "an RSS or Atom feed" : "an RSS or JSON feed";
+  return "an RSS feed";
+}
+
 TFeedLink ResolveLocalFile(const std::string &Path, const TFeedFormats &Formats) {
   std::string Text;
   if (!ReadSmallFile(Path, Text))
@@ -116,15 +126,16 @@ TFeedLink ResolveLocalFile(const std::string &Path, const TFeedFormats &Formats)
   } else {
     std::string Title;
     const bool Rss = FindRssSelfLink(Text, Link, Title);
-    if (!Rss && !(Formats.Atom && FindAtomSelfLink(Text, Link, Title)))
-      return Refused("The file " + Quoted(Path) +
-                     (Formats.Atom ? " is neither a link file nor an RSS or Atom feed."
-                                   : " is neither a link file nor an RSS feed."));
+    const bool Atom = !Rss && Formats.Atom && FindAtomSelfLink(Text, Link, Title);
+    const bool Json = !Rss && !Atom && Formats.Json && FindJsonFeedSelfLink(Text, Link, Title);
+    if (!Rss && !Atom && !Json)
+      return Refused("The file " + Quoted(Path) + " is neither a link file nor " + FeedKinds(Formats) + ".");
     if (Link.empty() || !FeedAddressToUrl(Link, Url))
-      return Refused(Rss ? "The RSS file " + Quoted(Path) +
-                               " does not name its feed address (no atom:link with rel=\"self\" in its channel)."
-                         : "The Atom file " + Quoted(Path) +
-                               " does not name its feed address (no link with rel=\"self\").");
+      return Refused(Rss    ? "The RSS file " + Quoted(Path) +
+                                  " does not name its feed address (no atom:link with rel=\"self\" in its channel)."
+                     : Atom ? "The Atom file " + Quoted(Path) +
+                                  " does not name its feed address (no link with rel=\"self\")."
+                            : "The JSON feed " + Quoted(Path) + " does not name its feed address (no feed_url).");
     return Accepted(Url, Title.empty() ? Url : Title);
   }
   if (!LinkFile || !FeedAddressToUrl(Link, Url))

@@ -24,7 +24,9 @@ struct TFeedLink {
 //   any other local file                   an RSS document: its channel's atom:link rel="self"
 //                                          address, titled with the channel's title; with Atom
 //                                          among the Formats also an Atom feed: its link
-//                                          rel="self" address, titled with the feed's title
+//                                          rel="self" address, titled with the feed's title;
+//                                          with JSON among them a JSON feed: its feed_url,
+//                                          titled with its title
 // Local files are absolute paths or file:// URIs. Scheme names compare without regard to case.
 TFeedLink ResolveFeedLink(const std::string &Link, const TFeedFormats &Formats = {});
 

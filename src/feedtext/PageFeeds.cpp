@@ -48,10 +48,14 @@ bool RelHoldsAlternate(const std::string &Rel) {
   return false;
 }
 
-bool TypeEnabled(const std::string &Type, const TFeedFormats &Formats) {
+// How a link's type counts: 0 not at all, 1 a feed, 2 plain JSON (a JSON feed only when what it
+// serves names a JSON Feed version, so it comes after every link typed as a feed).
+int TypeRank(const std::string &Type, const TFeedFormats &Formats) {
   std::string Bare = LowerAsciiName(SingleLine(Type.substr(0, Type.find(';'))));
-  return Bare == "application/rss+xml" || (Formats.Atom && Bare == "application/atom+xml") ||
-         (Formats.Rdf && Bare == "application/rdf+xml");
+  if (Bare == "application/rss+xml" || (Formats.Atom && Bare == "application/atom+xml") ||
+      (Formats.Rdf && Bare == "application/rdf+xml") || (Formats.Json && Bare == "application/feed+json"))
+    return 1;
+  return Formats.Json && Bare == "application/json" ? 2 : 0;
 }
 
 bool IsHttp(const std::string &Address) {
@@ -65,15 +69,16 @@ struct TDocFree {
 
 } // namespace
 
-bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const TFeedFormats &Formats,
-                  TPageFeed &Feed) {
+std::vector<TPageFeed> FindPageFeeds(const std::string &Html, const std::string &PageAddress,
+                                     const TFeedFormats &Formats) {
+  std::vector<TPageFeed> Found, Json;
   size_t Size = Html.size() < MaxHeadBytes ? Html.size() : MaxHeadBytes;
   const std::string Lowered = LowerAsciiName(Html.substr(0, Size));
   const size_t Body = Lowered.find("<body");
   if (Body != std::string::npos)
     Size = Body;
   if (Size == 0)
-    return false;
+    return Found;
   std::unique_ptr<xmlDoc, TDocFree> Doc(htmlReadMemory(Html.data(), static_cast<int>(Size), nullptr, nullptr,
                                                        HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
   xmlNode *Root = Doc ? xmlDocGetRootElement(Doc.get()) : nullptr;
@@ -82,7 +87,7 @@ bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const
     if (NameIs(N, "head"))
       Head = N;
   if (!Head)
-    return false;
+    return Found;
 
   std::string Base = PageAddress, PageTitle;
   for (xmlNode *N = Head->children; N; N = N->next) {
@@ -94,8 +99,16 @@ bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const
       xmlFree(Text);
     }
   }
+  auto Named = [&](const std::string &Address) {
+    for (const auto *List : {&Found, &Json})
+      for (const TPageFeed &F : *List)
+        if (F.Address == Address)
+          return true;
+    return false;
+  };
   for (xmlNode *N = Head->children; N; N = N->next) {
-    if (!NameIs(N, "link") || !RelHoldsAlternate(Attribute(N, "rel")) || !TypeEnabled(Attribute(N, "type"), Formats))
+    const int Rank = NameIs(N, "link") && RelHoldsAlternate(Attribute(N, "rel")) ? TypeRank(Attribute(N, "type"), Formats) : 0;
+    if (Rank == 0)
       continue;
     const std::string Href = Attribute(N, "href");
     if (Href.empty())
@@ -104,15 +117,27 @@ bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const
     while (!Address.empty() && IsBlank(Address.back()))
       Address.pop_back();
     Address.erase(0, Address.find_first_not_of(" \t\r\n\f"));
-    if (!IsHttp(Address) || Address.find_first_of(" \t\r\n") != std::string::npos || Address == PageAddress)
+    if (!IsHttp(Address) || Address.find_first_of(" \t\r\n") != std::string::npos || Address == PageAddress ||
+        Named(Address))
       continue;
+    TPageFeed Feed;
     Feed.Address = Address;
     Feed.Title = SingleLine(Attribute(N, "title"));
     if (Feed.Title.empty())
       Feed.Title = PageTitle.empty() ? Address : PageTitle;
-    return true;
+    (Rank == 1 ? Found : Json).push_back(std::move(Feed));
   }
-  return false;
+  Found.insert(Found.end(), Json.begin(), Json.end());
+  return Found;
+}
+
+bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const TFeedFormats &Formats,
+                  TPageFeed &Feed) {
+  std::vector<TPageFeed> Found = FindPageFeeds(Html, PageAddress, Formats);
+  if (Found.empty())
+    return false;
+  Feed = std::move(Found.front());
+  return true;
 }
 
 std::string PageFeedQuestion(const TPageFeed &Feed) {

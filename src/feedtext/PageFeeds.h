@@ -6,6 +6,7 @@
 #include "feedtext/FeedFormats.h"
 
 #include <string>
+#include <vector>
 
 namespace vesk {
 
@@ -14,11 +15,18 @@ struct TPageFeed {
   std::string Address; // absolute http or https address
 };
 
-// The first feed Html's head names by a link whose rel holds "alternate" and whose type is
-// application/rss+xml, or application/atom+xml / application/rdf+xml when that format is enabled.
-// Its href is resolved against the head's <base href> and PageAddress; an address that is not
-// http(s) or that is PageAddress itself is passed over. The page is parsed by libxml2's HTML
-// parser without network, errors or warnings, up to its body. False when none is named.
+// The feeds Html's head names by links whose rel holds "alternate" and whose type is
+// application/rss+xml, or application/atom+xml / application/rdf+xml / application/feed+json when
+// that format is enabled, in the page's order; with JSON Feed enabled, links typed
+// application/json follow them (such a link is a feed only when what it serves names a JSON Feed
+// version, which its read checks). Each href is resolved against the head's <base href> and
+// PageAddress; an address that is not http(s), that is PageAddress itself or that is named already
+// is passed over. The page is parsed by libxml2's HTML parser without network, errors or
+// warnings, up to its body.
+std::vector<TPageFeed> FindPageFeeds(const std::string &Html, const std::string &PageAddress,
+                                     const TFeedFormats &Formats);
+
+// The first of FindPageFeeds; false when none is named.
 bool FindPageFeed(const std::string &Html, const std::string &PageAddress, const TFeedFormats &Formats,
                   TPageFeed &Feed);
 

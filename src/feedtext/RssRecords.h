@@ -45,6 +45,7 @@ struct TRssItem {
   std::string Category;
   std::string Guid; // the item's own identity in its feed, when it gives one; never shown
   std::vector<TRssEnclosure> Enclosures;
+  std::string Author{}; // who wrote it, when a JSON feed names it; neither shown nor kept yet
 };
 
 // Owns its records; list rows only point at them.

@@ -119,7 +119,7 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "  feed_id INTEGER REFERENCES feed(id) ON DELETE CASCADE);"
       "ALTER TABLE item ADD COLUMN hidden INTEGER NOT NULL DEFAULT 0;"
       "CREATE INDEX item_hidden ON item(feed_id) WHERE hidden = 1;",
-      // 8: the views' indexes carry what their counts ask of an item (its feed, and the columns of the
+      // 7: the views' indexes carry what their counts ask of an item (its feed, and the columns of the
       // index's own condition, which SQLite otherwise reads from the row), so a count reads no item
       // row; the id after the sort time keeps the listings' order in the index.
       "DROP INDEX item_unread;"
@@ -130,6 +130,20 @@ const std::vector<const char *> &FeedStoreSchemaSteps() {
       "CREATE INDEX item_seen ON item(first_seen, read, feed_id, kept) WHERE kept = 1;"
       // A search with many matches walks the kept items newest first.
       "CREATE INDEX item_time ON item(sort_time, id, kept) WHERE kept = 1;",
+      // 8: a feed's health: its last background fetch (when, the HTTP status, the network's error
+      // number), how many fetches and 304 answers, the bytes the 304s saved, since when it fails
+      // and since when it answers 404, how often its address changed, and whether the background
+      // searched a discontinued feed's site for a new address (once).
+      "ALTER TABLE feed ADD COLUMN last_fetch INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN last_status INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN last_err_code INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN fetches INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN not_modified INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN bytes_saved INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN failing_since INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN not_found_since INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN moves INTEGER NOT NULL DEFAULT 0;"
+      "ALTER TABLE feed ADD COLUMN address_searched INTEGER NOT NULL DEFAULT 0;",
       // (The search index is no step: Open makes it whenever it is missing, see LibraryIndex.)
   };
   return Steps;

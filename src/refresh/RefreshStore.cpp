@@ -1,8 +1,10 @@
 #include "refresh/RefreshStore.h"
 
 #include "net/Validators.h"
+#include "refresh/FeedHealthStore.h"
 #include "support/DataFolder.h"
 #include "support/KeptCopy.h"
+#include "support/Support.h"
 
 #include <glib.h>
 
@@ -172,6 +174,7 @@ IRefreshStore::TRecorded TStoreRefreshStore::RecordInto(TReaderMemory &Memory, c
     Ok = Memory.Record(Key, TReaderMemory::TListing::Downloaded, Validators, Pending, Fetched.Head, *Fetched.Items,
                        Unread, [&](int64_t) {
                          WriteSchedule(Store, Key, Schedule);
+                         RecordFetchHealth(Store, Key, Fetched.Result, 0, Memory.Clock());
                          return true;
                        });
     R.FirstFetch = Before.KeptAt <= 0;
@@ -179,8 +182,10 @@ IRefreshStore::TRecorded TStoreRefreshStore::RecordInto(TReaderMemory &Memory, c
     return R;
   }
   // A 304 or a failure: the schedule, and for a 304 of a kept copy its validators; items stay.
+  const int64_t KeptSize = Fetched.Result.Status == 304 ? std::max<int64_t>(0, FileSizeOf(Memory.KeptCopy(Key))) : 0;
   Ok = Store.Transaction([&] {
     WriteSchedule(Store, Key, Schedule);
+    RecordFetchHealth(Store, Key, Fetched.Result, KeptSize, Memory.Clock());
     if (Fetched.Result.Status == 304 && Fetched.Result.ErrCode == 0 && Before.KeptAt > 0) {
       const TValidators V = ValidatorsAfter(304, Fetched.ResponseHeaders, Before.Validators);
       TStatement(Store.Handle(), "UPDATE feed SET etag = ?, last_modified = ?, kept_at = ? WHERE address = ?")
@@ -252,6 +257,12 @@ bool TStoreRefreshStore::SetPaused(const std::string &Address, bool Paused) {
   return Ok;
 }
 
+void TStoreRefreshStore::Readdressed(const std::string &NewAddress) {
+  TFeedStore *Store = FMemory.Store();
+  if (Store && !ResetAfterNewAddress(*Store, TReaderMemory::FeedKey(NewAddress)))
+    FMemory.WriteFailed();
+}
+
 void TStoreRefreshStore::Moved(const std::string &Address, const std::string &NewAddress) {
   TFeedStore *Store = FMemory.Store();
   const std::string Key = TReaderMemory::FeedKey(Address), NewKey = TReaderMemory::FeedKey(NewAddress);
@@ -260,6 +271,7 @@ void TStoreRefreshStore::Moved(const std::string &Address, const std::string &Ne
   const std::string Kept = FMemory.KeptCopy(Key);
   const bool Ok = Store->Transaction([&] {
     TStatement(Store->Handle(), "UPDATE feed SET address = ? WHERE address = ?").Bind(1, NewKey).Bind(2, Key).Run();
+    CountFeedMove(*Store, NewKey);
     return true;
   });
   // The kept copy is named after the address: it follows, or goes (it is fetched again).

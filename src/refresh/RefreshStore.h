@@ -31,6 +31,7 @@ public:
   int Unread(const std::string &Address) override;
   THttpHeaders RequestHeaders(const std::string &Address) override;
   void Moved(const std::string &Address, const std::string &NewAddress) override;
+  void Readdressed(const std::string &NewAddress) override;
   bool Paused(const std::string &Address) override;
   bool SetPaused(const std::string &Address, bool Paused) override;
 

@@ -318,6 +318,27 @@ TScheduleDecision TRefresher::Decide(int Key, const TFetchResult &Result) {
   return D;
 }
 
+void TRefresher::Follow(const std::string &Address, const std::string &NewAddress) {
+  FStore.Moved(Address, NewAddress);
+  FSchedules[NewAddress] = FSchedules[Address];
+  FSchedules.erase(Address);
+  if (auto Mark = FPaused.find(Address); Mark != FPaused.end()) {
+    FPaused[NewAddress] = Mark->second;
+    FPaused.erase(Address);
+  }
+}
+
+bool TRefresher::Readdress(const std::string &Address, const std::string &NewAddress) {
+  if (Address == NewAddress || !FHost.MoveFeed || !FHost.MoveFeed(Address, NewAddress))
+    return false;
+  Follow(Address, NewAddress);
+  FStore.Readdressed(NewAddress);
+  FSchedules.erase(NewAddress); // read again: due now
+  if (FHost.FeedChanged)
+    FHost.FeedChanged(NewAddress);
+  return true;
+}
+
 void TRefresher::Counted(const std::string &Address, const std::string &NewAddress, bool Failed,
                          const IRefreshStore::TRecorded &Recorded) {
   ++FRoundFetched;
@@ -325,13 +346,7 @@ void TRefresher::Counted(const std::string &Address, const std::string &NewAddre
   FRoundFeeds.push_back({FHost.FeedName ? FHost.FeedName(Address) : Address, Recorded.NewItems, Recorded.FirstFetch});
   std::string Current = Address;
   if (!NewAddress.empty() && FHost.MoveFeed && FHost.MoveFeed(Address, NewAddress)) {
-    FStore.Moved(Address, NewAddress);
-    FSchedules[NewAddress] = FSchedules[Address];
-    FSchedules.erase(Address);
-    if (auto Mark = FPaused.find(Address); Mark != FPaused.end()) {
-      FPaused[NewAddress] = Mark->second;
-      FPaused.erase(Address);
-    }
+    Follow(Address, NewAddress);
     Current = NewAddress;
     SetStatus((FHost.FeedName ? FHost.FeedName(NewAddress) : NewAddress) + " has moved to " + NewAddress);
   }

@@ -48,6 +48,8 @@ public:
   virtual int Unread(const std::string &Address) = 0;
   // The feed's memory follows its address's permanent move.
   virtual void Moved(const std::string &, const std::string &) {}
+  // The user gave the feed its new address: it starts afresh there (due now, no failures).
+  virtual void Readdressed(const std::string &) {}
   // Header lines for the feed's request (the conditional ones); none by default.
   virtual THttpHeaders RequestHeaders(const std::string &) { return {}; }
   // A paused feed is fetched by no refresh; the mark is kept between runs where the store can.
@@ -123,6 +125,10 @@ public:
   bool SetPaused(const std::string &Address, bool Paused);
   bool Paused(const std::string &Address); // asked of the store the first time
 
+  // The user gave a feed a new address (one found on a dead feed's site): the list and the store
+  // move as for a permanent move, its items and marks with them, and the feed is due at once. False
+  // when the list could not take it.
+  bool Readdress(const std::string &Address, const std::string &NewAddress);
   bool Refreshing(const std::string &Address) const;
   bool RoundRunning() const { return !FRound.Idle(); }
   int FeedsLeft() const { return FRound.Left(); }
@@ -150,6 +156,8 @@ private:
   void Counted(const std::string &Address, const std::string &NewAddress, bool Failed,
                const IRefreshStore::TRecorded &Recorded);
   void SetStatus(const std::string &Text);
+  // The list's move done: the store, the schedules and the paused mark follow.
+  void Follow(const std::string &Address, const std::string &NewAddress);
   bool Queue(const std::string &Address);
   // A round starts when a feed is queued while none runs: the formats are read, and a status of
   // the round before gives way.

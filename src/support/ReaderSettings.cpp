@@ -65,25 +65,58 @@ std::string RefreshChoiceText(int Minutes) {
   return std::to_string(Hours) + (Hours == 1 ? " hour" : " hours");
 }
 
-bool ReadsMoreFormats(const std::string &Formats) {
-  std::string Word;
-  auto IsMore = [](const std::string &W) { return W == "atom" || W == "rdf"; };
+namespace {
+
+// The words of a Formats list in lower case, blanks gone.
+std::vector<std::string> FormatWords(const std::string &Formats) {
+  std::vector<std::string> Words(1);
   for (char C : Formats) {
-    if (C == ',') {
-      if (IsMore(Word))
-        return true;
-      Word.clear();
-    } else if (C != ' ' && C != '\t') {
-      Word += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    }
+    if (C == ',')
+      Words.emplace_back();
+    else if (C != ' ' && C != '\t')
+      Words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
   }
-  return IsMore(Word);
+  return Words;
 }
 
+bool HasFormatWord(const std::string &Formats, bool (*Is)(const std::string &)) {
+  for (const std::string &Word : FormatWords(Formats))
+    if (Is(Word))
+      return true;
+  return false;
+}
+
+bool IsMoreWord(const std::string &W) { return W == "atom" || W == "rdf"; }
+bool IsJsonWord(const std::string &W) { return W == "json"; }
+
+} // namespace
+
+bool ReadsMoreFormats(const std::string &Formats) { return HasFormatWord(Formats, IsMoreWord); }
+
+bool ReadsJsonFormat(const std::string &Formats) { return HasFormatWord(Formats, IsJsonWord); }
+
 std::string FormatsWithMore(const std::string &Formats, bool More) {
+  const std::string Json = ReadsJsonFormat(Formats) ? ",json" : "";
   if (!More)
-    return "rss";
-  return ReadsMoreFormats(Formats) ? Formats : "rss,atom,rdf";
+    return "rss" + Json;
+  return ReadsMoreFormats(Formats) ? Formats : "rss,atom,rdf" + Json;
+}
+
+std::string FormatsWithJson(const std::string &Formats, bool Json) {
+  if (Json)
+    return ReadsJsonFormat(Formats) ? Formats : (Formats.empty() ? "rss" : Formats) + ",json";
+  std::string Kept;
+  size_t Start = 0;
+  while (Start <= Formats.size()) {
+    size_t End = Formats.find(',', Start);
+    if (End == std::string::npos)
+      End = Formats.size();
+    const std::string Part = Formats.substr(Start, End - Start);
+    if (!IsJsonWord(FormatWords(Part).front()))
+      Kept += (Kept.empty() ? "" : ",") + Part;
+    Start = End + 1;
+  }
+  return FormatWords(Kept) == std::vector<std::string>{""} ? "rss" : Kept;
 }
 
 } // namespace vesk

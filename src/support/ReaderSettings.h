@@ -17,7 +17,7 @@ class TIniBatch;
 struct TReaderSettings {
   int RefreshMinutes = 60;     // 0: no refresh in the background
   bool Notify = true;          // a desktop notification when unread items rose
-  std::string Formats = "rss"; // a comma list of rss, atom, rdf as written
+  std::string Formats = "rss"; // a comma list of rss, atom, rdf, json as written
   bool Discover = false;       // ask to use the feed a web page names
   int KeepDays = 180;          // read, unstarred items older than this leave the library; 0: never
   TPageStyle PageStyle = TPageStyle::Design; // System: built pages go dark with the desktop
@@ -39,7 +39,14 @@ std::string RefreshChoiceText(int Minutes);
 // Whether a Formats list reads more than RSS (names in any letter case, blanks ignored).
 bool ReadsMoreFormats(const std::string &Formats);
 // The Formats value after the "more than RSS" choice: a list that already reads more keeps its
-// own words when the choice stays on; on from RSS alone is "rss,atom,rdf"; off is "rss".
+// own words when the choice stays on; on from RSS alone is "rss,atom,rdf"; off is "rss". A json
+// word is kept either way (",json" after "rss,atom,rdf" and "rss").
 std::string FormatsWithMore(const std::string &Formats, bool More);
+
+// Whether a Formats list reads JSON feeds.
+bool ReadsJsonFormat(const std::string &Formats);
+// The Formats value after the JSON Feed choice: on adds ",json" unless the list reads it already;
+// off drops every json word and keeps the others as written ("rss" when none is left).
+std::string FormatsWithJson(const std::string &Formats, bool Json);
 
 } // namespace vesk

@@ -57,29 +57,6 @@ bool ReadNumber(const json &Object, const char *Name, long long &Out) {
 
 } // namespace
 
-int JsonDepth(const std::string &Text, int Limit) {
-  int Depth = 0, Deepest = 0;
-  bool InString = false, Escaped = false;
-  for (const char C : Text) {
-    if (InString) {
-      if (Escaped)
-        Escaped = false;
-      else if (C == '\\')
-        Escaped = true;
-      else if (C == '"')
-        InString = false;
-    } else if (C == '"') {
-      InString = true;
-    } else if (C == '[' || C == '{') {
-      if (++Depth > Deepest && (Deepest = Depth) > Limit)
-        return Deepest;
-    } else if ((C == ']' || C == '}') && Depth > 0) {
-      --Depth;
-    }
-  }
-  return Deepest;
-}
-
 bool ReadId(const json &Value, long long &Id) {
   constexpr long long MaxId = 1LL << 53;
   if (Value.is_number_unsigned()) {

@@ -4,6 +4,7 @@
 // non-numeric ids are faults, fields the reader does not need are ignored.
 #pragma once
 
+#include "support/JsonDepth.h"
 #include "sync/TtrssTypes.h"
 
 #include <nlohmann/json.hpp>
@@ -20,8 +21,7 @@ constexpr std::size_t MaxAnswerSize = 32u << 20;
 // answer nests five levels).
 constexpr int MaxAnswerDepth = 32;
 
-// The deepest nesting of [ and { in Text outside strings; stops counting past Limit.
-int JsonDepth(const std::string &Text, int Limit);
+using vesk::JsonDepth; // the check before every parse
 
 // The envelope of an answer. On success Content is the "content" member and ApiError the
 // "error" text of a status 1 answer (empty for status 0).

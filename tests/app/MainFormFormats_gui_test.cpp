@@ -38,6 +38,12 @@ const std::string SRdf = "<?xml version=\"1.0\"?>\n"
                          "rdf:about=\"http://example.com/3\"><title>Three</title><link>http://example.com/3</link>"
                          "</item></rdf:RDF>\n";
 
+const std::string SJson = R"({"version": "https://jsonfeed.org/version/1.1", "title": "Loopback JSON",
+  "home_page_url": "/", "items": [
+  {"id": "1", "url": "posts/1.html", "title": "Brace <yourself>", "content_html": "<p>JSON <b>body</b></p>",
+   "date_published": "2026-12-14T09:00:00Z", "tags": ["news"]},
+  {"id": 2, "title": "Second", "content_text": "plain"}]})";
+
 const std::string SPage =
     "<!DOCTYPE html><html><head><title>A Blog</title>"
     "<link rel=\"alternate\" type=\"application/rss+xml\" title=\"Posts\" href=\"/feeds/rss.xml\">"
@@ -50,6 +56,8 @@ TLoopbackServer &Server() {
     Srv->Route("/feeds/rss.xml", TLoopbackServer::Fixed(200, "OK", SRss));
     Srv->Route("/feeds/rdf.xml", TLoopbackServer::Fixed(200, "OK", SRdf));
     Srv->Route("/blog/", TLoopbackServer::Fixed(200, "OK", SPage, "text/html"));
+    Srv->Route("/feeds/feed.json", TLoopbackServer::Fixed(200, "OK", SJson, "application/feed+json"));
+    Srv->Route("/feeds/bad.json", TLoopbackServer::Fixed(200, "OK", "{\"version\": 2}", "application/json"));
     Srv->Route("/good.xml", TLoopbackServer::Fixed(200, "OK", test::ReadFileBytes(test::DataFile("feed_good.xml"))));
     return Srv;
   }();
@@ -99,6 +107,42 @@ TEST_F(MainFormFormats, AtomFeedListedAndShownWhenAtomIsRead) {
   EXPECT_NE(std::string::npos, Page.find("href=\"" + Server().Url("/blog/posts/1.html") + "\"")) << Page;
   // A typed name is never changed.
   EXPECT_EQ((std::vector<std::string>{"Atom=" + Address}), test::StoredFeeds());
+}
+
+// A JSON feed double-clicked in the Sites list lists its items and shows their pages; a JSON text
+// that is no JSON feed gets its sentence, and with JSON off the design's box.
+TEST_F(MainFormFormats, JsonFeedDoubleClickedListsItsItems) {
+  Start({{"Json", Server().Url("/feeds/feed.json")}, {"Bad", Server().Url("/feeds/bad.json")}}, "rss,json", false);
+  Form->PageControl.set_current_page(0);
+  test::PumpUntil([&] { return Form->Sites().List.get_bin_window() && Form->Sites().List.get_bin_window()->get_height() > 0; },
+                  5000);
+  Form->Sites().Select(test::FeedRow(0));
+  test::DoubleClickRow(Form->Sites().List, test::FeedRow(0));
+  ASSERT_TRUE(test::PumpUntil([&] { return Form->Loader().ChainRunning(); }, 5000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !Form->Loader().ChainRunning(); }, 30000));
+  test::PumpFor(50);
+  EXPECT_TRUE(Dialogs.Shown.empty()) << Dialogs.Shown[0].Text;
+  EXPECT_TRUE(test::FilesIn(Downloads.Path()).empty());
+  EXPECT_EQ("2 items ready", Form->ItemsLabel.get_text());
+  ASSERT_EQ(2, Form->Items().Count());
+  EXPECT_EQ("Brace <yourself>", Form->Items().Cell(0, 0));
+  EXPECT_EQ("Second", Form->Items().Cell(1, 0));
+  EXPECT_EQ("json1.1", Form->Loader().RssHead().Version);
+  EXPECT_NE(std::string::npos, ShownPage().find("Loopback JSON"));
+  Form->Items().Select(0);
+  const std::string Page = ShownPage();
+  EXPECT_NE(std::string::npos, Page.find("<p>JSON <b>body</b></p>")) << Page;
+  EXPECT_NE(std::string::npos, Page.find("href=\"" + Server().Url("/feeds/posts/1.html") + "\"")) << Page;
+
+  RunChain(1);
+  EXPECT_EQ((std::vector<std::string>{
+                "Error, the feed's JSON names no JSON Feed version (https://jsonfeed.org/version/1 or 1.1)."}),
+            Dialogs.Texts(TBoxKind::Plain));
+  TearDown();
+  Dialogs.Shown.clear();
+  Start({{"Json", Server().Url("/feeds/feed.json")}}, "rss,atom,rdf", false);
+  RunChain(0);
+  EXPECT_EQ(std::vector<std::string>{"Error, no RSS format."}, Dialogs.Texts(TBoxKind::Plain));
 }
 
 // An RSS feed lists and shows the same bytes with every format on as with RSS alone.

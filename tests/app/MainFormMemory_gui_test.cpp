@@ -290,7 +290,7 @@ TEST_F(MainFormMemory, UnreadItemsAreBoldCountedAndHeardUntilRead) {
       }
   EXPECT_EQ(Labels, (std::vector<std::string>{"Download", "Add", "Edit", "Delete", "Mark all as read", "Search items",
                                               "Refresh all", "Preferences...", "Import subscriptions...",
-                                              "Export subscriptions...", "Pause updates"}));
+                                              "Export subscriptions...", "Pause updates", "Feed status..."}));
   Gtk::MenuItem *MarkAll = MenuEntry(Form->Sites().Menu, "Mark all as read");
   ASSERT_TRUE(MarkAll);
   Form->Sites().Select(test::FeedRow(0));

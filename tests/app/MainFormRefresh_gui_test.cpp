@@ -524,13 +524,17 @@ TEST_F(MainFormRefresh, PreferencesAreSavedInOneWrite) {
 TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
   TGtkPreferencesDialog Dialog(Form.get());
   std::vector<std::string> Names;
-  bool PageStyleShown = true;
+  bool PageStyleShown = true, JsonShown = true;
   Dialog.Answer = [&](Gtk::Dialog &D) {
     std::function<void(Gtk::Widget &)> Walk = [&](Gtk::Widget &W) {
       if (auto *Check = dynamic_cast<Gtk::CheckButton *>(&W)) {
         Names.push_back(Check->get_accessible()->get_name());
         if (Check->get_label() == SFormatsLabel)
           Check->set_active(false);
+        if (Check->get_label() == SJsonFormatLabel) {
+          JsonShown = Check->get_active();
+          Check->set_active(true);
+        }
         if (Check->get_label() == SPageStyleLabel) {
           PageStyleShown = Check->get_active();
           Check->set_active(true);
@@ -550,10 +554,11 @@ TEST_F(MainFormRefresh, TheDialogShowsTheSettingsAndNamesItsControls) {
   S.RefreshMinutes = 45; // typed into the file: offered as it is
   S.Formats = "rss,atom";
   ASSERT_TRUE(Dialog.Edit(S));
-  EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SDiscoverLabel,
-                                             SPageStyleLabel, SLocalDatesLabel}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"Refresh interval", SNotifyLabel, SFormatsLabel, SJsonFormatLabel,
+                                             SDiscoverLabel, SPageStyleLabel, SLocalDatesLabel}));
   EXPECT_EQ(S.RefreshMinutes, 60);
-  EXPECT_EQ(S.Formats, "rss");
+  EXPECT_FALSE(JsonShown); // JSON feeds are not read by default
+  EXPECT_EQ(S.Formats, "rss,json");
   EXPECT_FALSE(PageStyleShown); // the design's pages by default
   EXPECT_EQ(S.PageStyle, TPageStyle::System);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vesk {
 namespace {
@@ -64,6 +65,31 @@ TEST(PageFeeds, WhichLinksCountAndWhereTheyLead) {
       EXPECT_EQ(Case.Title, Feed.Title);
     }
   }
+}
+
+TEST(PageFeeds, JsonFeedsAreNamedWhenJsonIsRead) {
+  const std::string Html =
+      WithHead("<link rel=\"alternate\" type=\"application/json\" href=\"/api.json\" title=\"Plain\">"
+               "<link rel=\"alternate\" type=\"application/feed+json\" href=\"/feed.json\" title=\"J\">"
+               "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\" title=\"R\">"
+               "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"/rss\" title=\"Again\">");
+  auto Addresses = [&](const char *Formats) {
+    std::vector<std::string> Found;
+    for (const TPageFeed &F : FindPageFeeds(Html, Page, ParseFeedFormats(Formats)))
+      Found.push_back(F.Title + " " + F.Address);
+    return Found;
+  };
+  // In the page's order, each address once; plain JSON after the feeds' own types.
+  EXPECT_EQ((std::vector<std::string>{"J https://blog.example/feed.json", "R https://blog.example/rss",
+                                      "Plain https://blog.example/api.json"}),
+            Addresses("rss,json"));
+  EXPECT_EQ((std::vector<std::string>{"R https://blog.example/rss"}), Addresses("rss,atom,rdf"));
+  TPageFeed First;
+  ASSERT_TRUE(FindPageFeed(Html, Page, ParseFeedFormats("json"), First));
+  EXPECT_EQ("https://blog.example/feed.json", First.Address);
+  ASSERT_TRUE(FindPageFeed(WithHead("<link rel=\"alternate\" type=\"application/json\" href=\"/api.json\">"), Page,
+                           ParseFeedFormats("json"), First));
+  EXPECT_EQ("https://blog.example/api.json", First.Address);
 }
 
 TEST(PageFeeds, TheQuestion) {

@@ -1,6 +1,7 @@
 // The [Reader] keys: defaults for a file without them, each key read on its own, values that are
 // no number or out of range falling back to the default, and a write that reads back whole.
 #include "support/ReaderSettings.h"
+#include "feedtext/FeedFormats.h"
 
 #include "support/IniFile.h"
 
@@ -146,4 +147,30 @@ TEST(ReaderSettings, LocalDatesAndFormatsOffered) {
   EXPECT_EQ("design", Batch.Text().ReadString("Reader", "Dates", ""));
   EXPECT_FALSE(ReadReaderSettings(Batch.Text()).LocalDates);
   EXPECT_EQ("", ReadReaderSettings(Batch.Text()).FormatsOffered);
+}
+
+TEST(ReaderSettings, TheJsonChoiceKeepsTheOtherFormats) {
+  struct {
+    const char *Formats;
+    bool ReadsJson;
+    const char *JsonOn, *JsonOff, *MoreOn, *MoreOff;
+  } Cases[] = {
+      {"rss", false, "rss,json", "rss", "rss,atom,rdf", "rss"},
+      {"", false, "rss,json", "rss", "rss,atom,rdf", "rss"},
+      {"rss,json", true, "rss,json", "rss", "rss,atom,rdf,json", "rss,json"},
+      {"JSON", true, "JSON", "rss", "rss,atom,rdf,json", "rss,json"},
+      {"rss, Atom , json", true, "rss, Atom , json", "rss, Atom ", "rss, Atom , json", "rss,json"},
+      {"json,rdf", true, "json,rdf", "rdf", "json,rdf", "rss,json"},
+      {"rss,jsonfeed", false, "rss,jsonfeed,json", "rss,jsonfeed", "rss,atom,rdf", "rss"},
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE(C.Formats);
+    EXPECT_EQ(ReadsJsonFormat(C.Formats), C.ReadsJson);
+    EXPECT_EQ(FormatsWithJson(C.Formats, true), C.JsonOn);
+    EXPECT_EQ(FormatsWithJson(C.Formats, false), C.JsonOff);
+    EXPECT_EQ(FormatsWithMore(C.Formats, true), C.MoreOn);
+    EXPECT_EQ(FormatsWithMore(C.Formats, false), C.MoreOff);
+    EXPECT_EQ(ParseFeedFormats(FormatsWithJson(C.Formats, true)).Json, true);
+    EXPECT_EQ(ParseFeedFormats(FormatsWithJson(C.Formats, false)).Json, false);
+  }
 }
