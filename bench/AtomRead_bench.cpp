@@ -52,16 +52,7 @@ void BM_AtomWholeRead(benchmark::State &State) {
   const int Entries = static_cast<int>(State.range(0));
   const std::string &Path = Files.Path(Entries);
   const TFeedReadOptions Options{ParseFeedFormats("rss,atom"), {}};
-  for (auto _ : State) {
-    TRssHead Head;
-    std::unique_ptr<TRssItemList> Records;
-    const TFeedFileResult Result = ReadFeedFile(Path, Options, Head, Records);
-    if (Result.Outcome != ffOk)
-      State.SkipWithError(Result.Message.c_str());
-    else if (static_cast<int>(Records->size()) != Entries)
-      State.SkipWithError("reading failed");
-    benchmark::DoNotOptimize(Records);
-  }
+  ReadEveryIteration(State, Path, Options, Entries);
   State.SetComplexityN(Entries);
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Files.Bytes(Entries).size()));
 }

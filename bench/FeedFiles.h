@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include "feedtext/FeedFile.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class TSyntheticFeeds {
@@ -40,3 +45,19 @@ private:
   std::function<std::string(int)> FMake;
   std::map<int, std::string> FPaths, FBytes;
 };
+
+// Reads the feed file at Path once per iteration, as the headless road does; a reading that fails or
+// lists other than Expected records ends the benchmark with an error.
+inline void ReadEveryIteration(benchmark::State &State, const std::string &Path, const vesk::TFeedReadOptions &Options,
+                               int Expected) {
+  for (auto _ : State) {
+    vesk::TRssHead Head;
+    std::unique_ptr<vesk::TRssItemList> Records;
+    const vesk::TFeedFileResult Result = vesk::ReadFeedFile(Path, Options, Head, Records);
+    if (Result.Outcome != vesk::ffOk)
+      State.SkipWithError(Result.Message.c_str());
+    else if (static_cast<int>(Records->size()) != Expected)
+      State.SkipWithError("reading failed");
+    benchmark::DoNotOptimize(Records);
+  }
+}

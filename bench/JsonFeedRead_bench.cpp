@@ -75,16 +75,7 @@ void Read(benchmark::State &State, TSyntheticFeeds &Files) {
   const int Items = static_cast<int>(State.range(0));
   const std::string &Path = Files.Path(Items);
   const TFeedReadOptions Options{ParseFeedFormats("rss,json"), {}};
-  for (auto _ : State) {
-    TRssHead Head;
-    std::unique_ptr<TRssItemList> Records;
-    const TFeedFileResult Result = ReadFeedFile(Path, Options, Head, Records);
-    if (Result.Outcome != ffOk)
-      State.SkipWithError(Result.Message.c_str());
-    else if (static_cast<int>(Records->size()) != Items)
-      State.SkipWithError("reading failed");
-    benchmark::DoNotOptimize(Records);
-  }
+  ReadEveryIteration(State, Path, Options, Items);
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(Files.Bytes(Items).size()));
 }
 

@@ -9,6 +9,8 @@
 #include "feedtext/RssReader.h"
 #include "common/ScriptedDialogs.h"
 
+#include "WindowBenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <gtkmm.h>
 
@@ -97,24 +99,4 @@ BENCHMARK(BM_WindowLoadToItemList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-  // The window needs a display: without one, run again on a private Xvfb.
-  const char *Display = std::getenv("DISPLAY");
-  if (!Display || !*Display) {
-    std::string Source = __FILE__;
-    const std::string WithDisplay = Source.substr(0, Source.rfind("/bench/")) + "/tests/with-display";
-    std::vector<char *> Args{const_cast<char *>(WithDisplay.c_str())};
-    for (int i = 0; i < argc; ++i)
-      Args.push_back(argv[i]);
-    Args.push_back(nullptr);
-    ::execv(WithDisplay.c_str(), Args.data());
-    std::perror("with-display");
-    return 1;
-  }
-  gdk_set_allowed_backends("x11");
-  Gtk::Main Kit;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return vesk::bench::RunWindowBenchmarks(argc, argv, __FILE__); }

@@ -1,6 +1,7 @@
 #include "refresh/FeedHealthStore.h"
 
 #include "library/ReaderMemory.h"
+#include "net/URI.h"
 #include "refresh/Refresher.h"
 
 #include <map>

@@ -7,6 +7,7 @@
 
 #include "common/TestSupport.h"
 #include "feedtext/FeedFile.h"
+#include "net/URI.h"
 #include "refresh/RefreshStore.h"
 
 #include <gtest/gtest.h>
