@@ -9,9 +9,11 @@
 #include "app/PreferencesDialog.h"
 #include "common/TestSupport.h"
 #include "content/ContentForm.h"
+#include "library/Library.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -21,8 +23,16 @@ namespace {
 using test::TLoopbackServer;
 using TStrings = std::vector<std::string>;
 
+// Dated Day seconds after the last local midnight, so "Today" holds them all in the same order as
+// "All unread" (a run in the first seconds of a day would see fewer).
 std::string Item(const std::string &Title, int Day, const std::string &Text) {
-  return test::DatedItem(Title, Day, Text);
+  const std::time_t At = static_cast<std::time_t>(LocalMidnight(std::time(nullptr)) + Day);
+  std::tm Utc{};
+  gmtime_r(&At, &Utc);
+  char Date[64];
+  std::strftime(Date, sizeof Date, "%a, %d %b %Y %H:%M:%S GMT", &Utc);
+  return "<item><title>" + Title + "</title><guid>id-" + Title + "</guid><pubDate>" + Date +
+         "</pubDate><description>" + Text + "</description></item>\n";
 }
 std::string Rss(const std::string &Channel, const std::string &Items) { return test::DatedRss(Channel, Items); }
 
